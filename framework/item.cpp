@@ -1,0 +1,643 @@
+#include "item.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QThread>
+
+#include <cmath>
+#include <limits>
+
+namespace Framework {
+
+namespace {
+
+constexpr Item::State PropagatedFlags = Item::State(Item::Changed | Item::Invalid | Item::Error);
+
+QString translateValue(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QCoreApplication::translate("value", text.toUtf8().constData());
+}
+
+bool isIntegerType(int type)
+{
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
+        || type == QMetaType::ULongLong;
+}
+
+// A description limit: truncated toward zero, kept inside 64 bits.
+qint64 limitFromJson(const QJsonValue& value)
+{
+    const double number = std::trunc(value.toDouble());
+    if (!std::isfinite(number))
+        return number > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    if (number >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (number <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(number);
+}
+
+QString twoDigitName(const QString& prefix, int index)
+{
+    return prefix + (index >= 0 && index < 10 ? QStringLiteral("0") : QString()) + QString::number(index);
+}
+
+} // namespace
+
+Item::Item(const QString& name, Item* parent, int index)
+{
+    registerMetaTypes();
+    setObjectName(name);
+    setParentItem(parent, index);
+}
+
+Item::Item(const QString& name, Item* parent, QJsonObject& description)
+{
+    build(name, parent, description);
+}
+
+Item::Item(const QString& name, Item* parent, const QJsonObject& description)
+{
+    QJsonObject copy = description;
+    build(name, parent, copy);
+}
+
+void Item::build(const QString& name, Item* parent, QJsonObject& description)
+{
+    registerMetaTypes();
+    setObjectName(name);
+    const bool bold = description.value(QLatin1String("_bold")).toBool();
+    readDescription(description);
+    setParentItem(parent, m_index);
+
+    const QStringList keys = description.keys();
+    for (const QString& key : keys) {
+        if (key.startsWith(QLatin1Char('_'))) {
+            qDebug().noquote() << "Json contains unsupported key" << key;
+            continue;
+        }
+        QJsonObject child = description.value(key).toObject();
+        new Item(key, this, child);
+    }
+
+    if (m_rowCount > 0)
+        makeRowClones();
+
+    if (bold) {
+        for (Item* child : qAsConst(m_children))
+            child->setFlags(child->flags() | Bold);
+    }
+}
+
+Item::Item(Item* prototype, Item* parent, int index)
+{
+    registerMetaTypes();
+    m_command = prototype->m_command;
+    m_storedValue = prototype->m_storedValue;
+    // A new row starts like a row the reader built: showing its stored value.
+    m_currentValue = m_storedValue;
+    m_hint = prototype->hint(false);
+    m_maximum = prototype->m_maximum;
+    m_minimum = prototype->m_minimum;
+    m_index = index;
+    m_ownRole = prototype->role();
+    m_ownChildrenRole = prototype->childrenRole();
+    m_ownEditable = prototype->editable();
+    m_defaultValue = prototype->defaultValue(true);
+    m_state = prototype->m_state;
+    m_rowCount = prototype->m_rowCount;
+    setParentItem(parent, index);
+    setObjectName(twoDigitName(prototype->objectName(), m_index));
+
+    for (auto it = prototype->m_children.cbegin(); it != prototype->m_children.cend(); ++it)
+        new Item(it.value(), this, it.key());
+}
+
+Item::~Item()
+{
+    const QMap<int, Item*> children = m_children;
+    m_children.clear();
+    qDeleteAll(children);
+}
+
+void Item::registerMetaTypes()
+{
+    static const int id = qRegisterMetaType<Framework::Item::State>("Framework::Item::State");
+    Q_UNUSED(id)
+}
+
+void Item::readDescription(QJsonObject& description)
+{
+    auto take = [&description](const char* key, QJsonValue* value) {
+        const QString name = QLatin1String(key);
+        const QJsonValue v = description.value(name);
+        if (v.isUndefined())
+            return false;
+        description.remove(name);
+        *value = v;
+        return true;
+    };
+    QJsonValue v;
+
+    if (take("_default_value", &v)) {
+        m_defaultValue = variantFromJson(v);
+        m_storedValue = m_defaultValue;
+    }
+    if (take("_hint", &v))
+        m_hint = v.toString();
+    else
+        m_hint = (m_defaultValue.isValid() ? m_defaultValue.toString() : objectName()) + QLatin1String("__hint");
+    if (!m_currentValue.isValid() && m_storedValue.isValid())
+        m_currentValue = m_storedValue;
+
+    if (take("_command", &v))
+        m_command = v.toString();
+    if (take("_index", &v))
+        m_index = v.toInt();
+    if (take("_auto_increment", &v) && v.toBool())
+        m_state |= AutoIncrement;
+    if (take("_row_count", &v))
+        m_rowCount = v.toInt();
+    if (take("_role", &v)) {
+        const QString text = v.toString().toUpper();
+        if (text == QLatin1String("STATIC"))
+            m_ownRole = STATIC;
+        else if (text == QLatin1String("DYNAMIC"))
+            m_ownRole = DYNAMIC;
+        else if (text == QLatin1String("DYNAMICONLY"))
+            m_ownRole = DYNAMICONLY;
+        else if (text == QLatin1String("DYNAMICSTATE"))
+            m_ownRole = DYNAMICSTATE;
+        else
+            qDebug().noquote() << "Unknown role" << v.toString();
+    }
+    if (take("_children_role", &v)) {
+        const QString text = v.toString().toUpper();
+        if (text == QLatin1String("STATIC"))
+            m_ownChildrenRole = STATIC;
+        else if (text == QLatin1String("DYNAMIC"))
+            m_ownChildrenRole = DYNAMIC;
+        else if (text == QLatin1String("DYNAMICONLY"))
+            m_ownChildrenRole = DYNAMICONLY;
+        else if (text == QLatin1String("DYNAMICSTATE"))
+            m_ownRole = DYNAMICSTATE; // marks the column itself; its cells keep inheriting
+        else
+            qDebug().noquote() << "Unknown children role" << v.toString();
+    }
+    if (take("_editable", &v))
+        m_ownEditable = v.isBool() ? (v.toBool() ? EditableYes : EditableNo) : EditableAuto;
+    if (take("_doNotTranslate", &v) && v.toBool())
+        m_state |= DoNotTranslate;
+    if (take("_max", &v))
+        m_maximum = limitFromJson(v);
+    if (take("_min", &v))
+        m_minimum = limitFromJson(v);
+    if (take("_silent", &v) && v.toBool())
+        m_state |= Silent;
+    if (take("_first_column_is_header", &v) && v.toBool())
+        m_state |= FirstColumnIsHeader;
+    take("_bold", &v);
+    if (take("_label", &v))
+        m_label = v.toString();
+}
+
+void Item::makeRowClones()
+{
+    for (Item* column : qAsConst(m_children)) {
+        int n = m_rowCount;
+        Item* first = column->m_children.value(0);
+        if (!first) {
+            qDebug().noquote() << "First row item is missing!";
+            return;
+        }
+        if (column->m_rowCount > 0 && column->m_rowCount < n)
+            n = column->m_rowCount;
+        while (column->m_children.size() < n) {
+            Item* previous = column->m_children.last();
+            Item* row = new Item(first, column, -1);
+            if (column->m_state.testFlag(AutoIncrement))
+                row->setValue(previous->storedValue().toInt() + 1);
+        }
+    }
+}
+
+QVariant Item::numberFromJson(double number)
+{
+    if (std::isfinite(number) && std::trunc(number) == number) {
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return QVariant(static_cast<int>(number));
+        if (number >= -9223372036854775808.0 && number < 9223372036854775808.0)
+            return QVariant(static_cast<qint64>(number));
+    }
+    return QVariant(number);
+}
+
+QVariant Item::variantFromJson(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return numberFromJson(value.toDouble());
+    if (value.isNull() || value.isUndefined())
+        return QVariant();
+    return value.toVariant();
+}
+
+QVariant Item::value(bool translated) const
+{
+    if (translated && !m_state.testFlag(DoNotTranslate) && m_currentValue.userType() == QMetaType::QString)
+        return translateValue(m_currentValue.toString());
+    return m_currentValue;
+}
+
+QVariant Item::defaultValue(bool translated) const
+{
+    if (translated && !m_state.testFlag(DoNotTranslate) && m_defaultValue.userType() == QMetaType::QString)
+        return translateValue(m_defaultValue.toString());
+    return m_defaultValue;
+}
+
+QString Item::label() const
+{
+    if (m_state.testFlag(DoNotTranslate))
+        return m_label;
+    return translateValue(m_label);
+}
+
+QString Item::hint(bool translated) const
+{
+    if (!translated || m_hint.isEmpty())
+        return m_hint;
+    if (m_state.testFlag(DoNotTranslate))
+        return QString();
+    const QString text = QCoreApplication::translate("hint", m_hint.toUtf8().constData());
+    // An untranslated generated key is no tooltip.
+    if (text.endsWith(QLatin1String("__hint")))
+        return QString();
+    if (text.isEmpty())
+        return text;
+    return QLatin1String("<span>") + text + QLatin1String("</span>");
+}
+
+Item::Role Item::role() const
+{
+    if (m_ownRole != INHERIT)
+        return m_ownRole;
+    if (m_parentItem)
+        return m_parentItem->childrenRole();
+    m_ownRole = NONE;
+    return m_ownRole;
+}
+
+Item::Role Item::childrenRole() const
+{
+    if (m_ownChildrenRole != INHERIT)
+        return m_ownChildrenRole;
+    if (m_parentItem)
+        return m_parentItem->childrenRole();
+    m_ownChildrenRole = NONE;
+    return m_ownChildrenRole;
+}
+
+Item::Editable Item::editable() const
+{
+    if (!m_parentItem) {
+        m_ownEditable = EditableYes;
+        return m_ownEditable;
+    }
+    if (m_ownEditable != EditableInherit)
+        return m_ownEditable;
+    return m_parentItem->editable();
+}
+
+void Item::setEditable(Editable editable)
+{
+    m_ownEditable = editable;
+}
+
+void Item::setTextColor(const QColor& color)
+{
+    m_textColor = color;
+}
+
+void Item::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    emit stateChanged();
+}
+
+void Item::setFlags(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void Item::setEnabled(bool on)
+{
+    m_enabled = on;
+    emit enabled(on);
+}
+
+void Item::setIndex(int index)
+{
+    m_index = index;
+}
+
+void Item::assertOwnThread(const QObject* object)
+{
+    Q_ASSERT_X(QThread::currentThread() == object->thread(), "Framework::Item",
+               "items are changed only in the thread they belong to");
+    Q_UNUSED(object)
+}
+
+int Item::nextFreeKey() const
+{
+    return m_children.isEmpty() ? 0 : m_children.lastKey() + 1;
+}
+
+void Item::addChild(Item* child, int index)
+{
+    assertOwnThread(this);
+    if (!child)
+        return;
+    if (index < 0)
+        index = nextFreeKey();
+    Item* replaced = m_children.value(index);
+    m_children.insert(index, child);
+    child->m_index = index;
+    // The map owned the replaced item; nothing else does.
+    if (replaced && replaced != child) {
+        replaced->m_parentItem = nullptr;
+        delete replaced;
+    }
+}
+
+void Item::setParentItem(Item* parent, int index)
+{
+    if (!parent) {
+        m_parentItem = nullptr;
+        return;
+    }
+    parent->addChild(this, index);
+    m_parentItem = parent;
+    connect(this, &Item::stateChanged, parent, &Item::childStateChanged);
+}
+
+void Item::setValue(const QVariant& value)
+{
+    m_storedValue = value;
+    if (!m_defaultValue.isValid()) {
+        switch (value.userType()) {
+        case QMetaType::Bool:
+            m_defaultValue = false;
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            m_defaultValue = m_minimum != UnsetLimit ? static_cast<int>(m_minimum) : 0;
+            break;
+        case QMetaType::Double:
+            m_defaultValue = m_minimum != UnsetLimit ? QVariant(m_minimum) : QVariant(0.0);
+            break;
+        case QMetaType::QString:
+            m_defaultValue = QString(QLatin1String(""));
+            break;
+        default:
+            break;
+        }
+    }
+    setCurrentValue(value);
+}
+
+void Item::setCurrentValueAgainstDefault(const QVariant& value)
+{
+    setCurrentValue(value, true);
+}
+
+void Item::setValue(const QVariant& value, bool asCurrent)
+{
+    if (asCurrent)
+        setCurrentValueAgainstDefault(value);
+    else
+        setValue(value);
+}
+
+bool Item::setCurrentValue(QVariant value)
+{
+    return setCurrentValue(value, false);
+}
+
+bool Item::setCurrentValue(QVariant value, bool compareToDefault)
+{
+    const bool changed = value != m_currentValue;
+    if (changed) {
+        m_currentValue = value;
+        emit valueChanged(value);
+    }
+    validate(compareToDefault);
+    return changed;
+}
+
+void Item::validate(bool compareToDefault)
+{
+    const State before = m_state;
+    const QVariant& reference = compareToDefault ? m_defaultValue : m_storedValue;
+    const int type = m_currentValue.userType();
+    const bool limited = m_maximum > 0;
+    if (isIntegerType(type)) {
+        // Compared in 64 bits, so a large value cannot wrap below the limit.
+        m_state.setFlag(Invalid, limited && m_currentValue.toLongLong() > m_maximum);
+    } else if (type == QMetaType::Double) {
+        m_state.setFlag(Invalid, limited && m_currentValue.toDouble() > double(m_maximum));
+    } else if (type == QMetaType::QString) {
+        m_state.setFlag(Invalid, limited && m_currentValue.toString().toUtf8().size() > m_maximum);
+    }
+    m_state.setFlag(Changed, m_currentValue != reference);
+    if (!m_state.testFlag(Silent) && m_state != before)
+        emit stateChanged();
+}
+
+void Item::childStateChanged()
+{
+    const State before = m_state;
+    m_state &= ~PropagatedFlags;
+    for (const Item* child : qAsConst(m_children)) {
+        if (!child->m_state.testFlag(Silent))
+            m_state |= child->m_state & PropagatedFlags;
+    }
+    if (m_state != before)
+        emit stateChanged();
+}
+
+void Item::reset(int mode)
+{
+    for (Item* child : qAsConst(m_children))
+        child->reset(mode);
+    setFlags(m_state & ~State(RowChanged));
+
+    if (mode == 1) {
+        if (role() == STATIC)
+            return;
+        const QVariant translated = defaultValue(true);
+        qDebug() << "Default of" << objectName() << ":" << m_defaultValue << "->" << translated;
+        setValue(translated);
+        m_state |= Changed;
+        emit stateChanged();
+    } else if (mode == 0) {
+        // Values that live only in the database keep the edit: it becomes the stored value.
+        if (role() == DYNAMICONLY)
+            setValue(m_currentValue);
+        setCurrentValue(m_storedValue);
+    }
+}
+
+void Item::apply()
+{
+    for (Item* child : qAsConst(m_children))
+        child->apply();
+    if (m_state.testFlag(Changed))
+        setValue(m_currentValue);
+    m_state &= ~State(RowChanged);
+}
+
+void Item::setRowCount(int count)
+{
+    assertOwnThread(this);
+    if (count == m_rowCount)
+        return;
+    bool clear = false;
+    if (count < 1) {
+        clear = true;
+        count = 1;
+    }
+
+    int hi = 0;
+    int lo = std::numeric_limits<int>::max();
+    for (const Item* column : qAsConst(m_children)) {
+        hi = std::max(hi, column->m_children.size());
+        lo = std::min(lo, column->m_children.size());
+    }
+
+    auto grow = [](Item* column, int rows) {
+        while (column->m_children.size() < rows) {
+            Item* last = column->m_children.last();
+            Item* row = new Item(last, column, column->nextFreeKey());
+            row->setValue(QVariant());
+        }
+    };
+
+    if (lo < hi) {
+        for (Item* column : qAsConst(m_children)) {
+            if (!column->m_children.isEmpty())
+                grow(column, hi);
+        }
+    }
+
+    if (count > hi) {
+        emit rowsAboutToBeAdded(hi, count);
+        for (Item* column : qAsConst(m_children)) {
+            if (!column->m_children.isEmpty())
+                grow(column, count);
+        }
+        emit rowsAdded();
+    } else if (count < hi) {
+        emit rowsAboutToBeRemoved(hi, count);
+        for (Item* column : qAsConst(m_children)) {
+            bool removed = false;
+            while (column->m_children.size() > count) {
+                Item* row = column->m_children.take(column->m_children.lastKey());
+                delete row;
+                removed = true;
+            }
+            // Flags of rows that are gone no longer count.
+            if (removed)
+                column->childStateChanged();
+        }
+        emit rowsRemoved();
+    }
+
+    if (clear) {
+        for (Item* column : qAsConst(m_children)) {
+            if (!column->m_children.isEmpty())
+                column->m_children.last()->setValue(QVariant());
+        }
+    }
+    m_rowCount = count;
+}
+
+QString Item::toJsonString() const
+{
+    QJsonObject object;
+    for (const Item* child : m_children)
+        object.insert(child->objectName(), child->toJsonObject());
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+QJsonObject Item::toJsonObject() const
+{
+    QJsonObject object;
+    const Role effective = role();
+    if (effective == DYNAMIC || effective == DYNAMICONLY || effective == DYNAMICSTATE) {
+        const QVariant value = m_currentValue.isValid() ? m_currentValue : m_storedValue;
+        QJsonValue json;
+        switch (value.userType()) {
+        case QMetaType::Bool:
+            json = value.toBool();
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            json = value.toLongLong();
+            break;
+        case QMetaType::Double:
+            json = value.toDouble();
+            break;
+        case QMetaType::QString:
+            json = value.toString();
+            break;
+        default:
+            json = QJsonValue::fromVariant(value);
+            break;
+        }
+        if (!json.isNull() && !json.isUndefined())
+            object.insert(QLatin1String("_value"), json);
+    }
+    if (effective == DYNAMICSTATE)
+        object.insert(QLatin1String("_role"), QLatin1String("dynamicState"));
+    for (const Item* child : m_children)
+        object.insert(child->objectName(), child->toJsonObject());
+    return object;
+}
+
+int Item::fromJson(const QJsonObject& object, bool asStored, bool asCurrentAgainstDefault)
+{
+    int count = 0;
+    const QJsonValue json = object.value(QLatin1String("_value"));
+    if (!json.isUndefined()
+        && object.value(QLatin1String("_role")).toString().toUpper() != QLatin1String("DYNAMICSTATE")) {
+        const QVariant value = variantFromJson(json);
+        if (asCurrentAgainstDefault) {
+            setCurrentValue(value, true);
+        } else if (asStored || role() == DYNAMICONLY) {
+            setValue(value);
+        } else if (setCurrentValue(value)) {
+            ++count;
+            // The values include passwords and codes: name the item only.
+            qDebug().noquote() << "Configuration changes" << objectName();
+        }
+    }
+    for (Item* child : qAsConst(m_children)) {
+        const QString name = child->objectName();
+        if (object.contains(name))
+            count += child->fromJson(object.value(name).toObject(), asStored, asCurrentAgainstDefault);
+    }
+    return count;
+}
+
+} // namespace Framework

@@ -1,0 +1,411 @@
+#include "model.h"
+
+#include "item.h"
+
+#include <QDebug>
+#include <QFont>
+
+namespace Framework {
+
+Model::Model(Item* root, bool extraColumn, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_extraColumn(extraColumn)
+{
+    setRoot(root);
+}
+
+Model::~Model() = default;
+
+int Model::columnShift() const
+{
+    return m_root && m_root->flags().testFlag(Item::FirstColumnIsHeader) ? 1 : 0;
+}
+
+Item* Model::columnItem(int column) const
+{
+    if (!m_root)
+        return nullptr;
+    return m_root->children().value(column + columnShift());
+}
+
+Item* Model::item(int column, int row) const
+{
+    const Item* columnItem = this->columnItem(column);
+    return columnItem ? columnItem->children().value(row) : nullptr;
+}
+
+int Model::rowCount(const QModelIndex&) const
+{
+    if (!m_root)
+        return 0;
+    int rows = 0;
+    for (const Item* column : m_root->children())
+        rows = std::max(rows, column->children().size());
+    return rows;
+}
+
+int Model::columnCount(const QModelIndex&) const
+{
+    if (!m_root || m_root->children().isEmpty())
+        return 0;
+    return std::max(0, m_root->children().lastKey() + 1 + (m_extraColumn ? 1 : 0) - columnShift());
+}
+
+void Model::setRoot(Item* item)
+{
+    if (!item)
+        return;
+    if (item->children().isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Item ") + item->objectName()
+                + QStringLiteral(" does not have any indexed children!");
+        return;
+    }
+    m_root = item;
+    emit layoutAboutToBeChanged();
+
+    connect(m_root, &Item::rowsAboutToBeAdded, this, &Model::rowsAboutToBeAdded, Qt::UniqueConnection);
+    connect(m_root, &Item::rowsAdded, this, &Model::rowsAdded, Qt::UniqueConnection);
+    connect(m_root, &Item::rowsAboutToBeRemoved, this, &Model::rowsAboutToBeRemoved, Qt::UniqueConnection);
+    connect(m_root, &Item::rowsRemoved, this, &Model::rowsRemoved, Qt::UniqueConnection);
+    for (Item* column : m_root->children()) {
+        connect(column, &Item::rowsAboutToBeAdded, this, &Model::rowsAboutToBeAdded, Qt::UniqueConnection);
+        connect(column, &Item::rowsAdded, this, &Model::rowsAdded, Qt::UniqueConnection);
+        wireCells(column);
+    }
+
+    const int rows = rowCount();
+    const int columns = columnCount();
+    if (rows > 0 && columns > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, columns - 1), {});
+    if (columns > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    emit layoutChanged();
+}
+
+void Model::wireCells(Item* column)
+{
+    for (Item* cell : column->children()) {
+        connect(cell, &Item::valueChanged, this, &Model::itemChanged, Qt::UniqueConnection);
+        connect(cell, &Item::stateChanged, this, &Model::itemStateChanged, Qt::UniqueConnection);
+    }
+}
+
+void Model::rowsAboutToBeAdded(int before, int after)
+{
+    beginInsertRows(QModelIndex(), before, after - 1);
+}
+
+void Model::rowsAdded()
+{
+    endInsertRows();
+    // New rows report their changes like the rows that were there at the start.
+    if (m_root) {
+        for (Item* column : m_root->children())
+            wireCells(column);
+    }
+}
+
+void Model::rowsAboutToBeRemoved(int before, int after)
+{
+    beginRemoveRows(QModelIndex(), after, before - 1);
+}
+
+void Model::rowsRemoved()
+{
+    endRemoveRows();
+}
+
+void Model::itemChanged()
+{
+    if (!m_updatesEnabled)
+        return;
+    if (Item* cell = qobject_cast<Item*>(sender()))
+        notifyItem(cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void Model::itemStateChanged()
+{
+    if (!m_updatesEnabled)
+        return;
+    if (Item* cell = qobject_cast<Item*>(sender()))
+        notifyItem(cell, {});
+}
+
+void Model::notifyItem(Item* cell, const QVector<int>& roles)
+{
+    const int row = cell->index();
+    const Item* parent = cell->parentItem();
+    const int itemColumn = parent ? parent->index() : -1;
+    const int shift = columnShift();
+    if (shift == 1 && itemColumn == 0 && row >= 0 && row < rowCount()) {
+        // That column is the vertical header.
+        emit headerDataChanged(Qt::Vertical, row, row);
+        return;
+    }
+    const int column = itemColumn - shift;
+    if (row >= 0 && column >= 0 && row < rowCount() && column < columnCount()) {
+        const QModelIndex cellIndex = index(row, column);
+        emit dataChanged(cellIndex, cellIndex, roles);
+        return;
+    }
+    qDebug() << "Item column or row out of range!"
+             << "row:" << row << "column:" << column;
+}
+
+QVariant Model::data(const QModelIndex& index, int role) const
+{
+    return data(index.column(), index.row(), role);
+}
+
+bool Model::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    return setData(index.column(), index.row(), value, role);
+}
+
+QVariant Model::data(int column, int row, int role) const
+{
+    if (role == HeaderModelRole)
+        return QVariant::fromValue<QObject*>(m_headerModel);
+
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+    case Qt::FontRole:
+    case Qt::TextAlignmentRole:
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case MaximumRole:
+    case MinimumRole:
+    case EnabledRole:
+    case FlagsRole:
+    case StoredValueRole:
+        break;
+    default:
+        return QVariant();
+    }
+
+    const Item* cell = item(column, row);
+    if (!cell)
+        return QVariant();
+    const Item::State state = cell->flags();
+    const int itemColumn = column + columnShift();
+
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cell->value(true);
+    case Qt::ToolTipRole:
+        return cell->hint(true);
+    case Qt::FontRole: {
+        QFont font;
+        font.setBold(state & (Item::Changed | Item::RowChanged | Item::Invalid | Item::Error | Item::Bold));
+        font.setItalic(state & (Item::Changed | Item::RowChanged));
+        return font;
+    }
+    case Qt::TextAlignmentRole:
+        return int(m_centeredColumns.contains(itemColumn) ? Qt::AlignHCenter | Qt::AlignVCenter
+                                                          : Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (!m_editable || !cell->isEnabled())
+            return QColor(Qt::lightGray);
+        if (m_columnColors.contains(itemColumn))
+            return m_columnColors.value(itemColumn);
+        if (m_backgroundColor.isValid())
+            return m_backgroundColor;
+        return QVariant();
+    case Qt::ForegroundRole: {
+        if (state.testFlag(Item::HideText))
+            return QColor(0, 0, 0, 0);
+        QColor color = state.testFlag(Item::Changed) ? QColor(Qt::black) : cell->textColor();
+        if (state & (Item::Changed | Item::RowChanged))
+            color = QColor(Qt::blue);
+        if (state & (Item::Invalid | Item::Error))
+            color = QColor(Qt::red);
+        // No colour of its own: the view's palette decides.
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case MaximumRole:
+        return cell->maximum();
+    case MinimumRole:
+        return cell->minimum();
+    case EnabledRole:
+        return cell->isEnabled();
+    case FlagsRole:
+        return uint(state);
+    case StoredValueRole:
+        return cell->storedValue();
+    default:
+        return QVariant();
+    }
+}
+
+bool Model::setData(int column, int row, const QVariant& value, int role)
+{
+    if (role == Qt::EditRole || role == StoredValueRole) {
+        Item* columnItem = this->columnItem(column);
+        if (!columnItem) {
+            qDebug() << "column out of range!" << column + columnShift();
+            return false;
+        }
+        Item* cell = columnItem->children().value(row);
+        if (!cell) {
+            qDebug() << "row out of range!" << row;
+            return false;
+        }
+        if (role == StoredValueRole) {
+            cell->setValue(value);
+        } else if (cell->setCurrentValue(value)) {
+            // Mark the rest of the row while the edited cell differs from its stored value.
+            const int markRole = cell->flags().testFlag(Item::Changed) ? SetFlagsRole : ClearFlagsRole;
+            const int cellRow = cell->index();
+            for (int i = 0; i < columnCount(); ++i) {
+                if (i != column)
+                    setData(i, cellRow, QVariant(int(Item::RowChanged)), markRole);
+            }
+        }
+        if (m_updatesEnabled) {
+            // Deliberately more than one cell: the table view copies an edit to the selection
+            // only on one-cell notices, which come from the item's own value change.
+            const int rows = rowCount();
+            const int columns = columnCount();
+            QModelIndex from = index(row, column);
+            QModelIndex to = from;
+            if (row + 1 < rows)
+                to = index(row + 1, column);
+            else if (row > 0)
+                from = index(row - 1, column);
+            else if (column + 1 < columns)
+                to = index(row, column + 1);
+            else if (column > 0)
+                from = index(row, column - 1);
+            emit dataChanged(from, to, {role});
+        }
+        return true;
+    }
+
+    if (role == Qt::ForegroundRole) {
+        Item* cell = item(column, row);
+        if (!cell)
+            return false;
+        cell->setTextColor(qvariant_cast<QColor>(value));
+        return true;
+    }
+
+    if (role == EnabledRole) {
+        if (!value.canConvert<bool>())
+            return false;
+        Item* cell = item(column, row);
+        if (!cell)
+            return false;
+        cell->setEnabled(value.toBool());
+        if (m_updatesEnabled) {
+            const QModelIndex cellIndex = index(row, column);
+            emit dataChanged(cellIndex, cellIndex, {});
+        }
+        return true;
+    }
+
+    if (role == SetFlagsRole || role == ClearFlagsRole) {
+        if (!value.canConvert<int>())
+            return false;
+        Item* cell = item(column, row);
+        if (!cell)
+            return false;
+        const int bits = value.toInt();
+        const Item::State mask = Item::State(QFlag(bits));
+        cell->setFlags(role == SetFlagsRole ? cell->flags() | mask : cell->flags() & ~mask);
+        if (m_updatesEnabled) {
+            QVector<int> roles{Qt::DisplayRole};
+            if (bits == Item::HideText)
+                roles.append(Qt::ForegroundRole);
+            const QModelIndex cellIndex = index(row, column);
+            emit dataChanged(cellIndex, cellIndex, roles);
+        }
+        return true;
+    }
+
+    return false;
+}
+
+Qt::ItemFlags Model::flags(const QModelIndex& index) const
+{
+    if (!m_editable || !index.isValid())
+        return Qt::NoItemFlags;
+    const Item* columnItem = this->columnItem(index.column());
+    if (!columnItem)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const Item* cell = columnItem->children().value(index.row());
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    if (!cell)
+        return result;
+    if (cell->editable() == Item::EditableNo)
+        result = Qt::ItemIsSelectable;
+    if (!cell->isEnabled())
+        result &= ~Qt::ItemIsEnabled;
+    return result;
+}
+
+QVariant Model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!m_root)
+        return QVariant();
+    const Item* header = nullptr;
+    if (orientation == Qt::Horizontal) {
+        header = m_root->children().value(section + columnShift());
+    } else if (columnShift() == 1) {
+        const Item* first = m_root->children().value(0);
+        header = first ? first->children().value(section) : nullptr;
+    }
+    if (!header)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return header->value(true);
+    if (role == Qt::ToolTipRole)
+        return header->hint(true);
+    return QVariant();
+}
+
+void Model::setUpdatesEnabled(bool on)
+{
+    if (on && !m_updatesEnabled)
+        refreshAll();
+    m_updatesEnabled = on;
+}
+
+void Model::refreshAll()
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    if (rows > 0 && columns > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, columns - 1), {});
+}
+
+void Model::setEditable(bool editable)
+{
+    m_editable = editable;
+}
+
+void Model::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+}
+
+void Model::setColumnColors(const QHash<int, QColor>& colors)
+{
+    m_columnColors = colors;
+}
+
+void Model::setCenteredColumns(const QSet<int>& columns)
+{
+    m_centeredColumns = columns;
+}
+
+void Model::setHeaderModel(QObject* headerModel)
+{
+    if (m_headerModel && m_headerModel != headerModel)
+        m_headerModel->deleteLater();
+    m_headerModel = headerModel;
+}
+
+} // namespace Framework
