@@ -34,9 +34,10 @@ Item* Model::item(int column, int row) const
     return columnItem ? columnItem->children().value(row) : nullptr;
 }
 
-int Model::rowCount(const QModelIndex&) const
+int Model::rowCount(const QModelIndex& parent) const
 {
-    if (!m_root)
+    // A table: cells have no children of their own.
+    if (!m_root || parent.isValid())
         return 0;
     int rows = 0;
     for (const Item* column : m_root->children())
@@ -44,9 +45,9 @@ int Model::rowCount(const QModelIndex&) const
     return rows;
 }
 
-int Model::columnCount(const QModelIndex&) const
+int Model::columnCount(const QModelIndex& parent) const
 {
-    if (!m_root || m_root->children().isEmpty())
+    if (!m_root || parent.isValid() || m_root->children().isEmpty())
         return 0;
     return std::max(0, m_root->children().lastKey() + 1 + (m_extraColumn ? 1 : 0) - columnShift());
 }
