@@ -485,7 +485,8 @@ void Item::reset(int mode)
         if (role() == STATIC)
             return;
         const QVariant translated = defaultValue(true);
-        qDebug() << "Default of" << objectName() << ":" << m_defaultValue << "->" << translated;
+        // Defaults can be factory codes or passwords: name the item only.
+        qDebug().noquote() << "Loading default of" << objectName();
         setValue(translated);
         m_state |= Changed;
         emit stateChanged();
