@@ -24,6 +24,11 @@ QList<RecordingTaskbarProgress*>& RecordingTaskbarProgress::instances()
     return list;
 }
 
+RecordingTaskbarProgress::RecordingTaskbarProgress()
+{
+    instances().append(this);
+}
+
 RecordingTaskbarProgress::~RecordingTaskbarProgress()
 {
     instances().removeAll(this);

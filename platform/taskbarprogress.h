@@ -49,7 +49,9 @@ public:
 
     QList<QString> calls; // such as "setValue(40)"
     // Every progress created while recording is on, newest last (not owned).
+    // Every live progress, newest last (not owned).
     static QList<RecordingTaskbarProgress*>& instances();
+    RecordingTaskbarProgress();
     ~RecordingTaskbarProgress() override;
 
 private:
