@@ -1,0 +1,65 @@
+// Runs the program's start sequence from the folder given as the first argument and
+// prints "shown <what>" the moment the start dialog is asked for (or, without plug-ins,
+// the moment the box saying so appears), then ends the process at once.
+// With "--baseline" it only builds the application object and reports.
+
+#include "deviceinfo.h"
+#include "guiinterface.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+[[noreturn]] void report(const char* what)
+{
+    std::printf("shown %s\n", what);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+class ShowWatcher : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched))
+            report(watched->metaObject()->className());
+        return false;
+    }
+};
+
+// The hub as far as start-up needs it; reports the request to show the start dialog.
+class ProbeGui : public core::GuiInterface
+{
+public:
+    void setLanguages(QStringList, QString) override {}
+    void reloadStyle() override {}
+    void setRemoteEnabled(bool) override {}
+    void setRemoteRecentConfigurations(QStringList) override {}
+    bool isInitialDialogVisible() override { return false; }
+    void showInitialDialog() override { report("start dialog"); }
+    void showLoader(bool, QString) override {}
+    void addFoundDevice(const DeviceInfo&) override {}
+    void updateInitialProgressBar(quint8) override {}
+};
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    if (qstrcmp(argv[1], "--baseline") == 0)
+        report("baseline");
+    registerContractMetaTypes();
+    ShowWatcher watcher;
+    app.installEventFilter(&watcher);
+    core::setApplicationFolderOverride(QString::fromLocal8Bit(argv[1]));
+    return core::runApplication(app, QString(), [](QApplication*, QSettings*, core::Core*, bool) {
+        return new ProbeGui;
+    });
+}

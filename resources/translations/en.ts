@@ -1,0 +1,429 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="cs_CZ">
+<context>
+    <name>core::Configuration</name>
+    <message>
+        <location filename="../../Core/configuration.cpp" line="+270"/>
+        <location line="+174"/>
+        <source>Databáze Morvane</source>
+        <translation>Morvane database</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>Otázka</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chybný databázový soubor, chcete jej smazat?</source>
+        <translation>The database file is damaged. Do you want to delete it?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pokud odpovíte NE, budete vyzváni k zadání názvu nové databáze.</source>
+        <translation>If you answer NO, you will be asked for the name of a new database.</translation>
+    </message>
+</context>
+<context>
+    <name>core::ConfigurationSaveQuery</name>
+    <message>
+        <location filename="../../Core/configurationsavequery.cpp" line="+18"/>
+        <location line="+40"/>
+        <source>Byly provedeny změny</source>
+        <translation>Changes have been made</translation>
+    </message>
+    <message>
+        <location line="-33"/>
+        <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
+        <translation>Cannot save. Please correct the highlighted items</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Byly provedeny změny v nastavení</source>
+        <translation>The settings have been changed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Databáze není uložena</source>
+        <translation>The database has not been saved</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Zapsat změny</source>
+        <translation>Write changes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Akce bude pokračovat, jakmile budou změny uloženy</source>
+        <translation>The action will continue once the changes are saved</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignorovat</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Akce bude pokračovat, změny se nezapíší</source>
+        <translation>The action will continue; the changes will not be written</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Storno</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Akce bude přerušena</source>
+        <translation>The action will be cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>core::Core</name>
+    <message>
+        <location filename="../../Core/core.cpp" line="+141"/>
+        <location line="+88"/>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="-88"/>
+        <source>Nebyly nalezeny podpůrné části programu!</source>
+        <translation>No device plug-ins were found!</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Načítání zařízení</source>
+        <translation>Loading devices</translation>
+    </message>
+    <message>
+        <location line="+72"/>
+        <source>Program pro dané zařízení nelze načíst</source>
+        <translation>The program for this device cannot be loaded</translation>
+    </message>
+</context>
+<context>
+    <name>core::ImportSaveDialog</name>
+    <message>
+        <location filename="../../Core/importsavedialog.cpp" line="+17"/>
+        <location line="+17"/>
+        <source>Byly provedeny změny</source>
+        <translation>Changes have been made</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Uložit do zařízení</source>
+        <translation>Save to device</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Uložit do databáze a zařízení</source>
+        <translation>Save to database and device</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Storno</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>core::InitialDialog</name>
+    <message>
+        <location filename="../../Core/initialdialog.cpp" line="+235"/>
+        <location line="+128"/>
+        <source>Nebylo nalezeno žádné podporované zařízení</source>
+        <translation>No supported device was found</translation>
+    </message>
+    <message>
+        <location line="-127"/>
+        <source>Načíst znovu</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zpět</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Při spuštění SW automaticky otevřít připojené zařízení</source>
+        <translation>Open the connected device automatically at start</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <location line="+3"/>
+        <location line="+305"/>
+        <location line="+2"/>
+        <source>Otevřít</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <location line="-309"/>
+        <location line="+308"/>
+        <source>Vytvořit</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <location line="-171"/>
+        <location line="+181"/>
+        <source>Vyberte typ zařízení:</source>
+        <translation>Choose the device type:</translation>
+    </message>
+    <message>
+        <location line="-24"/>
+        <source>Spojit se lokálně</source>
+        <translation>Connect locally</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spojit se se zařízením připojeným kabelem</source>
+        <translation>Connect to a device attached by cable</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spojit se dálkově</source>
+        <translation>Connect remotely</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Připojení prostřednictvím vzdáleného přistupu</source>
+        <translation>Connect through remote access</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Offline nastavení</source>
+        <translation>Offline settings</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení bez připojeného zařízení</source>
+        <translation>Settings without a connected device</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Konec</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ukončení programu</source>
+        <translation>Exit the program</translation>
+    </message>
+</context>
+<context>
+    <name>core::InstalationInfoDialog</name>
+    <message>
+        <location filename="../../Core/instalationinfodialog.cpp" line="+134"/>
+        <source>Informace o instalaci</source>
+        <translation>Installation information</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Montážní firma</source>
+        <translation>Installer</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+4"/>
+        <source>Jméno</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Telefon</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Zákazník</source>
+        <translation>Customer</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Instalace</source>
+        <translation>Installation</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Umístění</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Poznámka</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>core::MainWindow</name>
+    <message>
+        <location filename="../../Core/mainwindow.cpp" line="+242"/>
+        <source>Morvane</source>
+        <translation>Morvane</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Otevřít nastavení</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Načti</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Konec</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>O programu</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Uložit nastavení</source>
+        <translation>&amp;Save settings</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>U&amp;ložit nastavení jako</source>
+        <translation>Save settings &amp;as</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Resetovat do výrobního nastavení</source>
+        <translation>Reset to factory settings</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Konec</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Import</source>
+        <translation>&amp;Import</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktualizovat firmware</source>
+        <translation>Update firmware</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatické aktualizace</source>
+        <translation>Automatic updates</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Internet</source>
+        <translation>Internet</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zobrazovat bublinovou nápovědu</source>
+        <translation>Show tool tips</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>E&amp;xport událostí</source>
+        <translation>E&amp;xport events</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Výchozí vzhled</source>
+        <translation>Default layout</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Informace o instalaci</source>
+        <translation>Installation information</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Při spuštění SW automaticky otevřít připojené zařízení</source>
+        <translation>Open the connected device automatically at start</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Soubor</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Zařízení</source>
+        <translation>&amp;Device</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aktuální</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Historie</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <location line="+316"/>
+        <source>po USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>vzdálený</source>
+        <translation>remote</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>offline</source>
+        <translation>offline</translation>
+    </message>
+    <message>
+        <location line="+71"/>
+        <source>Informace</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Změny se projeví s příštím startem aplikace</source>
+        <translation>The changes take effect the next time the application starts</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Otázka</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Opravdu chcete resetovat nastavení zařízení?</source>
+        <translation>Do you really want to reset the device settings?</translation>
+    </message>
+</context>
+</TS>
