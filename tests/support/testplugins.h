@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+// The built test device plug-in (testdevice.so); see testplugin/testdevicebehaviour.h.
+// Suites that use it list `testdevice` in DEPENDS of morvane_test().
+QString testPluginPath();
+
+// Copies the test device plug-in into `dir` (created when missing) as `fileName` and writes
+// `behaviourJson` beside it as `fileName` + ".json" (no behaviour file when empty).
+// An existing copy is unlinked first, never overwritten in place: a loaded library stays mapped.
+// Returns the copy's absolute path, or an empty string (with a warning) on failure.
+QString installTestPlugin(const QString& dir, const QString& fileName, const QByteArray& behaviourJson);
+
+} // namespace testsupport
