@@ -1,0 +1,72 @@
+#pragma once
+
+#include "deviceinfo.h"
+#include "instalationinfodialog.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+class QSettings;
+
+namespace core {
+
+// Configuration database files ("*.kqb"): a ZIP archive with an "info" entry (the
+// device's identity and installation record) and one data entry (the configuration
+// JSON), both encrypted with the database password. The per-user settings map each
+// serial number to its file in the group "Configurations". GUI thread only.
+//
+// The ZIP encryption only keeps the file format readable by earlier versions; it
+// protects nothing, the password being a fixed, widely shipped value.
+class Configuration
+{
+    Q_DECLARE_TR_FUNCTIONS(core::Configuration)
+
+public:
+    using Installation = InstalationInfoDialog::Installation;
+    using RenameFunction = std::function<bool(const QString& from, const QString& to)>;
+
+    // Machine-wide setting (system scope, organisation "Quorvalen", application
+    // "Morvane") that overrides the database password.
+    static const char* const PasswordKey;
+    static const char* const DefaultPassword;
+
+    // Writes the database of the record's device. Asks for a file when saveAs is
+    // set or no existing file is registered for the serial number. The previous
+    // file stays in place until the new one is complete; false when anything failed.
+    static bool save(QSettings& settings, DeviceInfo& record, const QString& data,
+                     const Installation& installation, bool saveAs, QString* pathOut = nullptr);
+    // Creates (replaces) an archive holding only the "info" entry.
+    static bool writeInfoArchive(const QString& path, const DeviceInfo& record,
+                                 const Installation& installation);
+    // Configuration JSON of the database registered for the record's serial number.
+    static QByteArray loadBySerial(QSettings& settings, const DeviceInfo& record, bool quiet,
+                                   QString* pathOut = nullptr);
+    // Configuration JSON of a database file; empty on any failure. Fills the
+    // records (when given) from the file's "info".
+    static QByteArray readFile(QSettings& settings, QString path, bool registerPath, bool quiet,
+                               DeviceInfo* record = nullptr, Installation* installation = nullptr);
+    // Whole content of any file; empty when it cannot be read.
+    static QByteArray readRawFile(const QString& path);
+    // Open-file dialog for a database. `filters` in: extra name filters (";;"
+    // separated); out: the filter the user selected.
+    static QString choosePath(QSettings& settings, QString* filters = nullptr);
+
+    // The database password: the machine-wide setting, else the default.
+    static QByteArray password();
+
+    // Puts `newFile` in place of `target` without ever losing `target`: the old file
+    // is moved aside first and put back when the move fails. Used by save.
+    static bool replaceFile(const QString& newFile, const QString& target,
+                            const RenameFunction& rename = RenameFunction());
+
+private:
+    static QString startFolder(QSettings& settings);
+    static void rememberFolder(QSettings& settings, const QString& path);
+    static void updateRegistry(QSettings& settings, const QString& serial, const QString& path);
+    static bool askDeleteDamaged();
+};
+
+} // namespace core

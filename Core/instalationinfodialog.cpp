@@ -1,0 +1,148 @@
+#include "instalationinfodialog.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace core {
+
+bool InstalationInfoDialog::Installation::operator==(const Installation& o) const
+{
+    return installerName == o.installerName && installerPhone == o.installerPhone &&
+           installerMail == o.installerMail && userName == o.userName && userPhone == o.userPhone &&
+           userMail == o.userMail && address == o.address && note == o.note;
+}
+
+namespace {
+template <typename T> T* named(QWidget* parent, const char* name)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+} // namespace
+
+InstalationInfoDialog::InstalationInfoDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("core__InstalationInfoDialog"));
+    resize(400, 351);
+    setStyleSheet(QStringLiteral("QDialog {background-color: #AAE0FF;}"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* layout = new QVBoxLayout(this);
+
+    m_installerGroupBox = named<QGroupBox>(this, "installerGroupBox");
+    auto* installerForm = new QFormLayout(m_installerGroupBox);
+    m_installerNameLabel = named<QLabel>(m_installerGroupBox, "installerNameLabel");
+    m_installerNameLineEdit = named<QLineEdit>(m_installerGroupBox, "installerNameLineEdit");
+    m_installerPhoneLabel = named<QLabel>(m_installerGroupBox, "installerPhoneLabel");
+    m_installerPhoneLineEdit = named<QLineEdit>(m_installerGroupBox, "installerPhoneLineEdit");
+    m_installerEmailLabel = named<QLabel>(m_installerGroupBox, "installerEmailLabel");
+    m_installerEmailLineEdit = named<QLineEdit>(m_installerGroupBox, "installerEmailLineEdit");
+    installerForm->addRow(m_installerNameLabel, m_installerNameLineEdit);
+    installerForm->addRow(m_installerPhoneLabel, m_installerPhoneLineEdit);
+    installerForm->addRow(m_installerEmailLabel, m_installerEmailLineEdit);
+    layout->addWidget(m_installerGroupBox);
+
+    m_userGroupBox = named<QGroupBox>(this, "userGroupBox");
+    auto* userForm = new QFormLayout(m_userGroupBox);
+    m_userNameLabel = named<QLabel>(m_userGroupBox, "userNameLabel");
+    m_userNameLineEdit = named<QLineEdit>(m_userGroupBox, "userNameLineEdit");
+    m_userPhoneLabel = named<QLabel>(m_userGroupBox, "userPhoneLabel");
+    m_userPhoneLineEdit = named<QLineEdit>(m_userGroupBox, "userPhoneLineEdit");
+    m_userEmailLabel = named<QLabel>(m_userGroupBox, "userEmailLabel");
+    m_userEmailLineEdit = named<QLineEdit>(m_userGroupBox, "userEmailLineEdit");
+    userForm->addRow(m_userNameLabel, m_userNameLineEdit);
+    userForm->addRow(m_userPhoneLabel, m_userPhoneLineEdit);
+    userForm->addRow(m_userEmailLabel, m_userEmailLineEdit);
+    layout->addWidget(m_userGroupBox);
+
+    m_instalationGroupBox = named<QGroupBox>(this, "instalationGroupBox");
+    auto* installationForm = new QFormLayout(m_instalationGroupBox);
+    m_installationAddressLabel = named<QLabel>(m_instalationGroupBox, "installationAddressLabel");
+    m_installationAddressLineEdit = named<QLineEdit>(m_instalationGroupBox, "installationAddressLineEdit");
+    m_installationNoteLabel = named<QLabel>(m_instalationGroupBox, "installationNoteLabel");
+    m_installationNotePlainTextEdit =
+        named<QPlainTextEdit>(m_instalationGroupBox, "installationNotePlainTextEdit");
+    installationForm->addRow(m_installationAddressLabel, m_installationAddressLineEdit);
+    installationForm->addRow(m_installationNoteLabel, m_installationNotePlainTextEdit);
+    layout->addWidget(m_instalationGroupBox, 1);
+
+    m_buttonBox = named<QDialogButtonBox>(this, "buttonBox");
+    m_buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(m_buttonBox);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (QLineEdit* edit :
+         {m_installerNameLineEdit, m_installerPhoneLineEdit, m_installerEmailLineEdit, m_userNameLineEdit,
+          m_userPhoneLineEdit, m_userEmailLineEdit, m_installationAddressLineEdit})
+        connect(edit, &QLineEdit::textChanged, this, &InstalationInfoDialog::markChanged);
+    connect(m_installationNotePlainTextEdit, &QPlainTextEdit::textChanged, this,
+            &InstalationInfoDialog::markChanged);
+
+    retranslateUi();
+}
+
+InstalationInfoDialog::Installation InstalationInfoDialog::installation() const
+{
+    Installation i;
+    i.installerName = m_installerNameLineEdit->text();
+    i.installerPhone = m_installerPhoneLineEdit->text();
+    i.installerMail = m_installerEmailLineEdit->text();
+    i.userName = m_userNameLineEdit->text();
+    i.userPhone = m_userPhoneLineEdit->text();
+    i.userMail = m_userEmailLineEdit->text();
+    i.address = m_installationAddressLineEdit->text();
+    i.note = m_installationNotePlainTextEdit->toPlainText();
+    return i;
+}
+
+void InstalationInfoDialog::setInstallation(const Installation& i)
+{
+    m_installerNameLineEdit->setText(i.installerName);
+    m_installerPhoneLineEdit->setText(i.installerPhone);
+    m_installerEmailLineEdit->setText(i.installerMail);
+    m_userNameLineEdit->setText(i.userName);
+    m_userPhoneLineEdit->setText(i.userPhone);
+    m_userEmailLineEdit->setText(i.userMail);
+    m_installationAddressLineEdit->setText(i.address);
+    m_installationNotePlainTextEdit->setPlainText(i.note);
+    // Filling the editors emitted textChanged; that was not the user.
+    m_changed = false;
+}
+
+void InstalationInfoDialog::markChanged()
+{
+    m_changed = true;
+}
+
+void InstalationInfoDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void InstalationInfoDialog::retranslateUi()
+{
+    setWindowTitle(tr("Informace o instalaci"));
+    m_installerGroupBox->setTitle(tr("Montážní firma"));
+    m_installerNameLabel->setText(tr("Jméno"));
+    m_installerPhoneLabel->setText(tr("Telefon"));
+    m_installerEmailLabel->setText(tr("Email"));
+    m_userGroupBox->setTitle(tr("Zákazník"));
+    m_userNameLabel->setText(tr("Jméno"));
+    m_userPhoneLabel->setText(tr("Telefon"));
+    m_userEmailLabel->setText(tr("Email"));
+    m_instalationGroupBox->setTitle(tr("Instalace"));
+    m_installationAddressLabel->setText(tr("Umístění"));
+    m_installationNoteLabel->setText(tr("Poznámka"));
+}
+
+} // namespace core

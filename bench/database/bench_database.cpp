@@ -1,0 +1,117 @@
+// Save and read of a database holding a 200 kB configuration, against a plain
+// QFile write and read of the same bytes. Prints medians and ratios.
+
+#include "configuration.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A configuration JSON shaped like the item tree: pages of rows of valued items.
+QByteArray configuration(int targetBytes)
+{
+    QJsonObject root;
+    for (int page = 0; QJsonDocument(root).toJson(QJsonDocument::Compact).size() < targetBytes; ++page) {
+        QJsonObject pageObject;
+        for (int row = 0; row < 50; ++row) {
+            QJsonObject rowObject;
+            rowObject.insert("name", QJsonObject{{"_value", QString("Uživatel %1/%2").arg(page).arg(row)}});
+            rowObject.insert("phone",
+                             QJsonObject{{"_value", QString("+420%1").arg(600000000 + page * 1000 + row)}});
+            rowObject.insert("delay", QJsonObject{{"_value", (page * 7919 + row * 104729) % 360000}});
+            rowObject.insert("enabled", QJsonObject{{"_value", (row % 3) == 0}});
+            pageObject.insert(QString("row%1").arg(row), rowObject);
+        }
+        root.insert(QString("page%1").arg(page), pageObject);
+    }
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Every save logs its signature; keep the figures readable.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath("system"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Quorvalen/Morvane", "Morvane");
+
+    const QByteArray bytes = configuration(200 * 1024);
+    const QString data = QString::fromUtf8(bytes);
+    const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 41;
+
+    DeviceInfo record;
+    record.type = "KQ-31";
+    record.serialNumber = "31000001";
+    record.vorx.rk = "RK";
+    record.vorx.phone = "+420";
+    core::Configuration::Installation installation;
+    installation.installerName = "Firma";
+
+    // Registered and present: the save asks nothing.
+    const QString dbPath = dir.filePath("bench.kqb");
+    if (!core::Configuration::writeInfoArchive(dbPath, record, installation))
+        return 1;
+    settings.setValue("Configurations/31000001", dbPath);
+
+    bool ok = true;
+    const double save =
+        medianMs(runs, [&] { ok &= core::Configuration::save(settings, record, data, installation, false); });
+    const double read =
+        medianMs(runs, [&] { ok &= core::Configuration::readFile(settings, dbPath, false, true) == bytes; });
+    const QString plainPath = dir.filePath("plain.json");
+    const double plainWrite = medianMs(runs, [&] {
+        QFile f(plainPath);
+        ok &= f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data.toUtf8()) == bytes.size();
+    });
+    const double plainRead = medianMs(runs, [&] {
+        QFile f(plainPath);
+        ok &= f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
+    });
+    if (!ok) {
+        std::fprintf(stderr, "bench_database: a save or read failed\n");
+        return 1;
+    }
+
+    const qint64 fileSize = QFile(dbPath).size();
+    std::printf("configuration %d bytes, database file %lld bytes, %d runs each, medians:\n",
+                int(bytes.size()), fileSize, runs);
+    std::printf("  database save %8.3f ms   plain QFile write %8.3f ms   ratio %6.1f\n", save, plainWrite,
+                save / plainWrite);
+    std::printf("  database read %8.3f ms   plain QFile read  %8.3f ms   ratio %6.1f\n", read, plainRead,
+                read / plainRead);
+    return 0;
+}
