@@ -1,0 +1,78 @@
+#include "pushbuttondelegate.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace Framework {
+
+PushButtonDelegate::PushButtonDelegate(QObject* parent)
+    : StyledItemDelegate(parent)
+{
+}
+
+void PushButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!paintBackground(painter, option, index))
+        return;
+    const QString source = index.data(Qt::DisplayRole).toString();
+    if (source.isEmpty())
+        return;
+    const QString text = QCoreApplication::translate("value", source.toUtf8().constData());
+
+    painter->save();
+    QStyleOptionButton button;
+    button.rect = option.rect;
+    button.state = option.state;
+    if (pressed && pressedIndex.isValid() && pressedIndex == index)
+        button.state |= QStyle::State_Sunken;
+    styleOf(option)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.isValid())
+        painter->setPen(paletteOf(option, index).color(QPalette::Text));
+    else
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+    painter->setFont(fontOf(index));
+    painter->drawText(option.rect.adjusted(0, 0, 0, -1), Qt::AlignCenter, text);
+    painter->restore();
+}
+
+QWidget* PushButtonDelegate::createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return nullptr;
+}
+
+bool PushButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index)
+{
+    if (!(index.flags() & Qt::ItemIsEnabled))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (option.rect.contains(static_cast<QMouseEvent*>(event)->pos())) {
+            // Set, not flipped: a press whose release went elsewhere must not swallow the next click.
+            pressed = true;
+            pressedIndex = index;
+        }
+        return false;
+    case QEvent::MouseButtonRelease: {
+        // The button drives real outputs: only a release on the pressed cell is a click.
+        const bool click = pressed && pressedIndex.isValid() && pressedIndex == index;
+        pressed = false;
+        pressedIndex = QPersistentModelIndex();
+        if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
+            view->viewport()->update();
+        if (click)
+            emit buttonPressed(index.row());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace Framework

@@ -1,0 +1,348 @@
+#include "checkboxdelegate.h"
+#include "item.h"
+#include "model.h"
+#include "pushbuttondelegate.h"
+#include "spinboxdelegate.h"
+#include "tablehelpers.h"
+#include "testenvironment.h"
+#include "textboxwithbuttondelegate.h"
+#include "timeeditdelegate.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolTip>
+
+using namespace Framework;
+using tablehelpers::near;
+
+namespace {
+
+const int CellWidth = 100;
+const int CellHeight = 20;
+
+QStyleOptionViewItem optionFor(int row)
+{
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, row * CellHeight, CellWidth, CellHeight);
+    option.state = QStyle::State_Enabled;
+    return option;
+}
+
+// Sends one mouse event of the given type at a point of a cell to a delegate.
+bool mouse(QAbstractItemDelegate* delegate, QAbstractItemModel* model, QEvent::Type type, int row,
+           QPoint offset = QPoint(CellWidth / 2, CellHeight / 2), Qt::MouseButton button = Qt::LeftButton)
+{
+    const QStyleOptionViewItem option = optionFor(row);
+    QMouseEvent event(type, option.rect.topLeft() + offset, button, button, Qt::NoModifier);
+    return delegate->editorEvent(&event, model, option, model->index(row, 0));
+}
+
+// A model of bool cells, one per row, all enabled but the last.
+std::unique_ptr<QStandardItemModel> boolModel(int rows)
+{
+    auto model = std::make_unique<QStandardItemModel>(rows, 1);
+    for (int row = 0; row < rows; ++row) {
+        auto* cell = new QStandardItem;
+        cell->setData(false, Qt::EditRole);
+        cell->setEnabled(row < rows - 1);
+        model->setItem(row, 0, cell);
+    }
+    return model;
+}
+
+QImage paintCell(const QAbstractItemDelegate& delegate, const QModelIndex& index, QStyle::State state,
+                 bool backgroundOnly = false)
+{
+    QImage image(CellWidth, CellHeight, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option = optionFor(0);
+    option.state = state;
+    if (backgroundOnly)
+        static_cast<const StyledItemDelegate&>(delegate).paintBackground(&painter, option, index);
+    else
+        delegate.paint(&painter, option, index);
+    return image;
+}
+
+using Steps = QList<QPair<QEvent::Type, int>>; // event and row
+
+} // namespace
+
+class TestCellDelegates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void background();
+    void checkBoxClicks_data();
+    void checkBoxClicks();
+    void checkBoxKeysAndDisabledCells();
+    void checkBoxThroughView();
+    void checkBoxReportsStatesOnPaint();
+    void pushButtonClicks_data();
+    void pushButtonClicks();
+    void resetButton();
+    void resetButtonToolTip();
+    void spinBoxAndDurationTexts();
+};
+
+void TestCellDelegates::background()
+{
+    QStandardItemModel model(2, 1);
+    model.setData(model.index(1, 0), int(Item::HideText), Model::FlagsRole);
+    model.setData(model.index(0, 0), QColor(Qt::yellow), Qt::BackgroundRole);
+    StyledItemDelegate delegate;
+
+    // Background colour only.
+    QImage image = paintCell(delegate, model.index(0, 0), QStyle::State_Enabled, true);
+    QCOMPARE(image.pixelColor(50, 10), QColor(Qt::yellow));
+
+    // Selected: the three stops of the vertical gradient, over the background.
+    image = paintCell(delegate, model.index(0, 0), QStyle::State_Enabled | QStyle::State_Selected, true);
+    QVERIFY2(near(image.pixelColor(50, 0), StyledItemDelegate::selectionTop(), 6), qPrintable(image.pixelColor(50, 0).name()));
+    QVERIFY2(near(image.pixelColor(50, 9), StyledItemDelegate::selectionMiddle(), 3), qPrintable(image.pixelColor(50, 9).name()));
+    QVERIFY2(near(image.pixelColor(50, 19), StyledItemDelegate::selectionBottom(), 3), qPrintable(image.pixelColor(50, 19).name()));
+
+    // Focus: a dotted frame one pixel inside the cell, nothing on the cell's own edge.
+    image = paintCell(delegate, model.index(0, 0), QStyle::State_Enabled | QStyle::State_HasFocus, true);
+    int dark = 0;
+    for (int x = 1; x < CellWidth - 2; ++x)
+        dark += image.pixelColor(x, 1).lightness() < 60 ? 1 : 0;
+    QVERIFY2(dark > CellWidth / 4 && dark < CellWidth * 3 / 4, qPrintable(QString::number(dark)));
+    for (int x = 0; x < CellWidth; ++x)
+        QCOMPARE(image.pixelColor(x, 0), QColor(Qt::yellow));
+    QCOMPARE(image.pixelColor(CellWidth - 1, 10), QColor(Qt::yellow));
+
+    // Hidden text: the caller is told to draw no content.
+    QPainter painter(&image);
+    QVERIFY(delegate.paintBackground(&painter, optionFor(0), model.index(0, 0)));
+    QVERIFY(!delegate.paintBackground(&painter, optionFor(0), model.index(1, 0)));
+}
+
+void TestCellDelegates::checkBoxClicks_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QList<bool>>("states"); // rows 0 and 1 afterwards
+
+    const auto P = QEvent::MouseButtonPress;
+    const auto R = QEvent::MouseButtonRelease;
+    const auto D = QEvent::MouseButtonDblClick;
+    QTest::newRow("click") << Steps{{P, 0}, {R, 0}} << QList<bool>{true, false};
+    QTest::newRow("press one, release other") << Steps{{P, 0}, {R, 1}} << QList<bool>{false, false};
+    QTest::newRow("two cells, one click each") << Steps{{P, 0}, {R, 0}, {P, 1}, {R, 1}} << QList<bool>{true, true};
+    QTest::newRow("release without press") << Steps{{R, 0}} << QList<bool>{false, false};
+    QTest::newRow("double click toggles twice") << Steps{{P, 0}, {R, 0}, {D, 0}, {R, 0}} << QList<bool>{false, false};
+    QTest::newRow("stray release, then click") << Steps{{P, 0}, {R, 1}, {P, 1}, {R, 1}} << QList<bool>{false, true};
+    QTest::newRow("disabled row ignored") << Steps{{P, 2}, {R, 2}} << QList<bool>{false, false};
+}
+
+void TestCellDelegates::checkBoxClicks()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QList<bool>, states);
+    auto model = boolModel(3);
+    CheckBoxDelegate delegate;
+    QSignalSpy checked(&delegate, &CheckBoxDelegate::checked);
+    int toggles = 0;
+    for (const auto& step : steps) {
+        const bool before = model->index(step.second, 0).data(Qt::EditRole).toBool();
+        mouse(&delegate, model.get(), step.first, step.second);
+        toggles += model->index(step.second, 0).data(Qt::EditRole).toBool() != before ? 1 : 0;
+    }
+    QCOMPARE(model->index(0, 0).data(Qt::EditRole).toBool(), states.at(0));
+    QCOMPARE(model->index(1, 0).data(Qt::EditRole).toBool(), states.at(1));
+    QCOMPARE(model->index(2, 0).data(Qt::EditRole).toBool(), false);
+    // Each toggle reports the row's state from before it.
+    QCOMPARE(checked.count(), toggles);
+    // A right-button release never toggles.
+    mouse(&delegate, model.get(), QEvent::MouseButtonPress, 0);
+    QVERIFY(!mouse(&delegate, model.get(), QEvent::MouseButtonRelease, 0, QPoint(5, 5), Qt::RightButton));
+    QCOMPARE(model->index(0, 0).data(Qt::EditRole).toBool(), states.at(0));
+}
+
+void TestCellDelegates::checkBoxKeysAndDisabledCells()
+{
+    auto model = boolModel(2);
+    CheckBoxDelegate delegate;
+    QAbstractItemDelegate* base = &delegate;
+    QSignalSpy checked(&delegate, &CheckBoxDelegate::checked);
+
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QVERIFY(base->editorEvent(&space, model.get(), optionFor(0), model->index(0, 0)));
+    QCOMPARE(model->index(0, 0).data(Qt::EditRole).toBool(), true);
+    QCOMPARE(checked.takeFirst(), (QList<QVariant>{0, false}));
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QVERIFY(!base->editorEvent(&other, model.get(), optionFor(0), model->index(0, 0)));
+    QVERIFY(!base->editorEvent(&space, model.get(), optionFor(1), model->index(1, 0)));
+    QCOMPARE(model->index(1, 0).data(Qt::EditRole).toBool(), false);
+
+    // A hidden check box still toggles.
+    model->setData(model->index(0, 0), int(Item::HideText), Model::FlagsRole);
+    QVERIFY(base->editorEvent(&space, model.get(), optionFor(0), model->index(0, 0)));
+    QCOMPARE(model->index(0, 0).data(Qt::EditRole).toBool(), false);
+}
+
+void TestCellDelegates::checkBoxThroughView()
+{
+    auto model = boolModel(3);
+    QTableView view;
+    view.setModel(model.get());
+    auto* delegate = new CheckBoxDelegate(&view);
+    view.setItemDelegateForColumn(0, delegate);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint first = view.visualRect(model->index(0, 0)).center();
+    const QPoint second = view.visualRect(model->index(1, 0)).center();
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(model->index(0, 0).data(Qt::EditRole).toBool(), true);
+    QCOMPARE(model->index(1, 0).data(Qt::EditRole).toBool(), true);
+
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(model->index(0, 0).data(Qt::EditRole).toBool(), true);
+    QCOMPARE(model->index(1, 0).data(Qt::EditRole).toBool(), true);
+}
+
+void TestCellDelegates::checkBoxReportsStatesOnPaint()
+{
+    auto model = boolModel(2);
+    CheckBoxDelegate delegate;
+    QSignalSpy checked(&delegate, &CheckBoxDelegate::checked);
+    paintCell(delegate, model->index(0, 0), QStyle::State_Enabled);
+    paintCell(delegate, model->index(0, 0), QStyle::State_Enabled);
+    QCOMPARE(checked.count(), 1);
+    QCOMPARE(checked.takeFirst(), (QList<QVariant>{0, false}));
+    model->setData(model->index(0, 0), true, Qt::EditRole);
+    paintCell(delegate, model->index(0, 0), QStyle::State_Enabled);
+    QCOMPARE(checked.takeFirst(), (QList<QVariant>{0, true}));
+    // A cell without a value draws and reports nothing.
+    model->setData(model->index(1, 0), QVariant(), Qt::EditRole);
+    paintCell(delegate, model->index(1, 0), QStyle::State_Enabled);
+    QCOMPARE(checked.count(), 0);
+}
+
+void TestCellDelegates::pushButtonClicks_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QList<int>>("rows");
+
+    const auto P = QEvent::MouseButtonPress;
+    const auto R = QEvent::MouseButtonRelease;
+    QTest::newRow("click") << Steps{{P, 0}, {R, 0}} << QList<int>{0};
+    QTest::newRow("press one, release other") << Steps{{P, 0}, {R, 1}} << QList<int>{};
+    QTest::newRow("release without press") << Steps{{R, 1}} << QList<int>{};
+    QTest::newRow("stray release, then click") << Steps{{P, 0}, {R, 1}, {P, 1}, {R, 1}} << QList<int>{1};
+    QTest::newRow("press lost, then click") << Steps{{P, 0}, {P, 1}, {R, 1}} << QList<int>{1};
+    QTest::newRow("disabled row") << Steps{{P, 2}, {R, 2}} << QList<int>{};
+}
+
+void TestCellDelegates::pushButtonClicks()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QList<int>, rows);
+    auto model = boolModel(3);
+    PushButtonDelegate delegate;
+    QSignalSpy pressed(&delegate, &PushButtonDelegate::buttonPressed);
+    for (const auto& step : steps)
+        mouse(&delegate, model.get(), step.first, step.second);
+    QList<int> fired;
+    for (const auto& args : pressed)
+        fired << args.at(0).toInt();
+    QCOMPARE(fired, rows);
+}
+
+void TestCellDelegates::resetButton()
+{
+    auto model = boolModel(3);
+    TextBoxWithButtonDelegate delegate;
+    QSignalSpy pressed(&delegate, &TextBoxWithButtonDelegate::buttonPressed);
+    const QPoint inButton(CellWidth - CellHeight / 2, CellHeight / 2);
+    const QPoint inText(10, CellHeight / 2);
+
+    QCOMPARE(TextBoxWithButtonDelegate::buttonRect(QRect(0, 0, CellWidth, CellHeight)),
+             QRect(CellWidth - CellHeight, 0, CellHeight, CellHeight));
+
+    QVERIFY(!mouse(&delegate, model.get(), QEvent::MouseButtonPress, 0, inText));
+    QVERIFY(!mouse(&delegate, model.get(), QEvent::MouseButtonRelease, 0, inText));
+    QCOMPARE(pressed.count(), 0);
+
+    QVERIFY(mouse(&delegate, model.get(), QEvent::MouseButtonPress, 0, inButton));
+    QVERIFY(mouse(&delegate, model.get(), QEvent::MouseButtonRelease, 0, inButton));
+    QCOMPARE(pressed.takeFirst(), QList<QVariant>{0});
+
+    // A release on another row resets nothing, and the next click still works.
+    mouse(&delegate, model.get(), QEvent::MouseButtonPress, 0, inButton);
+    mouse(&delegate, model.get(), QEvent::MouseButtonRelease, 1, inButton);
+    QCOMPARE(pressed.count(), 0);
+    mouse(&delegate, model.get(), QEvent::MouseButtonPress, 1, inButton);
+    mouse(&delegate, model.get(), QEvent::MouseButtonPress, 1, inButton);
+    mouse(&delegate, model.get(), QEvent::MouseButtonRelease, 1, inButton);
+    QCOMPARE(pressed.takeFirst(), QList<QVariant>{1});
+
+    // The painted button carries the reset image.
+    const QImage image = paintCell(delegate, model->index(0, 0), QStyle::State_Enabled);
+    QVERIFY(image.pixelColor(CellWidth - CellHeight / 2, CellHeight / 2) != QColor(Qt::white));
+}
+
+void TestCellDelegates::resetButtonToolTip()
+{
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), QStringLiteral("Vynulovat čítač"), Qt::ToolTipRole);
+    QTableView view;
+    view.setModel(&model);
+    TextBoxWithButtonDelegate delegate;
+    const QStyleOptionViewItem option = optionFor(0);
+    const QPoint inButton(CellWidth - 5, 10);
+
+    QHelpEvent elsewhere(QEvent::ToolTip, QPoint(10, 10), QPoint(10, 10));
+    QVERIFY(!delegate.helpEvent(&elsewhere, &view, option, model.index(0, 0)));
+    QHelpEvent onButton(QEvent::ToolTip, inButton, inButton);
+    QVERIFY(delegate.helpEvent(&onButton, &view, option, model.index(0, 0)));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Vynulovat čítač"));
+    QToolTip::hideText();
+}
+
+void TestCellDelegates::spinBoxAndDurationTexts()
+{
+    QCOMPARE(SpinBoxDelegate::displayText(0), QStringLiteral("Ne"));
+    QCOMPARE(SpinBoxDelegate::displayText(QVariant()), QStringLiteral("Ne"));
+    QCOMPARE(SpinBoxDelegate::displayText(QString()), QStringLiteral("Ne"));
+    QCOMPARE(SpinBoxDelegate::displayText(7), QStringLiteral("7"));
+
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), 90000, Qt::DisplayRole);
+    model.setData(model.index(0, 0), qint64(359999900), Model::MaximumRole);
+    model.setData(model.index(0, 0), qint64(0), Model::MinimumRole);
+    QCOMPARE(TimeEditDelegate(1000, false).cellText(model.index(0, 0)), QStringLiteral("00:01:30"));
+    QCOMPARE(TimeEditDelegate(100, false).cellText(model.index(0, 0)), QStringLiteral("00:01:30:0"));
+
+    // The spin box editor takes the cell's limits and shows "Ne" at the minimum.
+    auto table = tablehelpers::makeTable();
+    Model tableModel(table.get());
+    SpinBoxDelegate spin;
+    QWidget parent;
+    const QModelIndex count = tableModel.index(3, 2);
+    QScopedPointer<QWidget> editor(spin.createEditor(&parent, optionFor(0), count));
+    auto* spinBox = qobject_cast<QSpinBox*>(editor.data());
+    QVERIFY(spinBox);
+    QCOMPARE(spinBox->maximum(), 10);
+    QCOMPARE(spinBox->minimum(), 0);
+    spin.setEditorData(spinBox, count);
+    QCOMPARE(spinBox->text(), QStringLiteral("Ne"));
+    spinBox->setValue(4);
+    spin.setModelData(spinBox, &tableModel, count);
+    QCOMPARE(tableModel.data(2, 3, Qt::EditRole).toInt(), 4);
+}
+
+MORVANE_TEST_MAIN(TestCellDelegates)
+#include "tst_celldelegates.moc"
