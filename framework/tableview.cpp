@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QShortcut>
@@ -272,6 +273,21 @@ void TableView::changeEvent(QEvent* event)
         resizeColumns();
     }
     QTableView::changeEvent(event);
+}
+
+void TableView::keyPressEvent(QKeyEvent* event)
+{
+    // Qt 5.15 also selects the new current cell through a range request after a plain cursor
+    // key, which would drop a multi-row selection; put the selection back.
+    static const QList<int> navigationKeys{Qt::Key_Up,   Qt::Key_Down,     Qt::Key_Left,     Qt::Key_Right,
+                                           Qt::Key_Home, Qt::Key_End,      Qt::Key_PageUp,   Qt::Key_PageDown,
+                                           Qt::Key_Tab,  Qt::Key_Backtab};
+    const bool keep = selectionModel() && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+                      && navigationKeys.contains(event->key());
+    const QItemSelection saved = keep ? selectionModel()->selection() : QItemSelection();
+    QTableView::keyPressEvent(event);
+    if (keep && selectionModel() && selectionModel()->selection() != saved)
+        selectionModel()->select(saved, QItemSelectionModel::ClearAndSelect);
 }
 
 bool TableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

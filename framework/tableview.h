@@ -19,6 +19,7 @@ public:
     ~TableView() override;
 
     void setModel(QAbstractItemModel* model) override;
+    using QTableView::edit;
 
     // A ConfigurationSource value; applies the column and row sets again.
     void setConfigurationSource(int source);
@@ -59,6 +60,8 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Moving the current cell by keys keeps the selection where it is.
+    void keyPressEvent(QKeyEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 

@@ -1,4 +1,9 @@
 #include "checkboxdelegate.h"
+#include "comboboxconnectable.h"
+#include "comboboxdelegate.h"
+#include "lineeditconnectable.h"
+#include "lineeditdelegate.h"
+#include "sortfilterproxymodel.h"
 #include "item.h"
 #include "model.h"
 #include "pushbuttondelegate.h"
@@ -90,6 +95,13 @@ private slots:
     void resetButton();
     void resetButtonToolTip();
     void spinBoxAndDurationTexts();
+    void elide_data();
+    void elide();
+    void textCellPaintEnds();
+    void editorsBoundAfterDoubleClick_data();
+    void editorsBoundAfterDoubleClick();
+    void committedTextReachesTheSelection();
+    void choiceCells();
 };
 
 void TestCellDelegates::background()
@@ -342,6 +354,178 @@ void TestCellDelegates::spinBoxAndDurationTexts()
     spinBox->setValue(4);
     spin.setModelData(spinBox, &tableModel, count);
     QCOMPARE(tableModel.data(2, 3, Qt::EditRole).toInt(), 4);
+}
+
+void TestCellDelegates::elide_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("shortened");
+
+    QTest::newRow("fits") << QStringLiteral("abc") << 200 << false;
+    QTest::newRow("long text in 52 px") << QString(40, QLatin1Char('m')) << 52 << true;
+    QTest::newRow("narrow rectangle left alone") << QString(40, QLatin1Char('m')) << 4 << false;
+    QTest::newRow("one character never shortened") << QStringLiteral("W") << 6 << false;
+    QTest::newRow("two characters never shortened") << QStringLiteral("WW") << 6 << false;
+    QTest::newRow("empty") << QString() << 50 << false;
+}
+
+void TestCellDelegates::elide()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, shortened);
+    const QFontMetrics metrics(QFont{});
+    const QString result = LineEditDelegate::elide(text, metrics, width);
+    if (!shortened) {
+        QCOMPARE(result, text);
+        return;
+    }
+    QVERIFY(result.endsWith(QLatin1String("...")));
+    QVERIFY(text.startsWith(result.chopped(3)));
+    QVERIFY(metrics.horizontalAdvance(result) <= width || result == QLatin1String("..."));
+    // Only as short as needed: one more character would not fit.
+    QVERIFY(metrics.horizontalAdvance(text.left(result.size() - 2) + QLatin1String("...")) > width);
+}
+
+void TestCellDelegates::textCellPaintEnds()
+{
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), QString(40, QLatin1Char('m')));
+    model.setData(model.index(0, 0), QColor(Qt::red), Qt::ForegroundRole);
+    LineEditDelegate delegate;
+    for (int width : {60, 12, 7, 1}) {
+        QImage image(width, CellHeight, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+        // Nothing drawn in the 4-pixel margins.
+        for (int y = 0; y < CellHeight; ++y) {
+            QCOMPARE(image.pixelColor(0, y), QColor(Qt::white));
+            QCOMPARE(image.pixelColor(width - 1, y), QColor(Qt::white));
+        }
+    }
+}
+
+void TestCellDelegates::editorsBoundAfterDoubleClick_data()
+{
+    QTest::addColumn<bool>("throughProxy");
+    QTest::newRow("model") << false;
+    QTest::newRow("sorting proxy") << true;
+}
+
+void TestCellDelegates::editorsBoundAfterDoubleClick()
+{
+    QFETCH(bool, throughProxy);
+    auto table = tablehelpers::makeTable();
+    Model model(table.get());
+    for (int row = 0; row < 8; ++row) {
+        model.setData(0, row, QStringLiteral("jméno %1").arg(row), Model::StoredValueRole);
+        model.setData(2, row, 7 - row, Model::StoredValueRole);
+    }
+    SortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(2);
+    QAbstractItemModel* shown = throughProxy ? static_cast<QAbstractItemModel*>(&proxy) : &model;
+    const int sourceRow = 6;
+    const QModelIndex text = throughProxy ? proxy.mapFromSource(model.index(sourceRow, 0)) : model.index(sourceRow, 0);
+    const QModelIndex choice = text.sibling(text.row(), 2);
+    QCOMPARE(text.data().toString(), QStringLiteral("jméno 6"));
+
+    LineEditDelegate lineDelegate(QStringLiteral("^[a-zé 0-9]*$"));
+    ComboBoxDelegate comboDelegate({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QWidget parent;
+
+    // No double click yet: empty, unbound editors.
+    QScopedPointer<QWidget> editor(lineDelegate.createEditor(&parent, optionFor(0), text));
+    auto* lineEdit = qobject_cast<LineEditConnectable*>(editor.data());
+    QVERIFY(lineEdit);
+    QVERIFY(!lineEdit->item);
+    QVERIFY(lineEdit->text().isEmpty());
+    QCOMPARE(lineEdit->regularExpression(), QStringLiteral("^[a-zé 0-9]*$"));
+    QScopedPointer<QWidget> comboEditor(comboDelegate.createEditor(&parent, optionFor(0), choice));
+    auto* combo = qobject_cast<ComboBoxConnectable*>(comboEditor.data());
+    QVERIFY(combo && !combo->item);
+    QCOMPARE(combo->count(), 3);
+
+    // One double click anywhere in the column: later editors are bound to the cell's item.
+    for (QAbstractItemDelegate* delegate : {static_cast<QAbstractItemDelegate*>(&lineDelegate),
+                                            static_cast<QAbstractItemDelegate*>(&comboDelegate)}) {
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton,
+                                Qt::NoModifier);
+        QVERIFY(!delegate->editorEvent(&doubleClick, shown, optionFor(0), shown->index(0, 0)));
+    }
+    editor.reset(lineDelegate.createEditor(&parent, optionFor(0), text));
+    lineEdit = qobject_cast<LineEditConnectable*>(editor.data());
+    QCOMPARE(lineEdit->item, model.item(0, sourceRow));
+    QCOMPARE(lineEdit->text(), QStringLiteral("jméno 6"));
+    comboEditor.reset(comboDelegate.createEditor(&parent, optionFor(0), choice));
+    combo = qobject_cast<ComboBoxConnectable*>(comboEditor.data());
+    QCOMPARE(combo->item, model.item(2, sourceRow));
+
+    // The committed choice is the combo's position.
+    combo->setCurrentIndex(2);
+    comboDelegate.setModelData(combo, shown, choice);
+    QCOMPARE(model.data(2, sourceRow, Qt::EditRole).toInt(), 2);
+}
+
+void TestCellDelegates::committedTextReachesTheSelection()
+{
+    auto table = tablehelpers::makeTable();
+    Model model(table.get());
+    model.setData(0, 2, QStringLiteral("jiný"), Model::StoredValueRole);
+    tablehelpers::Table view(&model);
+    auto* delegate = new LineEditDelegate(&view);
+    view.setItemDelegateForColumn(0, delegate);
+    view.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(2, 2)), QItemSelectionModel::Select);
+
+    // Committing an editor whose text equals the cell's value still spreads it.
+    QLineEdit editor;
+    editor.setText(QStringLiteral("x"));
+    delegate->setModelData(&editor, &model, model.index(1, 0));
+    QCOMPARE(model.data(0, 1, Qt::EditRole).toString(), QStringLiteral("x"));
+    QCOMPARE(model.data(0, 2, Qt::EditRole).toString(), QStringLiteral("x"));
+    // Another kind of editor writes nothing.
+    QSpinBox other;
+    delegate->setModelData(&other, &model, model.index(3, 0));
+    QCOMPARE(model.data(0, 3, Qt::EditRole).toString(), QStringLiteral("x"));
+}
+
+void TestCellDelegates::choiceCells()
+{
+    QStandardItemModel model(3, 1);
+    model.setData(model.index(0, 0), 1);
+    model.setData(model.index(1, 0), 5);
+    model.setData(model.index(2, 0), -1);
+    ComboBoxDelegate delegate({QStringLiteral("Vypnuto"), QStringLiteral("Zapnuto"), QStringLiteral("Puls")});
+    QCOMPARE(delegate.choiceText(1), QStringLiteral("Zapnuto"));
+    QCOMPARE(delegate.choiceText(5), QStringLiteral("Vypnuto"));
+    QCOMPARE(delegate.choiceText(-1), QStringLiteral("Vypnuto"));
+
+    // The first paint of each row reports its value once; repaints with the same values do not.
+    QSignalSpy changed(&delegate, &ComboBoxDelegate::currentIndexChanged);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < 3; ++row)
+            paintCell(delegate, model.index(row, 0), QStyle::State_Enabled);
+    }
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.at(1), (QList<QVariant>{1, 5}));
+    model.setData(model.index(0, 0), 2);
+    paintCell(delegate, model.index(0, 0), QStyle::State_Enabled);
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(changed.last(), (QList<QVariant>{0, 2}));
+
+    // The width follows the longest choice; choices can be replaced after a language change.
+    const int before = delegate.sizeHint(optionFor(0), model.index(0, 0)).width();
+    delegate.setChoices({QStringLiteral("Off"), QStringLiteral("A much longer choice text")});
+    QVERIFY(delegate.sizeHint(optionFor(0), model.index(0, 0)).width() > before);
+    QCOMPARE(delegate.choiceText(1), QStringLiteral("A much longer choice text"));
+    QWidget parent;
+    QScopedPointer<QWidget> editor(delegate.createEditor(&parent, optionFor(0), model.index(0, 0)));
+    QCOMPARE(qobject_cast<QComboBox*>(editor.data())->count(), 2);
 }
 
 MORVANE_TEST_MAIN(TestCellDelegates)
