@@ -1,6 +1,7 @@
 #include "core.h"
 
 #include "configuration.h"
+#include "contractsignals.h"
 #include "device.h"
 #include "guiinterface.h"
 #include "startup.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMessageBox>
@@ -15,6 +18,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QTranslator>
 #include <algorithm>
 
 namespace core {
@@ -28,6 +33,47 @@ Module::Device* deviceOf(QPluginLoader* loader)
     return root ? qobject_cast<Module::Device*>(root) : nullptr;
 }
 
+QObject* rootObjectOf(Module::Device* device)
+{
+    return device ? dynamic_cast<QObject*>(device) : nullptr;
+}
+
+QByteArray signalText(const char* signature)
+{
+    return QByteArray::number(QSIGNAL_CODE) + signature;
+}
+
+QByteArray slotText(const char* signature)
+{
+    return QByteArray::number(QSLOT_CODE) + signature;
+}
+
+// Connects by signature; a signal or slot one side lacks leaves the connection unmade, and
+// the log names it, so that a mistyped signature shows.
+bool connectBySignature(const QObject* sender, const char* signal, const QObject* receiver,
+                        const char* method, bool methodIsSignal = false,
+                        Qt::ConnectionType type = Qt::UniqueConnection)
+{
+    if (!sender || !receiver) {
+        qDebug() << "Not connected (no object):" << signal << "->" << method;
+        return false;
+    }
+    const QByteArray s = signalText(signal);
+    const QByteArray m = methodIsSignal ? signalText(method) : slotText(method);
+    // A unique connection that already exists counts as made.
+    const int signalIndex = sender->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signal));
+    const int methodIndex =
+        methodIsSignal ? receiver->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(method))
+                       : receiver->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(method));
+    if (signalIndex < 0 || methodIndex < 0) {
+        qDebug() << "Not connected:" << sender->metaObject()->className() << signal << "->"
+                 << receiver->metaObject()->className() << method;
+        return false;
+    }
+    QObject::connect(sender, s.constData(), receiver, m.constData(), type);
+    return true;
+}
+
 QString digitsOnly(const QString& text)
 {
     QString digits;
@@ -39,8 +85,9 @@ QString digitsOnly(const QString& text)
 }
 } // namespace
 
-Core::Core(QApplication* application, QSettings* settings, QTranslator* appTranslator, QTranslator* qtTranslator,
-           const QString& language, bool autoUpdate, const QString* startPath, const GuiFactory& guiFactory)
+Core::Core(QApplication* application, QSettings* settings, QTranslator* appTranslator,
+           QTranslator* qtTranslator, const QString& language, bool autoUpdate, const QString* startPath,
+           const GuiFactory& guiFactory)
     : application(application), settings(settings), appTranslator(appTranslator), qtTranslator(qtTranslator),
       language(language), autoUpdate(autoUpdate), startPath(startPath)
 {
@@ -336,15 +383,16 @@ int Core::searchLocalDevices()
     searching = false;
     emit allLocalDevicesFound();
 
+    // Cleared before the hand-over: a firmware update declined in the device work that
+    // starts below must still keep the next search from connecting by itself.
+    const bool declined = firmwareDeclined;
+    firmwareDeclined = false;
     if (pendingSelection) {
         const std::unique_ptr<DeviceInfo> chosen = std::move(pendingSelection);
         localDeviceSelected(*chosen);
-    } else if (!firmwareDeclined && count == 1 &&
-               settings->value(QStringLiteral("autoconnect"), false).toBool()) {
+    } else if (!declined && count == 1 && settings->value(QStringLiteral("autoconnect"), false).toBool()) {
         localDeviceSelected(last);
     }
-
-    firmwareDeclined = false;
     return count;
 }
 
@@ -371,15 +419,699 @@ void Core::localDeviceSelected(DeviceInfo info)
         pendingSelection = std::make_unique<DeviceInfo>(info);
         return;
     }
-    // Device work (choosing the plug-in, connecting, loading the stored configuration)
-    // starts here once device selection is part of the program.
-    qDebug() << "Device selected:" << info;
+    source = SourceLocal;
+    searchStopped = true;
+    offlinePath.clear();
+    QString path;
+    Configuration::loadBySerial(*settings, info, true, &path);
+    InstalationInfoDialog::Installation installation;
+    if (!path.isEmpty())
+        Configuration::readFile(*settings, path, true, true, &info, &installation);
+    processSelectedDevice(info, &installation);
+}
+
+void Core::routeDeviceTypeChoice(const char* slot)
+{
+    QObject* hub = gui->hubObject();
+    if (!hub) {
+        qDebug() << "Not connected (no hub): remoteDeviceTypeSelected(QString) ->" << slot;
+        return;
+    }
+    // A type list left with "Zpět" keeps its connection; one pick must start one device work.
+    const QByteArray signal = signalText("remoteDeviceTypeSelected(QString)");
+    disconnect(hub, signal.constData(), this, slotText("remoteDeviceTypeSelected(QString)").constData());
+    disconnect(hub, signal.constData(), this, slotText("offlineDeviceTypeSelected(QString)").constData());
+    connectBySignature(hub, "remoteDeviceTypeSelected(QString)", this, slot);
+}
+
+void Core::remotePathSelected(QString path)
+{
+    if (path.isEmpty()) {
+        QSet<QString> types;
+        for (QPluginLoader* loader : qAsConst(remoteLoaders)) {
+            Module::Device* dev = deviceOf(loader);
+            if (dev && dev->deviceInfo())
+                types << dev->deviceInfo()->type;
+        }
+        routeDeviceTypeChoice("remoteDeviceTypeSelected(QString)");
+        gui->showDeviceTypes(types);
+        return;
+    }
+    source = SourceRemote;
+    offlinePath.clear();
+    DeviceInfo record;
+    InstalationInfoDialog::Installation installation;
+    Configuration::readFile(*settings, path, true, false, &record, &installation);
+    processSelectedDevice(record, &installation);
+}
+
+void Core::remoteDeviceTypeSelected(QString type)
+{
+    if (QObject* hub = gui->hubObject())
+        disconnect(hub, signalText("remoteDeviceTypeSelected(QString)").constData(), this,
+                   slotText("remoteDeviceTypeSelected(QString)").constData());
+    source = SourceRemote;
+    offlinePath.clear();
+    for (QPluginLoader* loader : qAsConst(remoteLoaders)) {
+        Module::Device* dev = deviceOf(loader);
+        if (dev && dev->deviceInfo() && dev->deviceInfo()->type == type) {
+            DeviceInfo copy = *dev->deviceInfo();
+            processSelectedDevice(copy, nullptr);
+            return;
+        }
+    }
+    qDebug() << "Remote device type plugin was not found!";
 }
 
 void Core::offlineConfigurationSelected(QString path)
 {
-    // Offline work on a database starts here once device selection is part of the program.
-    qDebug() << "Offline configuration selected:" << path;
+    if (path.isEmpty()) {
+        QSet<QString> types;
+        for (QPluginLoader* loader : qAsConst(loaders)) {
+            Module::Device* dev = deviceOf(loader);
+            if (dev && dev->deviceInfo())
+                types << dev->deviceInfo()->type;
+        }
+        routeDeviceTypeChoice("offlineDeviceTypeSelected(QString)");
+        gui->showDeviceTypes(types);
+        return;
+    }
+    DeviceInfo record;
+    InstalationInfoDialog::Installation installation;
+    Configuration::readFile(*settings, path, true, false, &record, &installation);
+    // Without a serial number nothing registers the file: loading goes back to it by path.
+    offlinePath = record.serialNumber.isEmpty() ? path : QString();
+    source = SourceOffline;
+    processSelectedDevice(record, &installation);
+}
+
+void Core::offlineDeviceTypeSelected(QString type)
+{
+    if (QObject* hub = gui->hubObject())
+        disconnect(hub, signalText("remoteDeviceTypeSelected(QString)").constData(), this,
+                   slotText("offlineDeviceTypeSelected(QString)").constData());
+    DeviceInfo record;
+    record.type = type;
+    offlinePath.clear();
+    source = SourceOffline;
+    processSelectedDevice(record, nullptr);
+}
+
+void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::Installation* installation)
+{
+    qDebug() << Q_FUNC_INFO;
+    if (source == SourceNone)
+        qDebug() << "Source is unknown!";
+
+    gui->setTitleSource(source);
+    remoteLoaders.clear();
+
+    // Only the chosen plug-in stays loaded. The loader of an earlier device work goes without
+    // unloading: its library may still be needed by a widget that waits for deletion.
+    delete selectedLoader;
+    selectedLoader = nullptr;
+    for (int i = 0; i < loaders.size(); ++i) {
+        Module::Device* dev = deviceOf(loaders.at(i));
+        if (dev && dev->deviceInfo() && dev->deviceInfo()->type == info.type) {
+            selectedLoader = loaders.takeAt(i);
+            break;
+        }
+    }
+    const QList<QPluginLoader*> others = loaders;
+    loaders.clear();
+    for (QPluginLoader* loader : others) {
+        if (Module::Device* dev = deviceOf(loader))
+            dev->stopSearch();
+        loader->unload();
+        delete loader;
+    }
+
+    if (!selectedLoader) {
+        qDebug() << "No selected loader!";
+        QCoreApplication::quit();
+        return;
+    }
+    device = deviceOf(selectedLoader);
+    if (!device) {
+        qDebug() << "No selected device!";
+        QCoreApplication::quit();
+        return;
+    }
+
+    if (!device->isRemoteCapable()) {
+        if (source == SourceRemote) {
+            QMessageBox::warning(nullptr, tr("Varování"), tr("Zařízení není vzdáleně dostupné!"));
+            // The other plug-ins are gone by now: the start dialog needs them back.
+            returnToInitial();
+            return;
+        }
+        gui->hideConnectionAction(ConnectionRemote);
+    }
+
+    device->language = language;
+
+    DeviceInfo* own = device->deviceInfo();
+    if (own) {
+        if (own->vorx.rk.isEmpty())
+            own->vorx.rk = info.vorx.rk;
+        if (own->vorx.phone.isEmpty())
+            own->vorx.phone = info.vorx.phone;
+        info.vorx = own->vorx;
+    }
+
+    QObject* root = rootObjectOf(device);
+    if (!root) {
+        qDebug() << "Selected device is not QObject!";
+        QCoreApplication::quit();
+        return;
+    }
+    wirePlugin(root);
+
+    gui->setLanguages(languages, language);
+    gui->setLanguage(changeLanguage(language, false));
+    // The pages are built below: they must see the language the program switched to.
+    device->language = language;
+    gui->disableLanguages(device->languageBlacklist());
+
+    QWidget* widget = device->createWidget();
+    if (!widget) {
+        qDebug() << "Unable to get widget!";
+        gui->close(false, false);
+        return;
+    }
+    gui->setWidget(widget);
+    gui->enableExport(!device->exportFilters().isEmpty());
+    device->loadStyle(rootPath);
+    gui->acceptInitialDialog();
+    gui->showMainWindow(autoUpdate);
+
+    if (own)
+        *own = info;
+
+    if (!connectSelectedDevice(source, 0)) {
+        if (source != SourceRemote)
+            QMessageBox::warning(nullptr, tr("Chyba"), tr("Se zařízením se nelze spojit!"));
+        qDebug() << "Unable to connect to device!";
+        gui->close(false, false);
+        return;
+    }
+
+    if (autoUpdate && source == SourceLocal && !checkFirmwareAfterConnect())
+        return;
+    loadConfiguration();
+    if (installation)
+        gui->setInstallation(installation);
+}
+
+void Core::wirePlugin(QObject* plugin)
+{
+    namespace sig = Module::Signature;
+    QObject* hub = gui->hubObject();
+    // Every connection is unique: the same root object may start device work more than once,
+    // and a doubled connection would double every indicator and every save.
+    const struct
+    {
+        const char* signal;
+        const char* slot;
+    } toHub[] = {
+        {sig::inputStates, "updateInputs(QList<IoState>)"},
+        {sig::outputStates, "updateOutputs(QList<IoState>)"},
+        {sig::enableReload, "enableReload(bool)"},
+        {sig::setLoaderTimer, "setLoaderTimer(const QTimer*)"},
+        {sig::showInstallationInfo, "showInstalationInfoDialog()"},
+        {sig::flashIndicator, "flashIndicator()"},
+        {sig::close, "close(bool,bool)"},
+        {sig::showLoader, "showLoader(bool,QString)"},
+        {sig::setLoaderMax, "setLoaderMax(int)"},
+        {sig::setLoaderValue, "setLoaderValue(int)"},
+        {sig::connectionStateChanged, "setConnectionState(ConnectionState)"},
+        {sig::enableHistory, "enableHistory(bool)"},
+        {sig::enableImport, "enableImport(bool)"},
+        {sig::deviceInfoChanged, "setDeviceInfo(DeviceInfo)"},
+        {sig::historyAvaliable, "enableHistoryExport(bool)"},
+    };
+    for (const auto& c : toHub)
+        connectBySignature(plugin, c.signal, hub, c.slot);
+    connectBySignature(plugin, sig::requestConfigurationSave, this, "saveConfiguration(QString)");
+    connectBySignature(plugin, sig::requestConfigurationLoad, this, "loadConfiguration()");
+    connectBySignature(hub, "checkFirmware()", this, "checkFirmware()");
+    connectBySignature(hub, "exportHistorySelected()", plugin, sig::exportHistory);
+}
+
+bool Core::connectSelectedDevice(ConfigurationSource newSource, int attempt)
+{
+    if (!device)
+        return false;
+    if (gui->currentConnectionState() != ConnectionNone && !leaveConnection())
+        return false;
+    source = newSource;
+
+    for (;; ++attempt) {
+        DeviceInfo* own = device->deviceInfo();
+        if (source == SourceRemote && (!own || !connectRemote(*own, attempt)))
+            return false;
+
+        if (device->connectDevice(source)) {
+            static const ConnectionState indicator[] = {ConnectionLocal, ConnectionRemote, ConnectionNone,
+                                                        ConnectionNone};
+            gui->setConnectionState(indicator[qBound(0, int(source), 3)]);
+            own = device->deviceInfo();
+            if (own) {
+                gui->setDeviceInfo(*own);
+                if (own->serialNumber.isEmpty())
+                    gui->hideConnectionAction(ConnectionLocal);
+                else
+                    gui->showConnectionAction(ConnectionLocal);
+            }
+            return true;
+        }
+
+        gui->setConnectionState(ConnectionNone);
+        credentialsChanged = false;
+        if (source != SourceRemote)
+            return false;
+        // Remote: ask for the code and phone again, with the last entries, until the user gives up.
+    }
+}
+
+bool Core::connectRemote(DeviceInfo& record, int attempt)
+{
+    if (!rootObjectOf(device))
+        return false;
+
+    if (attempt > 0 || record.vorx.rk.isEmpty() || record.vorx.phone.isEmpty()) {
+        const bool phoneRequired = device->requiresPhoneNumber();
+        const QStringList values = gui->askRemoteAccess(record, phoneRequired);
+        const QString code = values.value(0);
+        const QString phone = values.value(1);
+        if (code.isEmpty() || (phoneRequired && phone.isEmpty())) {
+            gui->setConnectionState(ConnectionNone);
+            return false;
+        }
+        if (record.vorx.rk.isEmpty())
+            credentialsChanged = true;
+        record.vorx.rk = code;
+        if (!phone.isEmpty()) {
+            if (record.vorx.phone.isEmpty())
+                credentialsChanged = true;
+            record.vorx.phone = phone;
+        }
+    }
+
+    // The relay lookup and the tunnel that carries the plug-in's packets come with the
+    // remote road; this build stops here and says so.
+    qDebug() << "Remote connection is not available in this build!";
+    QMessageBox::information(nullptr, tr("Vzdálené připojení"),
+                             tr("Vzdálené připojení není v této verzi programu k dispozici."));
+    gui->setConnectionState(ConnectionNone);
+    return false;
+}
+
+void Core::disconnectDevice()
+{
+    leaveConnection();
+}
+
+bool Core::leaveConnection()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!device)
+        return true;
+    {
+        QSignalBlocker blocker(gui->hubObject());
+        gui->showActualView();
+    }
+    device->showActual();
+
+    if (!askSaveBeforeLeave()) {
+        // The toggled action goes back to the state it had.
+        gui->setConnectionState(gui->currentConnectionState());
+        return false;
+    }
+    // A remote session's tunnel closes here, before the plug-in lets go of the device.
+    device->disconnectDevice();
+    return true;
+}
+
+bool Core::askSaveBeforeLeave()
+{
+    saveSilently = false;
+    if (!device)
+        return true;
+
+    const ConfigurationState state = device->configurationState();
+    if (int(state) == 0) {
+        if (credentialsChanged || gui->isInstallationChanged()) {
+            saveSilently = true;
+            saveAndWait();
+        }
+        return true;
+    }
+    if (int(state) == AccessCodeChanged) {
+        saveSilently = true;
+        saveAndWait();
+        return true;
+    }
+    switch (gui->askSaveChanges(state)) {
+    case 0:
+        saveAndWait();
+        return true;
+    case 2:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Core::saveAndWait()
+{
+    QObject* root = rootObjectOf(device);
+    if (!root)
+        return;
+    connectBySignature(root, Module::Signature::configurationSaveDone, this, "onCloseSaveDone()");
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        connect(root, signalText(Module::Signature::configurationSaveDone).constData(), &loop, SLOT(quit()));
+    // A plug-in that goes away while saving will never answer.
+    const QMetaObject::Connection gone = connect(root, &QObject::destroyed, &loop, [this, &loop] {
+        waitingForSave = false;
+        loop.quit();
+    });
+    waitingForSave = true;
+    device->configurationSaveRequest();
+    if (waitingForSave)
+        loop.exec();
+    disconnect(done);
+    disconnect(gone);
+}
+
+void Core::onCloseSaveDone()
+{
+    waitingForSave = false;
+}
+
+QString Core::changeLanguage(QString lang, bool notify)
+{
+    qDebug() << "Changing language to" << lang;
+    const QSet<QString> blacklist = device ? device->languageBlacklist() : QSet<QString>();
+    if (device && lang != QLatin1String("en") && lang == language && blacklist.contains(language)) {
+        lang = QStringLiteral("en");
+        qDebug() << "Current language blacklisted, switching to en!";
+    } else if (device && blacklist.contains(lang)) {
+        qDebug() << "Selected language blacklisted avoiding switch!";
+        return QStringLiteral(""); // refused: empty, unlike the null of a failed load
+    }
+
+    const QString folder = rootPath + QStringLiteral("languages");
+    // Try first, so that a missing file leaves the language in use as it was.
+    {
+        QTranslator probe;
+        if (!probe.load(lang, folder)) {
+            qDebug() << "Unable to load language!" << lang;
+            return QString();
+        }
+    }
+    if (language != QLatin1String("ids"))
+        settings->setValue(QStringLiteral("lastLanguage"), lang);
+
+    // Installing again makes every window retranslate itself.
+    QCoreApplication::removeTranslator(qtTranslator);
+    QCoreApplication::removeTranslator(appTranslator);
+    const QString qtName = QStringLiteral("qtbase_") + lang;
+    if (qtTranslator && qtTranslator->load(qtName, folder)) {
+        qDebug() << qtName << "loaded";
+        QCoreApplication::installTranslator(qtTranslator);
+    }
+    if (appTranslator) {
+        appTranslator->load(lang, folder);
+        QCoreApplication::installTranslator(appTranslator);
+    }
+
+    language = lang;
+    if (notify && device) {
+        device->language = language;
+        device->languageChanged();
+    }
+    gui->setTitleSource(source);
+    return language;
+}
+
+void Core::applyPluginStyle()
+{
+    if (device)
+        device->loadStyle(rootPath);
+}
+
+void Core::showActual()
+{
+    if (device)
+        device->showActual();
+}
+
+void Core::showHistory()
+{
+    if (device)
+        device->showHistory();
+}
+
+void Core::showImport()
+{
+    if (device)
+        device->showImport();
+}
+
+void Core::resetDevice()
+{
+    if (device)
+        device->resetDevice();
+}
+
+void Core::loadConfiguration()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!device)
+        return;
+    const DeviceInfo* own = device->deviceInfo();
+    QString path;
+    QByteArray data;
+    if (own && !own->serialNumber.isEmpty()) {
+        data = Configuration::loadBySerial(*settings, *own, false, &path);
+        // A registered file that is gone is no database in use.
+        if (!path.isEmpty() && !QFileInfo::exists(path))
+            path.clear();
+    } else {
+        path = offlinePath;
+        data = Configuration::readFile(*settings, offlinePath, true, false, nullptr, nullptr);
+    }
+    gui->setConfigurationPath(path);
+    device->loadConfiguration(data, false, QString());
+}
+
+void Core::configurationSaveRequest(bool saveAsRequested)
+{
+    qDebug() << Q_FUNC_INFO;
+    saveAs = saveAsRequested;
+    if (device)
+        device->configurationSaveRequest();
+}
+
+void Core::saveConfiguration(QString data)
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!device)
+        return;
+
+    bool store = true;
+    if (gui->currentTabIndex() == 2) {
+        switch (gui->askImportSave()) {
+        case 0:
+            store = false;
+            break;
+        case 1:
+            break;
+        default:
+            saveAs = false;
+            saveSilently = false;
+            device->configurationWasNotSaved();
+            return;
+        }
+    }
+
+    if (store) {
+        gui->showLoader(true, tr("Ukládání konfigurace"));
+        DeviceInfo copy = device->deviceInfo() ? *device->deviceInfo() : DeviceInfo();
+        QString path;
+        const bool stored = Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path);
+        if (stored) {
+            credentialsChanged = false;
+            gui->setConfigurationPath(path);
+        } else if (!path.isEmpty()) {
+            // A cancelled file dialog is the user's choice; a file that could not be written is not.
+            gui->showLoader(false);
+            QMessageBox::warning(nullptr, tr("Chyba"),
+                                 tr("Konfiguraci se nepodařilo uložit do databáze") + QStringLiteral(" ") +
+                                     QDir::toNativeSeparators(path));
+        }
+    }
+
+    gui->showLoader(true, tr("Ukládání konfigurace"));
+    if (saveSilently)
+        device->configurationWasNotSaved();
+    else
+        device->saveConfigurationToDevice();
+    saveSilently = false;
+    saveAs = false;
+}
+
+void Core::configurationImportRequested()
+{
+    if (!device)
+        return;
+    if (QMessageBox::information(nullptr, tr("Varování"),
+                                 tr("Import nahradí současnou konfiguraci. Pokračovat?"),
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+
+    QString filter = device->importFilters().join(QStringLiteral(";;"));
+    const QString path = Configuration::choosePath(*settings, &filter);
+    if (path.isEmpty())
+        return;
+
+    if (path.endsWith(QLatin1String(".kqb"), Qt::CaseSensitive)) {
+        DeviceInfo record;
+        InstalationInfoDialog::Installation installation;
+        const QByteArray data =
+            Configuration::readFile(*settings, path, false, false, &record, &installation);
+        if (data.isEmpty())
+            return;
+        const QString ownType = device->deviceInfo() ? device->deviceInfo()->type : QString();
+        if (record.type != ownType) {
+            QMessageBox::warning(nullptr, tr("Varování"),
+                                 tr("Vybrané nastavení neodpovídá stávajícímu typu zařízení!"));
+            return;
+        }
+        gui->enableImport(true);
+        device->loadConfiguration(data, true, QString());
+    } else {
+        const QByteArray data = Configuration::readRawFile(path);
+        if (data.isEmpty()) {
+            QMessageBox::warning(nullptr, tr("Chyba"),
+                                 tr("Soubor nelze přečíst") + QStringLiteral(" ") +
+                                     QDir::toNativeSeparators(path));
+            return;
+        }
+        gui->enableImport(true);
+        // The plug-in picks its reader by the filter the user chose.
+        device->loadConfiguration(data, true, filter);
+    }
+
+    // The second switch always changes the tab, so the plug-in is always told to show the import.
+    {
+        QSignalBlocker blocker(gui->hubObject());
+        gui->showActualView();
+    }
+    gui->showImportView();
+}
+
+void Core::configurationExportRequested()
+{
+    if (!device)
+        return;
+    const QString filters = device->exportFilters().join(QStringLiteral(";;"));
+    const QString path = QFileDialog::getSaveFileName(nullptr, QString(), QString(), filters);
+    if (!path.isEmpty())
+        device->exportConfiguration(path);
+}
+
+bool Core::checkFirmware()
+{
+    return runFirmwareCheck(true);
+}
+
+bool Core::checkFirmwareAfterConnect()
+{
+    return runFirmwareCheck(false);
+}
+
+bool Core::runFirmwareCheck(bool fromMenu)
+{
+    qDebug() << Q_FUNC_INFO << (fromMenu ? "menu" : "after connect");
+    if (!device)
+        return true;
+
+    if (fromMenu && autoUpdate) {
+        if (!askSaveBeforeLeave())
+            return false;
+        if (checkUpdatesAtStart())
+            gui->close(true, true);
+    } else if (fromMenu) {
+        const QString path = QFileDialog::getOpenFileName(nullptr, QString(),
+                                                          machineDataFolder() + QStringLiteral("firmware/"));
+        if (!path.isEmpty())
+            device->uploadFirmware(path);
+        return true;
+    }
+
+    gui->showLoader(false, QString());
+    QString oldVersion;
+    QString newVersion;
+    const FirmwareCheckResult result = device->checkFirmware(oldVersion, newVersion, QString());
+
+    switch (result) {
+    case FirmwareUnsupported: {
+        const QString action = newVersion.isEmpty()
+                                   ? tr("Aktualizovat")
+                                   : tr("Aktualizovat na") + QStringLiteral(" ") + newVersion;
+        const QString text = tr("Nalezen nepodporovaný firmware") + QStringLiteral(" ") + oldVersion +
+                             QStringLiteral(". ") + action + QStringLiteral("?");
+        if (QMessageBox::question(nullptr, tr("Otázka"), text, QMessageBox::Yes | QMessageBox::No) ==
+            QMessageBox::Yes)
+            device->uploadFirmware(QString());
+        return true;
+    }
+    case FirmwareUpdateAvailable: {
+        QString text = tr("Firmware") + QStringLiteral(" ") + oldVersion + QStringLiteral(" ");
+        text += newVersion.isEmpty() ? tr("bude aktualizován") + QStringLiteral(".")
+                                     : tr("bude aktualizován na") + QStringLiteral(" ") + newVersion;
+        if (QMessageBox::information(nullptr, tr("Informace"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+            QMessageBox::Ok) {
+            device->uploadFirmware(QString());
+            return true;
+        }
+        if (!fromMenu) {
+            firmwareDeclined = true;
+            gui->close(false, true);
+        }
+        return false;
+    }
+    default:
+        if (fromMenu)
+            QMessageBox::information(nullptr, tr("Informace"), tr("Firmware zařízení je aktuální"));
+        return true;
+    }
+}
+
+QStringList Core::installedPluginFiles()
+{
+    QList<QPluginLoader*> found;
+    scanPlugins(found);
+    QStringList files;
+    for (QPluginLoader* loader : qAsConst(found)) {
+        files << loader->fileName();
+        loader->unload();
+        loader->deleteLater();
+    }
+    return files;
+}
+
+bool Core::checkUpdatesAtStart()
+{
+    const QStringList files = installedPluginFiles();
+    if (files.isEmpty())
+        return false;
+    // The update client comes with the remote road; until then nothing is checked or installed.
+    qDebug() << "Update check is not available in this build" << files;
+    return false;
 }
 
 void Core::quit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceinfo.h"
+#include "instalationinfodialog.h"
 
 #include <QList>
 #include <QObject>
@@ -22,18 +23,21 @@ namespace core {
 
 class GuiInterface;
 
-// The host's controller. This half finds and loads the device plug-ins, keeps one per
-// device type, prepares the start dialog's choices and searches for local devices.
+// The host's controller. It finds and loads the device plug-ins, keeps one per device
+// type, prepares the start dialog's choices and searches for local devices; then it carries
+// the work on one device: choosing its plug-in, wiring it to the hub, connecting, moving
+// configurations between the plug-in and the database, and the firmware check.
 class Core : public QObject
 {
     Q_OBJECT
 
 public:
-    // Builds the hub (application, settings, controller, automatic updates); the default builds the program's.
+    // Builds the hub (application, settings, controller, automatic updates); the default builds the
+    // program's.
     using GuiFactory = std::function<GuiInterface*(QApplication*, QSettings*, Core*, bool)>;
 
-    Core(QApplication* application, QSettings* settings, QTranslator* appTranslator, QTranslator* qtTranslator,
-         const QString& language, bool autoUpdate, const QString* startPath,
+    Core(QApplication* application, QSettings* settings, QTranslator* appTranslator,
+         QTranslator* qtTranslator, const QString& language, bool autoUpdate, const QString* startPath,
          const GuiFactory& guiFactory = GuiFactory());
     ~Core() override;
 
@@ -50,6 +54,13 @@ public:
     const QString& currentLanguage() const { return language; }
     bool isSearching() const { return searching; }
     bool isAutoUpdate() const { return autoUpdate; }
+    Module::Device* currentDevice() const { return device; }
+    ConfigurationSource currentSource() const { return source; }
+    bool isFirmwareDeclined() const { return firmwareDeclined; }
+    bool areCredentialsChanged() const { return credentialsChanged; }
+
+    // Runs the update client over the installed plug-ins; true when it started an installer.
+    bool checkUpdatesAtStart();
 
 signals:
     void allLocalDevicesFound();
@@ -63,13 +74,50 @@ public slots:
     virtual void localDeviceSelected(DeviceInfo info);
     // A database to work on offline (the command line's, or one picked in the start dialog).
     virtual void offlineConfigurationSelected(QString path);
+    void remoteDeviceTypeSelected(QString type);
+    void remotePathSelected(QString path);
+    void offlineDeviceTypeSelected(QString type);
+    void processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::Installation* installation);
     void quit();
     void setAutoUpdate(bool on);
     void deleteAllPlugins();
 
+    // Device work, also reached by name from the hub.
+    bool connectSelectedDevice(ConfigurationSource newSource, int attempt);
+    void disconnectDevice();
+    bool askSaveBeforeLeave();
+    void saveAndWait();
+    void onCloseSaveDone();
+    QString changeLanguage(QString lang, bool notify);
+    void applyPluginStyle();
+    void showActual();
+    void showHistory();
+    void showImport();
+    void resetDevice();
+
+    // Configuration traffic.
+    void loadConfiguration();
+    void configurationSaveRequest(bool saveAs);
+    void saveConfiguration(QString data);
+    void configurationImportRequested();
+    void configurationExportRequested();
+
+    // The firmware check from the device menu (the hub's checkFirmware() signal) and the one
+    // after a local connect. False: the device work is being ended, or leaving was cancelled.
+    bool checkFirmware();
+    bool checkFirmwareAfterConnect();
+
 private:
     void unloadLoaders(QList<QPluginLoader*>& list);
     void collectRemoteChoices();
+    // Points the hub's device-type list at one of the two type slots, and only at that one.
+    void routeDeviceTypeChoice(const char* slot);
+    void wirePlugin(QObject* plugin);
+    // False when the user chose to stay connected.
+    bool leaveConnection();
+    bool connectRemote(DeviceInfo& record, int attempt);
+    bool runFirmwareCheck(bool fromMenu);
+    QStringList installedPluginFiles();
 
     std::unique_ptr<GuiInterface> gui;
     QApplication* application = nullptr;
@@ -89,6 +137,11 @@ private:
     bool autoUpdate = true;
     const QString* startPath = nullptr;
     bool firmwareDeclined = false;
+    QString offlinePath;
+    bool saveAs = false;
+    bool saveSilently = false;
+    bool credentialsChanged = false;
+    bool waitingForSave = false;
 };
 
 } // namespace core

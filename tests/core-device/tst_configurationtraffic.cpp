@@ -1,0 +1,234 @@
+#include "devicetestsupport.h"
+#include "testenvironment.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using namespace devicetest;
+
+namespace {
+
+const QString Type = QStringLiteral("KQ-TEST");
+const QString StoredJson = QStringLiteral("{\"stored\":1}");
+const QString TextFilter = QStringLiteral("Text (*.txt)");
+const QString AnyFilter = QStringLiteral("Vše (*)");
+
+TestDeviceBehaviour plugin()
+{
+    TestDeviceBehaviour b;
+    b.deviceType = Type;
+    b.importFilters = QStringList{TextFilter, AnyFilter};
+    return b;
+}
+
+QStringList boxes(const testsupport::ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& r : answerer.records())
+        out << r.title + '|' + r.text;
+    return out;
+}
+
+} // namespace
+
+class TestConfigurationTraffic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A registered database whose file is gone: the plug-in gets empty data, the entry is dropped
+    // and no database is shown as in use.
+    void registeredFileGone()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        host.settings.setValue(QStringLiteral("Configurations/S2"), host.path(QStringLiteral("gone.kqb")));
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S2")));
+        QCOMPARE(callLog(host.plugin()).filter(QStringLiteral("loadConfiguration(")),
+                 QStringList{QStringLiteral("loadConfiguration(,false,)")});
+        QVERIFY(!host.settings.contains(QStringLiteral("Configurations/S2")));
+        QCOMPARE(host.hub->configurationPath, QString());
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<QString>("answer"); // import question button, "new" (choose a new file), "cancel"
+        QTest::addColumn<QString>("inDatabase"); // s1.kqb afterwards
+        QTest::addColumn<bool>("newFile");       // new.kqb written
+        QTest::addColumn<QString>("writeOp");
+
+        QTest::newRow("save") << 0 << false << ""
+                              << "{\"edited\":1}" << false << "saveConfigurationToDevice()";
+        QTest::newRow("save as asks for a file") << 0 << true << "new"
+                                                 << "{\"old\":1}" << true << "saveConfigurationToDevice()";
+        QTest::newRow("save as cancelled still writes the device")
+            << 0 << true << "cancel"
+            << "{\"old\":1}" << false << "saveConfigurationToDevice()";
+        QTest::newRow("import view: device only") << 2 << false << "toDeviceButton"
+                                                  << "{\"old\":1}" << false << "saveConfigurationToDevice()";
+        QTest::newRow("import view: database and device")
+            << 2 << false << "toDeviceAndDatabaseButton"
+            << "{\"edited\":1}" << false << "saveConfigurationToDevice()";
+        QTest::newRow("import view: storno") << 2 << false << "stornoButton"
+                                             << "{\"old\":1}" << false << "configurationWasNotSaved()";
+    }
+
+    void save()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, saveAs);
+        QFETCH(QString, answer);
+        QFETCH(QString, inDatabase);
+        QFETCH(bool, newFile);
+        QFETCH(QString, writeOp);
+
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString()); // the user's edits
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), QStringLiteral("{\"old\":1}"));
+        host.hub->tab = tab;
+        host.hub->installationRecord.installerName = QStringLiteral("Jan Novák");
+        clearCallLog(root);
+        host.hub->calls.clear();
+
+        const QString fresh = host.path(QStringLiteral("new.kqb"));
+        testsupport::ModalAnswerer answerer;
+        if (answer == QLatin1String("new"))
+            answerer.chooseFile(fresh);
+        else if (answer == QLatin1String("cancel"))
+            answerer.reject();
+        else if (!answer.isEmpty())
+            answerer.run(clickButton(answer));
+        QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
+        core.configurationSaveRequest(saveAs);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+
+        QCOMPARE(host.storedJson(db), inDatabase.toUtf8());
+        QCOMPARE(QFileInfo::exists(fresh), newFile);
+        if (newFile) {
+            QCOMPARE(host.storedJson(fresh), QByteArray("{\"edited\":1}"));
+            QCOMPARE(host.hub->configurationPath, fresh);
+            Installation stored;
+            core::Configuration::readFile(host.settings, fresh, false, true, nullptr, &stored);
+            QCOMPARE(stored.installerName, QStringLiteral("Jan Novák"));
+        }
+        QCOMPARE(callLog(root).last(), writeOp);
+        QCOMPARE(done.count(), 1);
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<QStringList>("dialogs"); // answers: Yes/No of the warning, then the file and filter
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<QString>("loaded"); // expected loadConfiguration entry; empty: none
+        QTest::addColumn<QStringList>("warnings");
+
+        QTest::newRow("declined") << QStringList{"No"} << 0 << "" << QStringList();
+        QTest::newRow("database") << QStringList{"Yes", "same.kqb", ""} << 0
+                                  << "loadConfiguration({\"imported\":1},true,)" << QStringList();
+        QTest::newRow("database while the import shows")
+            << QStringList{"Yes", "same.kqb", ""} << 2 << "loadConfiguration({\"imported\":1},true,)"
+            << QStringList();
+        QTest::newRow("database of another type")
+            << QStringList{"Yes", "other.kqb", ""} << 0 << ""
+            << QStringList{"Varování|Vybrané nastavení neodpovídá stávajícímu "
+                           "typu zařízení!"};
+        QTest::newRow("foreign file with its filter")
+            << QStringList{"Yes", "conf.txt", TextFilter} << 0
+            << "loadConfiguration(raw text,true," + TextFilter + ")" << QStringList();
+        QTest::newRow("upper-case KQB is foreign")
+            << QStringList{"Yes", "BIG.KQB", AnyFilter} << 0
+            << "loadConfiguration(raw text,true," + AnyFilter + ")" << QStringList();
+        QTest::newRow("unreadable file") << QStringList{"Yes", "empty.txt", TextFilter} << 0 << ""
+                                         << QStringList{"Chyba|Soubor nelze přečíst EMPTY"};
+    }
+
+    void import()
+    {
+        QFETCH(QStringList, dialogs);
+        QFETCH(int, startTab);
+        QFETCH(QString, loaded);
+        QFETCH(QStringList, warnings);
+
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        host.storeDatabase(QStringLiteral("same.kqb"), record(Type, QString()),
+                           QStringLiteral("{\"imported\":1}"));
+        host.storeDatabase(QStringLiteral("other.kqb"), record(QStringLiteral("KQ-OTHER"), QString()),
+                           QStringLiteral("{\"other\":1}"));
+        for (const QString& name : {QStringLiteral("conf.txt"), QStringLiteral("BIG.KQB")}) {
+            QFile f(host.path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("raw text");
+        }
+        QFile(host.path(QStringLiteral("empty.txt"))).open(QIODevice::WriteOnly);
+        warnings.replaceInStrings(QStringLiteral("EMPTY"), host.path(QStringLiteral("empty.txt")));
+
+        core::Core& core = host.start();
+        core.offlineDeviceTypeSelected(Type);
+        QObject* root = host.plugin();
+        host.hub->tab = startTab;
+        clearCallLog(root);
+        host.hub->calls.clear();
+
+        testsupport::ModalAnswerer answerer;
+        answerer.press(dialogs.at(0) == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No);
+        if (dialogs.size() > 1)
+            answerer.chooseFile(host.path(dialogs.at(1)), dialogs.at(2));
+        for (int i = 0; i < warnings.size(); ++i)
+            answerer.press(QMessageBox::Ok);
+        core.configurationImportRequested();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+
+        QCOMPARE(answerer.records().at(0).title, QStringLiteral("Varování"));
+        QCOMPARE(answerer.records().at(0).text,
+                 QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?"));
+        if (dialogs.size() > 1)
+            QCOMPARE(answerer.records().at(1).nameFilters,
+                     (QStringList{QStringLiteral("Databáze Morvane (*.kqb)"), TextFilter, AnyFilter}));
+        QCOMPARE(boxes(answerer).mid(2), warnings);
+
+        const QStringList log = callLog(root);
+        QCOMPARE(log.filter(QStringLiteral("loadConfiguration(")),
+                 loaded.isEmpty() ? QStringList() : QStringList{loaded});
+        if (loaded.isEmpty()) {
+            QVERIFY(!host.hub->calls.contains(QStringLiteral("enableImport(1)")));
+            QVERIFY(!log.contains(QStringLiteral("showImport()")));
+        } else {
+            QVERIFY(host.hub->calls.contains(QStringLiteral("enableImport(1)")));
+            QCOMPARE(log.count(QStringLiteral("showImport()")), 1);
+            QCOMPARE(host.hub->tab, 2);
+        }
+    }
+
+    void exportThroughThePlugin()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.exportFilters = QStringList{QStringLiteral("Csv (*.csv)")};
+        host.install(QStringLiteral("a.so"), b);
+        core::Core& core = host.start();
+        core.offlineDeviceTypeSelected(Type);
+        QVERIFY(host.hub->calls.contains(QStringLiteral("enableExport(1)")));
+        QObject* root = host.plugin();
+
+        testsupport::ModalAnswerer answerer;
+        answerer.reject().chooseFile(host.path(QStringLiteral("out.csv")));
+        core.configurationExportRequested();
+        QCOMPARE(callCount(root, QStringLiteral("exportConfiguration")), 0);
+        core.configurationExportRequested();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY(callLog(root).contains(QStringLiteral("exportConfiguration(") +
+                                       host.path(QStringLiteral("out.csv")) + ')'));
+    }
+};
+
+MORVANE_TEST_MAIN(TestConfigurationTraffic)
+#include "tst_configurationtraffic.moc"

@@ -1,0 +1,577 @@
+#include "devicetestsupport.h"
+#include "testenvironment.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+using namespace devicetest;
+
+namespace {
+
+const QString Type = QStringLiteral("KQ-TEST");
+const QString StoredJson = QStringLiteral("{\"stored\":1}");
+
+TestDeviceBehaviour plugin(bool remoteCapable = false)
+{
+    TestDeviceBehaviour b;
+    b.deviceType = Type;
+    b.remoteCapable = remoteCapable;
+    return b;
+}
+
+QStringList boxes(const testsupport::ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& r : answerer.records())
+        out << r.title + '|' + r.text;
+    return out;
+}
+
+// Queues one answer per script word: a standard button, "file:<path>", "reject", or "#<button name>".
+void script(testsupport::ModalAnswerer& answerer, const QStringList& words)
+{
+    for (const QString& w : words) {
+        if (w == QLatin1String("Yes"))
+            answerer.press(QMessageBox::Yes);
+        else if (w == QLatin1String("No"))
+            answerer.press(QMessageBox::No);
+        else if (w == QLatin1String("Ok"))
+            answerer.press(QMessageBox::Ok);
+        else if (w == QLatin1String("Cancel"))
+            answerer.press(QMessageBox::Cancel);
+        else if (w == QLatin1String("reject"))
+            answerer.reject();
+        else if (w.startsWith(QLatin1String("file:")))
+            answerer.chooseFile(w.mid(5));
+        else if (w.startsWith('#'))
+            answerer.run(clickButton(w.mid(1)));
+    }
+}
+
+} // namespace
+
+class TestDeviceWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The local road: the chosen plug-in alone stays, is wired, shown, connected and given its database.
+    void localDeviceWork()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        TestDeviceBehaviour other = plugin();
+        other.deviceType = QStringLiteral("KQ-OTHER");
+        host.install(QStringLiteral("b.so"), other);
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        QVERIFY(!db.isEmpty());
+
+        core::Core& core = host.start();
+        QCOMPARE(core.pluginLoaders().size(), 2);
+        QPointer<QObject> otherRoot = core.pluginLoaders().at(1)->instance();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+
+        QObject* root = host.plugin();
+        QVERIFY(root);
+        QVERIFY(core.pluginLoaders().isEmpty());
+        QVERIFY(!otherRoot);
+        const QStringList log = callLog(root);
+        QVERIFY(log.contains(QStringLiteral("createWidget(cs)")));
+        QVERIFY(log.contains(QStringLiteral("loadStyle(") + core::rootPath + ')'));
+        QVERIFY(log.contains(QStringLiteral("connectDevice(0,S1)")));
+        QCOMPARE(log.filter(QStringLiteral("loadConfiguration(")),
+                 QStringList{QStringLiteral("loadConfiguration(") + StoredJson + QStringLiteral(",false,)")});
+        QVERIFY(host.hub->widget);
+        for (const QString& call :
+             {QStringLiteral("setTitleSource(0)"), QStringLiteral("hideConnectionAction(2)"),
+              QStringLiteral("acceptInitialDialog"), QStringLiteral("showMainWindow(0)"),
+              QStringLiteral("setConnectionState(1)"), QStringLiteral("setDeviceInfo(S1)"),
+              QStringLiteral("showConnectionAction(1)"), QStringLiteral("setInstallation"),
+              QStringLiteral("enableExport(0)")})
+            QVERIFY2(host.hub->calls.contains(call), qPrintable(call));
+        QCOMPARE(host.hub->configurationPath, db);
+        QCOMPARE(core.currentSource(), SourceLocal);
+    }
+
+    // Offline work on a database without serial number loads that database; a failed local connect
+    // says so and returns to the start dialog.
+    void offlineAndFailedConnect()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        const QString db =
+            host.storeDatabase(QStringLiteral("plain.kqb"), record(Type, QString()), StoredJson);
+        core::Core& core = host.start();
+        core.offlineConfigurationSelected(db);
+        QVERIFY(
+            callLog(host.plugin()).contains(QStringLiteral("loadConfiguration(") + StoredJson + ",false,)"));
+        QVERIFY(host.hub->calls.contains(QStringLiteral("setConnectionState(0)")));
+        QVERIFY(host.hub->calls.contains(QStringLiteral("hideConnectionAction(1)")));
+        QCOMPARE(host.hub->configurationPath, db);
+
+        Host failing;
+        TestDeviceBehaviour b = plugin();
+        b.connectResult = false;
+        failing.install(QStringLiteral("a.so"), b);
+        core::Core& second = failing.start();
+        testsupport::ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        second.localDeviceSelected(record(Type, QStringLiteral("S9")));
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Chyba|Se zařízením se nelze spojit!")});
+        QVERIFY(failing.hub->calls.contains(QStringLiteral("close(0,0)")));
+        // Back at the start dialog with every plug-in loaded again.
+        QCOMPARE(second.pluginLoaders().size(), 1);
+        QVERIFY(failing.hub->dialogVisible);
+    }
+
+    // A remote choice of a device that cannot work remotely warns and gives the start dialog its plug-ins
+    // back.
+    void remoteChoiceOfLocalOnlyDevice()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin(false));
+        const QString db = host.storeDatabase(QStringLiteral("r.kqb"), record(Type, "R1"), StoredJson);
+        core::Core& core = host.start();
+        host.hub->dialogVisible = true;
+        testsupport::ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        core.remotePathSelected(db);
+        QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Varování|Zařízení není vzdáleně dostupné!")});
+        QCOMPARE(core.pluginLoaders().size(), 1);
+        QVERIFY(!host.hub->calls.contains(QStringLiteral("setWidget")));
+        QCOMPARE(callCount(core.pluginLoaders().at(0)->instance(), QStringLiteral("createWidget")), 0);
+    }
+
+    void leaveQuestion_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("credentials");
+        QTest::addColumn<bool>("installationEdited");
+        QTest::addColumn<QString>("button");  // answer of the save question; empty: no question expected
+        QTest::addColumn<QString>("writeOp"); // how the plug-in ends the save; empty: no save
+        QTest::addColumn<bool>("result");
+
+        QTest::newRow("nothing to do") << 0 << false << false << ""
+                                       << "" << true;
+        QTest::newRow("new credentials save silently") << 0 << true << false << ""
+                                                       << "configurationWasNotSaved()" << true;
+        QTest::newRow("edited installation saves silently") << 0 << false << true << ""
+                                                            << "configurationWasNotSaved()" << true;
+        QTest::newRow("access code alone saves silently") << 8 << false << false << ""
+                                                          << "configurationWasNotSaved()" << true;
+        QTest::newRow("access code and change: write") << 10 << false << false << "saveButton"
+                                                       << "saveConfigurationToDevice()" << true;
+        QTest::newRow("changed: ignore") << 2 << false << false << "ignoreButton"
+                                         << "" << true;
+        QTest::newRow("changed: storno stays") << 2 << false << false << "stornoButton"
+                                               << "" << false;
+        QTest::newRow("not stored with credentials: asks") << 1 << true << true << "ignoreButton"
+                                                           << "" << true;
+    }
+
+    void leaveQuestion()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, credentials);
+        QFETCH(bool, installationEdited);
+        QFETCH(QString, button);
+        QFETCH(QString, writeOp);
+        QFETCH(bool, result);
+
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin(true));
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        QVERIFY(root);
+
+        if (credentials) {
+            // A code entered for a record without one (the remote road then stops in this build).
+            host.hub->remoteAnswer =
+                QStringList{QStringLiteral("ABCD-EFGHIJ-KLMNO"), QStringLiteral("+420123"), QString()};
+            testsupport::ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
+            QVERIFY(answerer.allAnswered());
+            QVERIFY(core.areCredentialsChanged());
+        }
+        host.hub->installationEdited = installationEdited;
+        TestDeviceBehaviour b = plugin(true);
+        b.configurationState = state;
+        QVERIFY(setBehaviour(root, b));
+        // The database holds something else now, so a store shows.
+        QVERIFY(
+            !host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), QStringLiteral("{\"old\":1}"))
+                 .isEmpty());
+        clearCallLog(root);
+        host.hub->calls.clear();
+
+        testsupport::ModalAnswerer answerer;
+        if (!button.isEmpty())
+            answerer.run(clickButton(button));
+        QCOMPARE(core.askSaveBeforeLeave(), result);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")).size(), button.isEmpty() ? 0 : 1);
+
+        const QStringList log = callLog(root);
+        if (writeOp.isEmpty()) {
+            QVERIFY(!log.contains(QStringLiteral("configurationSaveRequest()")));
+            QCOMPARE(host.storedJson(db), QByteArray("{\"old\":1}"));
+        } else {
+            QVERIFY(log.contains(QStringLiteral("configurationSaveRequest()")));
+            QCOMPARE(log.last(), writeOp);
+            QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+            QVERIFY(!core.areCredentialsChanged());
+        }
+    }
+
+    void saveAndWaitWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<bool>("later");
+        QTest::newRow("answer inside the request") << false;
+        QTest::newRow("answer from the event loop") << true;
+    }
+
+    void saveAndWaitWaitsForTheAnswer()
+    {
+        QFETCH(bool, later);
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.configurationState = AccessCodeChanged;
+        b.saveDoneLater = later;
+        b.saveDoneDelayMs = 20;
+        host.install(QStringLiteral("a.so"), b);
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QSignalSpy done(host.plugin(), SIGNAL(configurationSaveDoneSignal()));
+        QVERIFY(core.askSaveBeforeLeave());
+        QCOMPARE(done.count(), 1);
+    }
+
+    // Switching from a local connection to a remote one asks first; "Storno" keeps the connection.
+    void switchingConnectionAsksFirst()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin(true);
+        host.install(QStringLiteral("a.so"), b);
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        b.configurationState = Changed;
+        setBehaviour(root, b);
+        clearCallLog(root);
+        host.hub->calls.clear();
+
+        testsupport::ModalAnswerer answerer;
+        answerer.run(clickButton(QStringLiteral("stornoButton")));
+        QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
+        QVERIFY(answerer.allAnswered());
+        QVERIFY(!callLog(root).contains(QStringLiteral("disconnectDevice()")));
+        QCOMPARE(host.hub->state, ConnectionLocal);
+        QVERIFY(host.hub->calls.contains(QStringLiteral("setConnectionState(1)"))); // the toggle goes back
+        QCOMPARE(core.currentSource(), SourceLocal);
+        QVERIFY(host.hub->calls.filter(QStringLiteral("askRemoteAccess")).isEmpty());
+
+        // Leaving is allowed now: the remote question comes, and cancelling it leaves nothing connected.
+        b.configurationState = 0;
+        setBehaviour(root, b);
+        QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
+        QVERIFY(callLog(root).contains(QStringLiteral("disconnectDevice()")));
+        QCOMPARE(host.hub->calls.filter(QStringLiteral("askRemoteAccess")),
+                 QStringList{QStringLiteral("askRemoteAccess(,,0)")});
+        QCOMPARE(host.hub->state, ConnectionNone);
+        QVERIFY(!core.areCredentialsChanged());
+    }
+
+    void languageSwitch_data()
+    {
+        QTest::addColumn<QStringList>("blacklist");
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("errorText"); // "Chyba" as translated afterwards
+
+        QTest::newRow("allowed") << QStringList() << "de"
+                                 << "de"
+                                 << "Fehler";
+        QTest::newRow("blacklisted target") << QStringList{"de"} << "de"
+                                            << ""
+                                            << "Chyba";
+        QTest::newRow("no such file") << QStringList() << "xx" << QString() << "Chyba";
+        QTest::newRow("back to the source language") << QStringList{"de"} << "cs"
+                                                     << "cs"
+                                                     << "Chyba";
+    }
+
+    void languageSwitch()
+    {
+        QFETCH(QStringList, blacklist);
+        QFETCH(QString, requested);
+        QFETCH(QString, result);
+        QFETCH(QString, errorText);
+
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.languageBlacklist = blacklist;
+        host.install(QStringLiteral("a.so"), b);
+        core::Core& core = host.start();
+        core.offlineDeviceTypeSelected(Type);
+        QObject* root = host.plugin();
+        QVERIFY(root);
+        clearCallLog(root);
+        host.settings.setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
+
+        const QString applied = core.changeLanguage(requested, true);
+        QCOMPARE(applied, result);
+        QCOMPARE(applied.isNull(), result.isNull());
+        QCOMPARE(QCoreApplication::translate("core::Core", "Chyba"), errorText);
+        const QString inUse = result.isEmpty() ? QStringLiteral("cs") : result;
+        QCOMPARE(core.currentLanguage(), inUse);
+        QCOMPARE(host.settings.value(QStringLiteral("lastLanguage")).toString(), inUse);
+        QCOMPARE(callLog(root).filter(QStringLiteral("languageChanged")),
+                 result.isEmpty() ? QStringList()
+                                  : QStringList{QStringLiteral("languageChanged(") + result + ')'});
+    }
+
+    // Device work that starts while the program's language is one the plug-in refuses runs in English,
+    // and the plug-in builds its pages in English.
+    void blacklistedLanguageAtStartSwitchesToEnglish()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.languageBlacklist = QStringList{QStringLiteral("de")};
+        host.install(QStringLiteral("a.so"), b);
+        core::Core& core = host.start(false, QStringLiteral("de"));
+        core.offlineDeviceTypeSelected(Type);
+        QCOMPARE(core.currentLanguage(), QStringLiteral("en"));
+        QCOMPARE(host.hub->appliedLanguage, QStringLiteral("en"));
+        QCOMPARE(host.hub->disabledLanguages, QSet<QString>{QStringLiteral("de")});
+        QCOMPARE(QCoreApplication::translate("core::Core", "Chyba"), QStringLiteral("Error"));
+        QVERIFY(callLog(host.plugin()).contains(QStringLiteral("createWidget(en)")));
+        QVERIFY(!callLog(host.plugin()).contains(QStringLiteral("languageChanged(en)")));
+    }
+
+    void firmwareCheck_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<bool>("autoUpdate");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("newVersion");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("shown"); // title|text of each box
+        QTest::addColumn<QString>("upload");    // uploadFirmware argument; "-" none
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("ended"); // the device work was ended without a question
+
+        const QString fwFile = QStringLiteral("FWFILE");
+        const QString unsupported =
+            QStringLiteral("Otázka|Nalezen nepodporovaný firmware 1.0. Aktualizovat na 2.0?");
+        const QString available = QStringLiteral("Informace|Firmware 1.0 bude aktualizován na 2.0");
+        const QString upToDate = QStringLiteral("Informace|Firmware zařízení je aktuální");
+
+        QTest::newRow("auto unsupported yes")
+            << false << true << 0 << int(FirmwareUnsupported) << "2.0" << QStringList{"Yes"}
+            << QStringList{unsupported} << "" << true << false;
+        QTest::newRow("auto unsupported no, no new")
+            << false << true << 0 << int(FirmwareUnsupported) << "" << QStringList{"No"}
+            << QStringList{"Otázka|Nalezen nepodporovaný firmware 1.0. Aktualizovat?"} << "-" << true
+            << false;
+        QTest::newRow("auto available ok")
+            << false << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Ok"}
+            << QStringList{available} << "" << true << false;
+        QTest::newRow("auto available cancel")
+            << false << true << 2 << int(FirmwareUpdateAvailable) << "" << QStringList{"Cancel"}
+            << QStringList{"Informace|Firmware 1.0 bude aktualizován."} << "-" << false << true;
+        QTest::newRow("auto up to date") << false << true << 0 << int(FirmwareUpToDate) << "2.0"
+                                         << QStringList() << QStringList() << "-" << true << false;
+        QTest::newRow("auto invalid file") << false << true << 0 << int(FirmwareFileInvalid) << "2.0"
+                                           << QStringList() << QStringList() << "-" << true << false;
+        QTest::newRow("menu up to date")
+            << true << true << 0 << int(FirmwareUpToDate) << "2.0" << QStringList{"Ok"}
+            << QStringList{upToDate} << "-" << true << false;
+        QTest::newRow("menu invalid file")
+            << true << true << 0 << int(FirmwareFileInvalid) << "2.0" << QStringList{"Ok"}
+            << QStringList{upToDate} << "-" << true << false;
+        QTest::newRow("menu available cancel")
+            << true << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Cancel"}
+            << QStringList{available} << "-" << false << false;
+        QTest::newRow("menu storno at the save question")
+            << true << true << 2 << int(FirmwareUpToDate) << "2.0" << QStringList{"#stornoButton"}
+            << QStringList() << "-" << false << false;
+        QTest::newRow("menu without auto updates: file")
+            << true << false << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"file:" + fwFile}
+            << QStringList() << fwFile << true << false;
+        QTest::newRow("menu without auto updates: cancelled")
+            << true << false << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"reject"}
+            << QStringList() << "-" << true << false;
+    }
+
+    void firmwareCheck()
+    {
+        QFETCH(bool, fromMenu);
+        QFETCH(bool, autoUpdate);
+        QFETCH(int, state);
+        QFETCH(int, check);
+        QFETCH(QString, newVersion);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, upload);
+        QFETCH(bool, result);
+        QFETCH(bool, ended);
+
+        Host host;
+        const QString firmwareFolder = core::machineDataFolder() + QStringLiteral("firmware");
+        QVERIFY(QDir().mkpath(firmwareFolder));
+        const QString fwFile = firmwareFolder + QStringLiteral("/kq.hex");
+        QFile(fwFile).open(QIODevice::WriteOnly);
+        answers.replaceInStrings(QStringLiteral("FWFILE"), fwFile);
+        upload.replace(QStringLiteral("FWFILE"), fwFile);
+
+        TestDeviceBehaviour b = plugin();
+        b.configurationState = state;
+        b.firmwareCheck = check;
+        b.firmwareOld = QStringLiteral("1.0");
+        b.firmwareNew = newVersion;
+        host.install(QStringLiteral("a.so"), b);
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start(autoUpdate && !fromMenu);
+
+        testsupport::ModalAnswerer answerer;
+        bool returned = true;
+        QPointer<QObject> root;
+        QStringList log;
+        if (fromMenu) {
+            core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+            root = host.plugin();
+            core.setAutoUpdate(autoUpdate);
+            clearCallLog(root);
+            script(answerer, answers);
+            returned = core.checkFirmware();
+            log = callLog(root);
+        } else {
+            // The automatic check runs inside the local connect; the root object may be gone afterwards.
+            script(answerer, answers);
+            QSignalSpy calls(core.pluginLoaders().at(0)->instance(), SIGNAL(callRecorded(QString)));
+            core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+            for (const QList<QVariant>& args : qAsConst(calls))
+                log << args.at(0).toString();
+            returned = result; // the connect has no result of its own; "ended" below tells
+        }
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(boxes(answerer).filter(QRegularExpression("^(Otázka|Informace)")), shown);
+        QCOMPARE(log.filter(QStringLiteral("uploadFirmware(")),
+                 upload == QLatin1String("-")
+                     ? QStringList()
+                     : QStringList{QStringLiteral("uploadFirmware(") + upload + ')'});
+        QCOMPARE(returned, result);
+        QCOMPARE(host.hub->calls.contains(QStringLiteral("close(0,1)")), ended);
+        QCOMPARE(core.isFirmwareDeclined(), ended);
+        if (!fromMenu) {
+            // The stored configuration follows the check unless the work was ended.
+            QCOMPARE(log.filter(QStringLiteral("loadConfiguration(")).size(), ended ? 0 : 1);
+        } else if (!autoUpdate || state == 2) {
+            QCOMPARE(log.filter(QStringLiteral("checkFirmware(")).size(), 0);
+        }
+    }
+
+    // A firmware update declined right after connecting keeps the next search from connecting by
+    // itself; the one after that connects again.
+    void declinedFirmwareStopsTheNextAutoconnect()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.devices = {{record(Type, QStringLiteral("S1")), 0}};
+        b.firmwareCheck = FirmwareUpdateAvailable;
+        b.firmwareOld = QStringLiteral("1.0");
+        host.install(QStringLiteral("a.so"), b);
+        host.settings.setValue(QStringLiteral("autoconnect"), true);
+
+        testsupport::ModalAnswerer answerer;
+        answerer.press(QMessageBox::Cancel);
+        core::Core& core = host.start(true); // the automatic search connects the single device
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY(host.hub->calls.contains(QStringLiteral("close(0,1)")));
+        QVERIFY(host.hub->dialogVisible);
+        QVERIFY(core.isFirmwareDeclined());
+
+        QObject* fresh = core.pluginLoaders().at(0)->instance();
+        QCOMPARE(core.searchLocalDevices(), 1);
+        QCOMPARE(callCount(fresh, QStringLiteral("connectDevice")), 0);
+        QVERIFY(!core.isFirmwareDeclined());
+
+        answerer.press(QMessageBox::Ok);
+        core.searchLocalDevices();
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(callCount(host.plugin(), QStringLiteral("connectDevice")), 1);
+    }
+
+    // However many device works came before, each host signal reaches its receiver once, and one
+    // device-type pick starts one device work.
+    void oneConnectionPerSignalAfterSeveralSessions()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin(true));
+        core::Core& core = host.start(true);
+        for (int i = 0; i < 3; ++i) {
+            core.offlineDeviceTypeSelected(Type);
+            QVERIFY(host.plugin());
+            QMetaObject::invokeMethod(host.plugin(), "emitClose", Q_ARG(bool, false), Q_ARG(bool, true));
+            QVERIFY(!host.plugin());
+        }
+        // Type lists shown and left without a pick, in both flows.
+        core.remotePathSelected(QString());
+        core.offlineConfigurationSelected(QString());
+        core.offlineConfigurationSelected(QString());
+        QVERIFY(host.hub->calls.contains(QStringLiteral("showDeviceTypes(KQ-TEST)")));
+        host.hub->calls.clear();
+        emit host.hub->remoteDeviceTypeSelected(Type);
+        QObject* root = host.plugin();
+        QVERIFY(root);
+        QCOMPARE(host.hub->count(QStringLiteral("setWidget")), 1);
+        QCOMPARE(host.hub->calls.filter(QStringLiteral("askRemoteAccess")).size(), 0);
+        QCOMPARE(core.currentSource(), SourceOffline);
+        // The pick is spent: another one reaches nobody.
+        emit host.hub->remoteDeviceTypeSelected(Type);
+        QCOMPARE(host.hub->count(QStringLiteral("setWidget")), 1);
+
+        clearCallLog(root);
+        host.hub->calls.clear();
+        testsupport::ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        emit host.hub->checkFirmware();
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(callCount(root, QStringLiteral("checkFirmware")), 1);
+        emit host.hub->exportHistorySelected();
+        QCOMPARE(callCount(root, QStringLiteral("exportHistory")), 1);
+
+        const QList<QPair<const char*, QString>> relays = {
+            {"emitFlashIndicator", QStringLiteral("flashIndicator")},
+            {"emitShowInstallationInfo", QStringLiteral("showInstalationInfoDialog")},
+            {"emitRequestConfigurationLoad", QString()},
+        };
+        for (const auto& relay : relays)
+            QVERIFY(QMetaObject::invokeMethod(root, relay.first));
+        QMetaObject::invokeMethod(root, "emitEnableReload", Q_ARG(bool, true));
+        QMetaObject::invokeMethod(root, "emitSetLoaderMax", Q_ARG(int, 5));
+        QMetaObject::invokeMethod(root, "emitSetLoaderTimer", Q_ARG(int, 1000));
+        QMetaObject::invokeMethod(root, "emitInputStates",
+                                  Q_ARG(QList<IoState>, QList<IoState>{IoStateActive}));
+        QMetaObject::invokeMethod(root, "emitConnectionStateChanged",
+                                  Q_ARG(ConnectionState, ConnectionLocal));
+        QMetaObject::invokeMethod(root, "emitHistoryAvaliable", Q_ARG(bool, true));
+        for (const QString& call :
+             {QStringLiteral("flashIndicator"), QStringLiteral("showInstalationInfoDialog"),
+              QStringLiteral("enableReload"), QStringLiteral("setLoaderMax"),
+              QStringLiteral("setLoaderTimer"), QStringLiteral("updateInputs"),
+              QStringLiteral("setConnectionState(1)"), QStringLiteral("enableHistoryExport")})
+            QVERIFY2(host.hub->count(call) == 1, qPrintable(call));
+        QCOMPARE(callCount(root, QStringLiteral("loadConfiguration")), 1);
+    }
+};
+
+MORVANE_TEST_MAIN(TestDeviceWork)
+#include "tst_devicework.moc"
