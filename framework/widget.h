@@ -1,18 +1,68 @@
 #pragma once
 
+#include "item.h"
+
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
+
+class QShortcut;
 
 namespace Framework {
 
-// Page frame of a plug-in's configuration widget.
+class TabWidget;
+
+// The configuration widget a plug-in hands to the host: its pages as tabs and, under them,
+// a bar with the current page's help text and buttons, the basic/extended switch, and
+// Save and Discard. Tabs are addressed by the index of their item among its siblings.
 class Widget : public QWidget
 {
     Q_OBJECT
 public:
     explicit Widget(bool extendedAvailable, QWidget* parent = nullptr);
+    ~Widget() override;
+
+    // Appends a tab labelled from the item; -1 and no tab for a null item.
+    int addTab(QWidget* page, Item* item);
+    // Every tab's text and tool tip again from the root's children.
+    void retranslate(Item* root);
+    // Colours the item's tab now and on every state change.
+    void bindTabState(Item* item);
+    // Save and Discard follow the item's Changed flag, now and on every state change.
+    void bindState(Item* item);
+    void setSaveEnabled(bool enabled);
+    void setDiscardEnabled(bool enabled);
+    void setItemState(Item::State flags);
+    void clearSelections();
+
+signals:
+    void discardClicked();
+    void saveClicked();
+    void tabChanged(int index);
+    void extendedToggled(bool extended);
+
+public slots:
+    void updateState();
+    void currentTabChanged(int index);
+    void showExtended(bool extended);
+    // Asks every page, also after one has refused.
+    bool validate();
+    void extendedClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
-    bool extendedAvailable = false;
+    struct Form;
+    void retranslateForm();
+    // Live pages; entries of destroyed pages are dropped on the way.
+    QList<QWidget*> livePages();
+
+    Form* ui;
+    QShortcut* nextTabShortcut;
+    QHash<int, QPointer<QWidget>> pages;
+    const bool extendedAvailable;
+    bool extended = false;
 };
 
 } // namespace Framework
