@@ -459,6 +459,11 @@ void Item::validate(bool compareToDefault)
         m_state.setFlag(Invalid, limited && m_currentValue.toString().toUtf8().size() > m_maximum);
     }
     m_state.setFlag(Changed, m_currentValue != reference);
+    // A parent's own value (a column's header text) never hides what its children still have.
+    for (const Item* child : qAsConst(m_children)) {
+        if (!child->m_state.testFlag(Silent))
+            m_state |= child->m_state & PropagatedFlags;
+    }
     if (!m_state.testFlag(Silent) && m_state != before)
         emit stateChanged();
 }

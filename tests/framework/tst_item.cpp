@@ -71,6 +71,7 @@ private slots:
     void validation();
     void typedDefaultOnFirstWrite();
     void stateRisesToParentExceptSilent();
+    void ownValueOfParentKeepsChildFlags();
     void resetToDefaults();
     void revertKeepsDatabaseOnlyEdits();
     void applyMakesEditsStored();
@@ -334,6 +335,35 @@ void TestItem::stateRisesToParentExceptSilent()
     pin->setFlags(pin->flags() & ~Item::State(Item::Error));
     pin->setCurrentValue(QStringLiteral("1234"));
     QCOMPARE(root->flags() & (Item::Changed | Item::Invalid | Item::Error), Item::State());
+}
+
+void TestItem::ownValueOfParentKeepsChildFlags()
+{
+    // Columns carry a value of their own (the header text). Writing it must not hide what
+    // their cells still have, or the page would report nothing to save or nothing invalid.
+    auto table = itemFrom(R"({"_row_count": 2, "_children_role": "dynamic",
+        "notes": {"_index": 0, "_default_value": "Poznámka", "_children_role": "dynamicOnly",
+                  "note": {"_index": 0, "_default_value": "", "_max": 4}},
+        "names": {"_index": 1, "_default_value": "Jméno",
+                  "name": {"_index": 0, "_default_value": ""}}})");
+    Item* note01 = at(table.get(), "notes/note01");
+    Item* name = at(table.get(), "names/name");
+
+    // A database-only note over its limit survives the revert and stays invalid.
+    note01->setCurrentValue(QStringLiteral("kotelna"));
+    table->reset(0);
+    QCOMPARE(note01->value(), QVariant(QStringLiteral("kotelna")));
+    QVERIFY(note01->flags().testFlag(Item::Invalid));
+    QVERIFY(at(table.get(), "notes")->flags().testFlag(Item::Invalid));
+    QVERIFY(table->flags().testFlag(Item::Invalid));
+
+    // A configuration that only names the column leaves the edited cell changed.
+    name->setCurrentValue(QStringLiteral("Jana"));
+    QCOMPARE(table->fromJson(QJsonDocument::fromJson(R"({"names": {"_value": "Jméno"}})").object(), false, false),
+             0);
+    QVERIFY(name->flags().testFlag(Item::Changed));
+    QVERIFY(at(table.get(), "names")->flags().testFlag(Item::Changed));
+    QVERIFY(table->flags().testFlag(Item::Changed));
 }
 
 void TestItem::resetToDefaults()
