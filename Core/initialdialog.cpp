@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -595,6 +596,16 @@ void InitialDialog::changeEvent(QEvent* event)
         retranslateMenus();
     }
     QDialog::changeEvent(event);
+}
+
+void InitialDialog::showEvent(QShowEvent* event)
+{
+    // The main window's menu writes the same setting while this dialog is hidden.
+    if (settings) {
+        const QSignalBlocker blocker(ui->autoConnectCheckBox);
+        ui->autoConnectCheckBox->setChecked(settings->value(QStringLiteral("autoconnect"), false).toBool());
+    }
+    QDialog::showEvent(event);
 }
 
 void InitialDialog::reloadStyle()

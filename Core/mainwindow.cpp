@@ -95,6 +95,12 @@ MainWindow::MainWindow(QSettings* settings, bool autoUpdates, QWidget* parent)
     connect(ui->actionInstalationInfo, &QAction::triggered, this, &MainWindow::showInstalationInfo);
     connect(ui->actionExport, &QAction::triggered, this, &MainWindow::configurationExportRequested);
     connect(ui->actionOpenSingleDeviceOnStart, &QAction::triggered, this, &MainWindow::storeAutoconnect);
+    // The start dialog's check box writes the same setting; show what is stored.
+    connect(ui->menuMorvane, &QMenu::aboutToShow, this, [this] {
+        if (this->settings)
+            ui->actionOpenSingleDeviceOnStart->setChecked(
+                this->settings->value(QStringLiteral("autoconnect"), false).toBool());
+    });
     connect(tabBar, &QTabBar::currentChanged, this, &MainWindow::historyTabChanged);
 
     buildStatusBar();

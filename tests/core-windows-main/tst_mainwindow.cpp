@@ -114,6 +114,11 @@ private slots:
 
         f.actionOpenSingleDeviceOnStart->trigger(); // unchecks and stores
         QCOMPARE(settings->value("autoconnect").toBool(), false);
+
+        // The start dialog's check box changed the setting meanwhile: the menu shows what is stored.
+        settings->setValue("autoconnect", true);
+        emit f.menuMorvane->aboutToShow();
+        QVERIFY(f.actionOpenSingleDeviceOnStart->isChecked());
     }
 
     void menusInOrder()

@@ -498,6 +498,15 @@ private slots:
 
         InitialDialog second(settings.get());
         QCOMPARE(second.findChild<QCheckBox*>("autoConnectCheckBox")->isChecked(), true);
+
+        // Changed elsewhere (the main window's menu) while the dialog was hidden: shown as stored,
+        // and showing it writes nothing back.
+        dialog->show();
+        dialog->hide();
+        settings->setValue("autoconnect", false);
+        dialog->show();
+        QCOMPARE(child<QCheckBox>("autoConnectCheckBox")->isChecked(), false);
+        QCOMPARE(settings->value("autoconnect").toBool(), false);
     }
 
     void showCenteredOverParent()
