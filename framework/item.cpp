@@ -109,7 +109,8 @@ Item::Item(Item* prototype, Item* parent, int index)
     m_ownChildrenRole = prototype->childrenRole();
     m_ownEditable = prototype->editable();
     m_defaultValue = prototype->defaultValue(true);
-    m_state = prototype->m_state;
+    // A new row has no edits, errors or row marks of its own; it takes only what the row is.
+    m_state = prototype->m_state & ~State(PropagatedFlags | RowChanged);
     m_rowCount = prototype->m_rowCount;
     setParentItem(parent, index);
     setObjectName(twoDigitName(prototype->objectName(), m_index));

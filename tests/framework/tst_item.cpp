@@ -77,6 +77,7 @@ private slots:
     void applyMakesEditsStored();
     void rowCountGrowAndShrink();
     void rowCountZeroAndUnevenColumns();
+    void newRowsStartWithoutMarks();
     void translations();
     void stateMetaType();
 };
@@ -496,6 +497,29 @@ void TestItem::rowCountZeroAndUnevenColumns()
     QVERIFY(!b->children().value(1)->value().isValid());
     QCOMPARE(b->children().value(0)->value(), QVariant(7));
     QVERIFY(table->children().value(2)->children().isEmpty());
+}
+
+void TestItem::newRowsStartWithoutMarks()
+{
+    auto table = itemFrom(R"({"_row_count": 2,
+        "texts": {"_index": 0, "_children_role": "dynamic",
+                  "text": {"_index": 0, "_default_value": "", "_max": 3, "_doNotTranslate": true}}})");
+    Item* last = at(table.get(), "texts/text01");
+    last->setCurrentValue(QStringLiteral("too long"));
+    last->setFlags(last->flags() | Item::Error | Item::RowChanged | Item::HideText);
+
+    table->setRowCount(4);
+    for (int row : {2, 3}) {
+        const Item::State flags = table->children().value(0)->children().value(row)->flags();
+        QCOMPARE(flags & (Item::Changed | Item::Invalid | Item::Error | Item::RowChanged), Item::State());
+        // What the row is, not what was done to it, is copied.
+        QVERIFY(flags.testFlag(Item::DoNotTranslate) && flags.testFlag(Item::HideText));
+    }
+
+    // Once the edited row is put right, nothing is left to report.
+    last->setFlags(last->flags() & ~Item::State(Item::Error | Item::RowChanged));
+    last->setCurrentValue(last->storedValue());
+    QCOMPARE(table->flags() & (Item::Changed | Item::Invalid | Item::Error), Item::State());
 }
 
 void TestItem::translations()
