@@ -270,7 +270,8 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
                            tr("Databáze Morvane") + QStringLiteral("(*.kqb)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+        // An existing file is replaced only after the dialog's own question: it may hold another device.
+        dialog.setOptions(QFileDialog::DontUseNativeDialog);
         // Like the platform's own save dialog, a name typed without extension gets ".kqb".
         dialog.setDefaultSuffix(QStringLiteral("kqb"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())

@@ -157,11 +157,13 @@ private:
         keys.sort();
         return keys;
     }
-    // Saves a device through the save dialog into `path`.
+    // Saves a device through the save dialog into `path`, agreeing to replace an existing file.
     bool saveTo(const QString& path, DeviceInfo record, const QByteArray& data,
                 const Installation& installation = Installation())
     {
         m_dialogs->chooseFile(path);
+        if (QFileInfo::exists(path))
+            m_dialogs->press(QMessageBox::Yes);
         return Configuration::save(settings(), record, QString::fromUtf8(data), installation, true);
     }
 
@@ -652,6 +654,23 @@ private slots:
         Configuration::readFile(settings(), path, false, true, &read);
         QCOMPARE(read.vorx.rk, QString("RK800"));
         QCOMPARE(read.vorx.phone, QString("+420 999"));
+    }
+
+    // Another device's database is replaced only when the user agrees.
+    void saveAsAsksBeforeReplacing()
+    {
+        const QString path = file("other.kqb");
+        QVERIFY(saveTo(path, device("700"), "{\"a\":1}"));
+        const QByteArray before = fileBytes(path);
+
+        m_dialogs->chooseFile(path).press(QMessageBox::No).reject();
+        DeviceInfo record = device("701");
+        QVERIFY(!Configuration::save(settings(), record, "{\"b\":2}", Installation(), true));
+        QCOMPARE(fileBytes(path), before);
+        bool asked = false;
+        for (const auto& record : m_dialogs->records())
+            asked = asked || (record.className == "QMessageBox" && record.text.contains("other.kqb"));
+        QVERIFY(asked);
     }
 
     void registryKeepsFiveDevices()
