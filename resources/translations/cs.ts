@@ -2,10 +2,50 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs" sourcelanguage="cs_CZ">
 <context>
+    <name>Framework::SpinBoxDelegate</name>
+    <message>
+        <location filename="../../framework/spinboxdelegate.cpp" line="+33"/>
+        <location line="+25"/>
+        <source>Ne</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Framework::Widget</name>
+    <message>
+        <location filename="../../framework/widget.cpp" line="+97"/>
+        <location line="+158"/>
+        <location line="+37"/>
+        <source>Rozšířené</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-162"/>
+        <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Uložit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zrušit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+123"/>
+        <location line="+37"/>
+        <source>Základní</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+270"/>
-        <location line="+174"/>
+        <location line="+175"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -29,12 +69,12 @@
     <name>core::ConfigurationSaveQuery</name>
     <message>
         <location filename="../../Core/configurationsavequery.cpp" line="+18"/>
-        <location line="+40"/>
+        <location line="+41"/>
         <source>Byly provedeny změny</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-33"/>
+        <location line="-34"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation type="unfinished"></translation>
     </message>
@@ -49,17 +89,17 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Zapsat změny</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Akce bude pokračovat, jakmile budou změny uloženy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Ignorovat</source>
         <translation type="unfinished"></translation>
     </message>
@@ -82,13 +122,16 @@
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+141"/>
+        <location filename="../../Core/core.cpp" line="+188"/>
         <location line="+88"/>
+        <location line="+337"/>
+        <location line="+338"/>
+        <location line="+47"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-88"/>
+        <location line="-810"/>
         <source>Nebyly nalezeny podpůrné části programu!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -102,11 +145,123 @@
         <source>Program pro dané zařízení nelze načíst</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+286"/>
+        <location line="+407"/>
+        <location line="+19"/>
+        <source>Varování</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-426"/>
+        <source>Zařízení není vzdáleně dostupné!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Se zařízením se nelze spojit!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+111"/>
+        <source>Vzdálené připojení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+216"/>
+        <location line="+16"/>
+        <source>Ukládání konfigurace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <source>Konfiguraci se nepodařilo uložit do databáze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Vybrané nastavení neodpovídá stávajícímu typu zařízení!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Soubor nelze přečíst</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+64"/>
+        <source>Aktualizovat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktualizovat na</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nalezen nepodporovaný firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Otázka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bude aktualizován</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bude aktualizován na</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+13"/>
+        <source>Informace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Firmware zařízení je aktuální</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>core::Gui</name>
+    <message>
+        <location filename="../../Core/gui.cpp" line="+350"/>
+        <source>Vzdálené připojení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>core::ImportSaveDialog</name>
     <message>
-        <location filename="../../Core/importsavedialog.cpp" line="+17"/>
+        <location filename="../../Core/importsavedialog.cpp" line="+16"/>
         <location line="+17"/>
         <source>Byly provedeny změny</source>
         <translation type="unfinished"></translation>
@@ -130,13 +285,13 @@
 <context>
     <name>core::InitialDialog</name>
     <message>
-        <location filename="../../Core/initialdialog.cpp" line="+235"/>
-        <location line="+128"/>
+        <location filename="../../Core/initialdialog.cpp" line="+236"/>
+        <location line="+129"/>
         <source>Nebylo nalezeno žádné podporované zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-127"/>
+        <location line="-128"/>
         <source>Načíst znovu</source>
         <translation type="unfinished"></translation>
     </message>
@@ -146,21 +301,21 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Při spuštění SW automaticky otevřít připojené zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+35"/>
-        <location line="+3"/>
-        <location line="+305"/>
+        <location line="+32"/>
+        <location line="+5"/>
+        <location line="+307"/>
         <location line="+2"/>
         <source>Otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-309"/>
-        <location line="+308"/>
+        <location line="-312"/>
+        <location line="+311"/>
         <source>Vytvořit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -181,22 +336,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Spojit se dálkově</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Připojení prostřednictvím vzdáleného přistupu</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Offline nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Nastavení bez připojeného zařízení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -265,7 +420,7 @@
 <context>
     <name>core::MainWindow</name>
     <message>
-        <location filename="../../Core/mainwindow.cpp" line="+242"/>
+        <location filename="../../Core/mainwindow.cpp" line="+248"/>
         <source>Morvane</source>
         <translation type="unfinished"></translation>
     </message>

@@ -2,10 +2,50 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
+    <name>Framework::SpinBoxDelegate</name>
+    <message>
+        <location filename="../../framework/spinboxdelegate.cpp" line="+33"/>
+        <location line="+25"/>
+        <source>Ne</source>
+        <translation>Off</translation>
+    </message>
+</context>
+<context>
+    <name>Framework::Widget</name>
+    <message>
+        <location filename="../../framework/widget.cpp" line="+97"/>
+        <location line="+158"/>
+        <location line="+37"/>
+        <source>Rozšířené</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <location line="-162"/>
+        <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
+        <translation>Switch between the simplified and the full view of the parameters</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Uložit</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zrušit</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <location line="+123"/>
+        <location line="+37"/>
+        <source>Základní</source>
+        <translation>Basic</translation>
+    </message>
+</context>
+<context>
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+270"/>
-        <location line="+174"/>
+        <location line="+175"/>
         <source>Databáze Morvane</source>
         <translation>Morvane database</translation>
     </message>
@@ -29,12 +69,12 @@
     <name>core::ConfigurationSaveQuery</name>
     <message>
         <location filename="../../Core/configurationsavequery.cpp" line="+18"/>
-        <location line="+40"/>
+        <location line="+41"/>
         <source>Byly provedeny změny</source>
         <translation>Changes have been made</translation>
     </message>
     <message>
-        <location line="-33"/>
+        <location line="-34"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation>Cannot save. Please correct the highlighted items</translation>
     </message>
@@ -49,17 +89,17 @@
         <translation>The database has not been saved</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Zapsat změny</source>
         <translation>Write changes</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Akce bude pokračovat, jakmile budou změny uloženy</source>
         <translation>The action will continue once the changes are saved</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Ignorovat</source>
         <translation>Ignore</translation>
     </message>
@@ -82,13 +122,16 @@
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+141"/>
+        <location filename="../../Core/core.cpp" line="+188"/>
         <location line="+88"/>
+        <location line="+337"/>
+        <location line="+338"/>
+        <location line="+47"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-88"/>
+        <location line="-810"/>
         <source>Nebyly nalezeny podpůrné části programu!</source>
         <translation>No device plug-ins were found!</translation>
     </message>
@@ -102,11 +145,123 @@
         <source>Program pro dané zařízení nelze načíst</source>
         <translation>The program for this device cannot be loaded</translation>
     </message>
+    <message>
+        <location line="+286"/>
+        <location line="+407"/>
+        <location line="+19"/>
+        <source>Varování</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <location line="-426"/>
+        <source>Zařízení není vzdáleně dostupné!</source>
+        <translation>The device is not available remotely!</translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Se zařízením se nelze spojit!</source>
+        <translation>Cannot connect to the device!</translation>
+    </message>
+    <message>
+        <location line="+111"/>
+        <source>Vzdálené připojení</source>
+        <translation>Remote connection</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
+        <translation>Remote connection is not available in this version of the program.</translation>
+    </message>
+    <message>
+        <location line="+216"/>
+        <location line="+16"/>
+        <source>Ukládání konfigurace</source>
+        <translation>Saving the configuration</translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <source>Konfiguraci se nepodařilo uložit do databáze</source>
+        <translation>Could not save the configuration to the database</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
+        <translation>The import will replace the current configuration. Continue?</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Vybrané nastavení neodpovídá stávajícímu typu zařízení!</source>
+        <translation>The selected settings do not match the current device type!</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Soubor nelze přečíst</source>
+        <translation>Cannot read the file</translation>
+    </message>
+    <message>
+        <location line="+64"/>
+        <source>Aktualizovat</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktualizovat na</source>
+        <translation>Update to</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nalezen nepodporovaný firmware</source>
+        <translation>Found unsupported firmware</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Otázka</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bude aktualizován</source>
+        <translation>will be updated</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>bude aktualizován na</source>
+        <translation>will be updated to</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+13"/>
+        <source>Informace</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Firmware zařízení je aktuální</source>
+        <translation>The device firmware is up to date</translation>
+    </message>
+</context>
+<context>
+    <name>core::Gui</name>
+    <message>
+        <location filename="../../Core/gui.cpp" line="+350"/>
+        <source>Vzdálené připojení</source>
+        <translation>Remote connection</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
+        <translation>Remote connection is not available in this version of the program.</translation>
+    </message>
 </context>
 <context>
     <name>core::ImportSaveDialog</name>
     <message>
-        <location filename="../../Core/importsavedialog.cpp" line="+17"/>
+        <location filename="../../Core/importsavedialog.cpp" line="+16"/>
         <location line="+17"/>
         <source>Byly provedeny změny</source>
         <translation>Changes have been made</translation>
@@ -130,13 +285,13 @@
 <context>
     <name>core::InitialDialog</name>
     <message>
-        <location filename="../../Core/initialdialog.cpp" line="+235"/>
-        <location line="+128"/>
+        <location filename="../../Core/initialdialog.cpp" line="+236"/>
+        <location line="+129"/>
         <source>Nebylo nalezeno žádné podporované zařízení</source>
         <translation>No supported device was found</translation>
     </message>
     <message>
-        <location line="-127"/>
+        <location line="-128"/>
         <source>Načíst znovu</source>
         <translation>Reload</translation>
     </message>
@@ -146,21 +301,21 @@
         <translation>Back</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Při spuštění SW automaticky otevřít připojené zařízení</source>
         <translation>Open the connected device automatically at start</translation>
     </message>
     <message>
-        <location line="+35"/>
-        <location line="+3"/>
-        <location line="+305"/>
+        <location line="+32"/>
+        <location line="+5"/>
+        <location line="+307"/>
         <location line="+2"/>
         <source>Otevřít</source>
         <translation>Open</translation>
     </message>
     <message>
-        <location line="-309"/>
-        <location line="+308"/>
+        <location line="-312"/>
+        <location line="+311"/>
         <source>Vytvořit</source>
         <translation>Create</translation>
     </message>
@@ -181,22 +336,22 @@
         <translation>Connect to a device attached by cable</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Spojit se dálkově</source>
         <translation>Connect remotely</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Připojení prostřednictvím vzdáleného přistupu</source>
         <translation>Connect through remote access</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Offline nastavení</source>
         <translation>Offline settings</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Nastavení bez připojeného zařízení</source>
         <translation>Settings without a connected device</translation>
     </message>
@@ -265,7 +420,7 @@
 <context>
     <name>core::MainWindow</name>
     <message>
-        <location filename="../../Core/mainwindow.cpp" line="+242"/>
+        <location filename="../../Core/mainwindow.cpp" line="+248"/>
         <source>Morvane</source>
         <translation>Morvane</translation>
     </message>
