@@ -224,10 +224,18 @@ void Widget::currentTabChanged(int index)
         return;
     }
 
-    // The page owns its buttons: take them out of the box without deleting them.
+    // The page owns its buttons: hand them back to it when they leave the bar, since the
+    // box leaves them without a parent and they would outlive their page.
     const QList<QAbstractButton*> shown = ui->buttonBox->buttons();
-    for (QAbstractButton* button : shown)
+    for (QAbstractButton* button : shown) {
         ui->buttonBox->removeButton(button);
+        button->hide();
+        if (buttonsPage)
+            button->setParent(buttonsPage);
+        else
+            button->deleteLater();
+    }
+    buttonsPage = page;
 
     const QList<QAbstractButton*> buttons = base->buttons();
     for (QAbstractButton* button : buttons)

@@ -61,6 +61,7 @@ private:
     Form* ui;
     QShortcut* nextTabShortcut;
     QHash<int, QPointer<QWidget>> pages;
+    QPointer<QWidget> buttonsPage; // the page whose buttons the bar shows now
     const bool extendedAvailable;
     bool extended = false;
 };

@@ -198,9 +198,14 @@ void TestPageFrame::barFollowsCurrentPage()
         QCOMPARE(part(frame, "spacerWidget")->isHidden(), step.buttons.isEmpty());
         QCOMPARE(label->text(), step.help);
     }
-    // Buttons taken out of the box stay alive; their page owns them.
+    // Buttons taken out of the box stay alive and go back to their page, so they die with it.
     QCOMPARE(withButtons->own.size(), 2);
     QCOMPARE(withButtons->own.at(0)->text(), QStringLiteral("Akce 0"));
+    QCOMPARE(withButtons->own.at(0)->parent(), withButtons);
+    QCOMPARE(withButtons->own.at(1)->parent(), withButtons);
+    QPointer<QAbstractButton> leaver = withButtons->own.at(0);
+    delete withButtons;
+    QVERIFY(leaver.isNull());
 
     // The tab texts come again from the root's children.
     first->setValue(QStringLiteral("Úvod"));
