@@ -74,6 +74,29 @@ bool connectBySignature(const QObject* sender, const char* signal, const QObject
     return true;
 }
 
+// Runs its job when its deferred deletion is delivered: Qt delivers that only once control has
+// returned to the event loop at the level where it was posted, so nothing called or emitted
+// further up that stack is still running.
+class DeferredJob : public QObject
+{
+public:
+    DeferredJob(QObject* parent, std::function<void()> job) : QObject(parent), job(std::move(job)) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && job) {
+            const std::function<void()> run = std::move(job);
+            job = nullptr;
+            run();
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> job;
+};
+
 QString digitsOnly(const QString& text)
 {
     QString digits;
@@ -102,11 +125,14 @@ Core::Core(QApplication* application, QSettings* settings, QTranslator* appTrans
 
 Core::~Core()
 {
-    // The chosen plug-in's root object goes first, while its library is still loaded.
+    // The chosen plug-in's widget goes first (its pages use the plug-in's model), then its root
+    // object, while its library is still loaded.
+    delete pluginWidget.data();
     if (device) {
         delete device;
         device = nullptr;
     }
+    destroyEndedWork();
     for (QPluginLoader* loader : qAsConst(loaders)) {
         loader->unload();
         delete loader; // no event loop runs any more to delete it later
@@ -137,6 +163,11 @@ void Core::switchedToInitial()
 
 void Core::switchedToLocal()
 {
+    if (!endedWork.isEmpty()) {
+        // The plug-ins are not scanned again yet: search once they are.
+        searchAfterReload = true;
+        return;
+    }
     searchLocalDevices();
 }
 
@@ -177,10 +208,12 @@ void Core::deleteAllPlugins()
 bool Core::loadPlugins()
 {
     unloadLoaders(loaders);
-    if (device) {
-        delete device;
-        device = nullptr;
-    }
+    if (device)
+        endDeviceWork();
+    // A scan now would meet the old root object again (a plug-in's root is a singleton until
+    // destroyed); the teardown scans when it has destroyed it.
+    if (!endedWork.isEmpty())
+        return true;
 
     scanPlugins(loaders);
     if (loaders.isEmpty()) {
@@ -209,6 +242,76 @@ bool Core::loadPlugins()
     }
     gui->showLoader(false);
     return true;
+}
+
+void Core::pluginCallEnded()
+{
+    if (--pluginCalls == 0)
+        postTeardown();
+}
+
+void Core::endDeviceWork()
+{
+    EndedWork ended;
+    ended.device = device;
+    ended.root = rootObjectOf(device);
+    ended.widget = pluginWidget;
+    ended.loader = selectedLoader;
+    device = nullptr;
+    selectedLoader = nullptr;
+    pluginWidget = nullptr;
+    waitingForSave = false;
+    for (QEventLoop* loop : qAsConst(saveLoops))
+        loop->quit();
+    if (QObject* root = ended.root.data()) {
+        // A plug-in on its way out no longer drives the windows or the controller.
+        if (QObject* hub = gui->hubObject()) {
+            disconnect(root, nullptr, hub, nullptr);
+            disconnect(hub, nullptr, root, nullptr);
+        }
+        disconnect(root, nullptr, this, nullptr);
+    }
+    endedWork << ended;
+    if (pluginCalls == 0)
+        postTeardown();
+}
+
+void Core::postTeardown()
+{
+    if (teardownPosted || endedWork.isEmpty())
+        return;
+    teardownPosted = true;
+    (new DeferredJob(this, [this] { finishTeardown(); }))->deleteLater();
+}
+
+void Core::finishTeardown()
+{
+    teardownPosted = false;
+    // Posted again when the call into the plug-in returns.
+    if (pluginCalls > 0)
+        return;
+    destroyEndedWork();
+    loadPlugins();
+    if (searchAfterReload) {
+        searchAfterReload = false;
+        if (!device && endedWork.isEmpty())
+            searchLocalDevices();
+    }
+}
+
+void Core::destroyEndedWork()
+{
+    const QList<EndedWork> ended = endedWork;
+    endedWork.clear();
+    for (const EndedWork& work : ended) {
+        // The widget's pages use the plug-in's model: they go first.
+        delete work.widget.data();
+        if (work.root)
+            delete work.device;
+        // Deleting the loader leaves the library loaded: types the plug-in registered with Qt
+        // keep pointing into it.
+        delete work.loader;
+    }
 }
 
 void Core::collectRemoteChoices()
@@ -526,8 +629,8 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
     gui->setTitleSource(source);
     remoteLoaders.clear();
 
-    // Only the chosen plug-in stays loaded. The loader of an earlier device work goes without
-    // unloading: its library may still be needed by a widget that waits for deletion.
+    // Only the chosen plug-in stays loaded. A loader still held here never got a device work
+    // going; like the loaders of ended device works it goes without unloading its library.
     delete selectedLoader;
     selectedLoader = nullptr;
     for (int i = 0; i < loaders.size(); ++i) {
@@ -558,7 +661,7 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
         return;
     }
 
-    if (!device->isRemoteCapable()) {
+    if (!plugin()->isRemoteCapable()) {
         if (source == SourceRemote) {
             QMessageBox::warning(nullptr, tr("Varování"), tr("Zařízení není vzdáleně dostupné!"));
             // The other plug-ins are gone by now: the start dialog needs them back.
@@ -568,9 +671,9 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
         gui->hideConnectionAction(ConnectionRemote);
     }
 
-    device->language = language;
+    plugin()->language = language;
 
-    DeviceInfo* own = device->deviceInfo();
+    DeviceInfo* own = plugin()->deviceInfo();
     if (own) {
         if (own->vorx.rk.isEmpty())
             own->vorx.rk = info.vorx.rk;
@@ -590,18 +693,19 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
     gui->setLanguages(languages, language);
     gui->setLanguage(changeLanguage(language, false));
     // The pages are built below: they must see the language the program switched to.
-    device->language = language;
-    gui->disableLanguages(device->languageBlacklist());
+    plugin()->language = language;
+    gui->disableLanguages(plugin()->languageBlacklist());
 
-    QWidget* widget = device->createWidget();
+    QWidget* widget = plugin()->createWidget();
     if (!widget) {
         qDebug() << "Unable to get widget!";
         gui->close(false, false);
         return;
     }
+    pluginWidget = widget;
     gui->setWidget(widget);
-    gui->enableExport(!device->exportFilters().isEmpty());
-    device->loadStyle(rootPath);
+    gui->enableExport(!plugin()->exportFilters().isEmpty());
+    plugin()->loadStyle(rootPath);
     gui->acceptInitialDialog();
     gui->showMainWindow(autoUpdate);
 
@@ -609,6 +713,9 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
         *own = info;
 
     if (!connectSelectedDevice(source, 0)) {
+        // Ended while the plug-in was connecting (a close from it or from the user): nothing failed.
+        if (!device)
+            return;
         if (source != SourceRemote)
             QMessageBox::warning(nullptr, tr("Chyba"), tr("Se zařízením se nelze spojit!"));
         qDebug() << "Unable to connect to device!";
@@ -618,8 +725,10 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
 
     if (autoUpdate && source == SourceLocal && !checkFirmwareAfterConnect())
         return;
+    if (!device)
+        return;
     loadConfiguration();
-    if (installation)
+    if (installation && device)
         gui->setInstallation(installation);
 }
 
@@ -662,20 +771,24 @@ bool Core::connectSelectedDevice(ConfigurationSource newSource, int attempt)
 {
     if (!device)
         return false;
-    if (gui->currentConnectionState() != ConnectionNone && !leaveConnection())
+    if (gui->currentConnectionState() != ConnectionNone && (!leaveConnection() || !device))
         return false;
     source = newSource;
 
     for (;; ++attempt) {
-        DeviceInfo* own = device->deviceInfo();
-        if (source == SourceRemote && (!own || !connectRemote(*own, attempt)))
+        DeviceInfo* own = plugin()->deviceInfo();
+        if (source == SourceRemote && (!own || !connectRemote(*own, attempt) || !device))
             return false;
 
-        if (device->connectDevice(source)) {
+        const bool connected = plugin()->connectDevice(source);
+        // Ended while the plug-in waited for its connection: there is nothing left to show.
+        if (!device)
+            return false;
+        if (connected) {
             static const ConnectionState indicator[] = {ConnectionLocal, ConnectionRemote, ConnectionNone,
                                                         ConnectionNone};
             gui->setConnectionState(indicator[qBound(0, int(source), 3)]);
-            own = device->deviceInfo();
+            own = plugin()->deviceInfo();
             if (own) {
                 gui->setDeviceInfo(*own);
                 if (own->serialNumber.isEmpty())
@@ -700,7 +813,7 @@ bool Core::connectRemote(DeviceInfo& record, int attempt)
         return false;
 
     if (attempt > 0 || record.vorx.rk.isEmpty() || record.vorx.phone.isEmpty()) {
-        const bool phoneRequired = device->requiresPhoneNumber();
+        const bool phoneRequired = plugin()->requiresPhoneNumber();
         const QStringList values = gui->askRemoteAccess(record, phoneRequired);
         const QString code = values.value(0);
         const QString phone = values.value(1);
@@ -741,15 +854,18 @@ bool Core::leaveConnection()
         QSignalBlocker blocker(gui->hubObject());
         gui->showActualView();
     }
-    device->showActual();
+    plugin()->showActual();
 
     if (!askSaveBeforeLeave()) {
         // The toggled action goes back to the state it had.
         gui->setConnectionState(gui->currentConnectionState());
         return false;
     }
+    // The device work may have ended during the question or the save.
+    if (!device)
+        return true;
     // A remote session's tunnel closes here, before the plug-in lets go of the device.
-    device->disconnectDevice();
+    plugin()->disconnectDevice();
     return true;
 }
 
@@ -759,7 +875,7 @@ bool Core::askSaveBeforeLeave()
     if (!device)
         return true;
 
-    const ConfigurationState state = device->configurationState();
+    const ConfigurationState state = plugin()->configurationState();
     if (int(state) == 0) {
         if (credentialsChanged || gui->isInstallationChanged()) {
             saveSilently = true;
@@ -792,17 +908,15 @@ void Core::saveAndWait()
     QEventLoop loop;
     const QMetaObject::Connection done =
         connect(root, signalText(Module::Signature::configurationSaveDone).constData(), &loop, SLOT(quit()));
-    // A plug-in that goes away while saving will never answer.
-    const QMetaObject::Connection gone = connect(root, &QObject::destroyed, &loop, [this, &loop] {
-        waitingForSave = false;
-        loop.quit();
-    });
+    // A device work that ends while saving (endDeviceWork) ends the wait too: its plug-in may
+    // never answer.
+    saveLoops << &loop;
     waitingForSave = true;
-    device->configurationSaveRequest();
-    if (waitingForSave)
+    plugin()->configurationSaveRequest();
+    if (waitingForSave && device)
         loop.exec();
+    saveLoops.removeAll(&loop);
     disconnect(done);
-    disconnect(gone);
 }
 
 void Core::onCloseSaveDone()
@@ -813,7 +927,7 @@ void Core::onCloseSaveDone()
 QString Core::changeLanguage(QString lang, bool notify)
 {
     qDebug() << "Changing language to" << lang;
-    const QSet<QString> blacklist = device ? device->languageBlacklist() : QSet<QString>();
+    const QSet<QString> blacklist = device ? plugin()->languageBlacklist() : QSet<QString>();
     if (device && lang != QLatin1String("en") && lang == language && blacklist.contains(language)) {
         lang = QStringLiteral("en");
         qDebug() << "Current language blacklisted, switching to en!";
@@ -849,8 +963,8 @@ QString Core::changeLanguage(QString lang, bool notify)
 
     language = lang;
     if (notify && device) {
-        device->language = language;
-        device->languageChanged();
+        plugin()->language = language;
+        plugin()->languageChanged();
     }
     gui->setTitleSource(source);
     return language;
@@ -859,31 +973,31 @@ QString Core::changeLanguage(QString lang, bool notify)
 void Core::applyPluginStyle()
 {
     if (device)
-        device->loadStyle(rootPath);
+        plugin()->loadStyle(rootPath);
 }
 
 void Core::showActual()
 {
     if (device)
-        device->showActual();
+        plugin()->showActual();
 }
 
 void Core::showHistory()
 {
     if (device)
-        device->showHistory();
+        plugin()->showHistory();
 }
 
 void Core::showImport()
 {
     if (device)
-        device->showImport();
+        plugin()->showImport();
 }
 
 void Core::resetDevice()
 {
     if (device)
-        device->resetDevice();
+        plugin()->resetDevice();
 }
 
 void Core::loadConfiguration()
@@ -891,7 +1005,7 @@ void Core::loadConfiguration()
     qDebug() << Q_FUNC_INFO;
     if (!device)
         return;
-    const DeviceInfo* own = device->deviceInfo();
+    const DeviceInfo* own = plugin()->deviceInfo();
     QString path;
     QByteArray data;
     if (own && !own->serialNumber.isEmpty()) {
@@ -903,8 +1017,11 @@ void Core::loadConfiguration()
         path = offlinePath;
         data = Configuration::readFile(*settings, offlinePath, true, false, nullptr, nullptr);
     }
+    // The database reader's questions may have outlived the device work.
+    if (!device)
+        return;
     gui->setConfigurationPath(path);
-    device->loadConfiguration(data, false, QString());
+    plugin()->loadConfiguration(data, false, QString());
 }
 
 void Core::configurationSaveRequest(bool saveAsRequested)
@@ -912,7 +1029,7 @@ void Core::configurationSaveRequest(bool saveAsRequested)
     qDebug() << Q_FUNC_INFO;
     saveAs = saveAsRequested;
     if (device)
-        device->configurationSaveRequest();
+        plugin()->configurationSaveRequest();
 }
 
 void Core::saveConfiguration(QString data)
@@ -923,7 +1040,11 @@ void Core::saveConfiguration(QString data)
 
     bool store = true;
     if (gui->currentTabIndex() == 2) {
-        switch (gui->askImportSave()) {
+        const int answer = gui->askImportSave();
+        // The device work may have ended while the question was open.
+        if (!device)
+            return;
+        switch (answer) {
         case 0:
             store = false;
             break;
@@ -932,14 +1053,14 @@ void Core::saveConfiguration(QString data)
         default:
             saveAs = false;
             saveSilently = false;
-            device->configurationWasNotSaved();
+            plugin()->configurationWasNotSaved();
             return;
         }
     }
 
     if (store) {
         gui->showLoader(true, tr("Ukládání konfigurace"));
-        DeviceInfo copy = device->deviceInfo() ? *device->deviceInfo() : DeviceInfo();
+        DeviceInfo copy = plugin()->deviceInfo() ? *plugin()->deviceInfo() : DeviceInfo();
         QString path;
         const bool stored = Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path);
         if (stored) {
@@ -955,10 +1076,17 @@ void Core::saveConfiguration(QString data)
     }
 
     gui->showLoader(true, tr("Ukládání konfigurace"));
+    if (!device) {
+        // Ended during the file dialog or a question: no plug-in is left to end the save.
+        gui->showLoader(false);
+        saveSilently = false;
+        saveAs = false;
+        return;
+    }
     if (saveSilently)
-        device->configurationWasNotSaved();
+        plugin()->configurationWasNotSaved();
     else
-        device->saveConfigurationToDevice();
+        plugin()->saveConfigurationToDevice();
     saveSilently = false;
     saveAs = false;
 }
@@ -969,12 +1097,13 @@ void Core::configurationImportRequested()
         return;
     if (QMessageBox::information(nullptr, tr("Varování"),
                                  tr("Import nahradí současnou konfiguraci. Pokračovat?"),
-                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes ||
+        !device)
         return;
 
-    QString filter = device->importFilters().join(QStringLiteral(";;"));
+    QString filter = plugin()->importFilters().join(QStringLiteral(";;"));
     const QString path = Configuration::choosePath(*settings, &filter);
-    if (path.isEmpty())
+    if (path.isEmpty() || !device)
         return;
 
     if (path.endsWith(QLatin1String(".kqb"), Qt::CaseSensitive)) {
@@ -982,16 +1111,16 @@ void Core::configurationImportRequested()
         InstalationInfoDialog::Installation installation;
         const QByteArray data =
             Configuration::readFile(*settings, path, false, false, &record, &installation);
-        if (data.isEmpty())
+        if (data.isEmpty() || !device)
             return;
-        const QString ownType = device->deviceInfo() ? device->deviceInfo()->type : QString();
+        const QString ownType = plugin()->deviceInfo() ? plugin()->deviceInfo()->type : QString();
         if (record.type != ownType) {
             QMessageBox::warning(nullptr, tr("Varování"),
                                  tr("Vybrané nastavení neodpovídá stávajícímu typu zařízení!"));
             return;
         }
         gui->enableImport(true);
-        device->loadConfiguration(data, true, QString());
+        plugin()->loadConfiguration(data, true, QString());
     } else {
         const QByteArray data = Configuration::readRawFile(path);
         if (data.isEmpty()) {
@@ -1002,7 +1131,7 @@ void Core::configurationImportRequested()
         }
         gui->enableImport(true);
         // The plug-in picks its reader by the filter the user chose.
-        device->loadConfiguration(data, true, filter);
+        plugin()->loadConfiguration(data, true, filter);
     }
 
     // The second switch always changes the tab, so the plug-in is always told to show the import.
@@ -1017,10 +1146,10 @@ void Core::configurationExportRequested()
 {
     if (!device)
         return;
-    const QString filters = device->exportFilters().join(QStringLiteral(";;"));
+    const QString filters = plugin()->exportFilters().join(QStringLiteral(";;"));
     const QString path = QFileDialog::getSaveFileName(nullptr, QString(), QString(), filters);
-    if (!path.isEmpty())
-        device->exportConfiguration(path);
+    if (!path.isEmpty() && device)
+        plugin()->exportConfiguration(path);
 }
 
 bool Core::checkFirmware()
@@ -1040,22 +1169,27 @@ bool Core::runFirmwareCheck(bool fromMenu)
         return true;
 
     if (fromMenu && autoUpdate) {
-        if (!askSaveBeforeLeave())
+        if (!askSaveBeforeLeave() || !device)
             return false;
         if (checkUpdatesAtStart())
             gui->close(true, true);
     } else if (fromMenu) {
         const QString path = QFileDialog::getOpenFileName(nullptr, QString(),
                                                           machineDataFolder() + QStringLiteral("firmware/"));
-        if (!path.isEmpty())
-            device->uploadFirmware(path);
+        if (!path.isEmpty() && device)
+            plugin()->uploadFirmware(path);
         return true;
     }
 
     gui->showLoader(false, QString());
+    if (!device)
+        return false;
     QString oldVersion;
     QString newVersion;
-    const FirmwareCheckResult result = device->checkFirmware(oldVersion, newVersion, QString());
+    const FirmwareCheckResult result = plugin()->checkFirmware(oldVersion, newVersion, QString());
+    // Every wait below may outlive the device work; false then, as for any ended work.
+    if (!device)
+        return false;
 
     switch (result) {
     case FirmwareUnsupported: {
@@ -1065,9 +1199,10 @@ bool Core::runFirmwareCheck(bool fromMenu)
         const QString text = tr("Nalezen nepodporovaný firmware") + QStringLiteral(" ") + oldVersion +
                              QStringLiteral(". ") + action + QStringLiteral("?");
         if (QMessageBox::question(nullptr, tr("Otázka"), text, QMessageBox::Yes | QMessageBox::No) ==
-            QMessageBox::Yes)
-            device->uploadFirmware(QString());
-        return true;
+                QMessageBox::Yes &&
+            device)
+            plugin()->uploadFirmware(QString());
+        return device != nullptr;
     }
     case FirmwareUpdateAvailable: {
         QString text = tr("Firmware") + QStringLiteral(" ") + oldVersion + QStringLiteral(" ");
@@ -1075,9 +1210,13 @@ bool Core::runFirmwareCheck(bool fromMenu)
                                      : tr("bude aktualizován na") + QStringLiteral(" ") + newVersion;
         if (QMessageBox::information(nullptr, tr("Informace"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
             QMessageBox::Ok) {
-            device->uploadFirmware(QString());
-            return true;
+            if (!device)
+                return false;
+            plugin()->uploadFirmware(QString());
+            return device != nullptr;
         }
+        if (!device)
+            return false;
         if (!fromMenu) {
             firmwareDeclined = true;
             gui->close(false, true);

@@ -5,15 +5,18 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 class QApplication;
+class QEventLoop;
 class QPluginLoader;
 class QSettings;
 class QTranslator;
+class QWidget;
 
 namespace Module {
 class Device;
@@ -57,6 +60,8 @@ public:
     Module::Device* currentDevice() const { return device; }
     ConfigurationSource currentSource() const { return source; }
     bool isFirmwareDeclined() const { return firmwareDeclined; }
+    // An ended device work waits for the event loop to be destroyed; the scan follows it.
+    bool isReloadPending() const { return !endedWork.isEmpty(); }
     bool areCredentialsChanged() const { return credentialsChanged; }
 
     // Runs the update client over the installed plug-ins; true when it started an installer.
@@ -108,6 +113,41 @@ public slots:
     bool checkFirmwareAfterConnect();
 
 private:
+    // A call into the chosen plug-in, made as `plugin()->operation(...)`. While one runs (the
+    // plug-in may wait in an event loop of its own), ending the device work leaves the plug-in's
+    // root object alive; it goes once the outermost such call has returned.
+    class PluginCall
+    {
+    public:
+        PluginCall(Core* core, Module::Device* device) : core(core), dev(device) { ++core->pluginCalls; }
+        ~PluginCall() { core->pluginCallEnded(); }
+        PluginCall(const PluginCall&) = delete;
+        PluginCall& operator=(const PluginCall&) = delete;
+        Module::Device* operator->() const { return dev; }
+
+    private:
+        Core* core;
+        Module::Device* dev;
+    };
+
+    // What is left of an ended device work until the event loop can destroy it.
+    struct EndedWork
+    {
+        QPointer<QWidget> widget;
+        QPointer<QObject> root;
+        Module::Device* device = nullptr;
+        QPluginLoader* loader = nullptr;
+    };
+
+    PluginCall plugin() { return PluginCall(this, device); }
+    void pluginCallEnded();
+    // Forgets the chosen plug-in at once and destroys it (its widget first) from the event loop,
+    // never while a call into it or an emit from it may still be on the stack; the scan follows.
+    void endDeviceWork();
+    void postTeardown();
+    void finishTeardown();
+    void destroyEndedWork();
+
     void unloadLoaders(QList<QPluginLoader*>& list);
     void collectRemoteChoices();
     // Points the hub's device-type list at one of the two type slots, and only at that one.
@@ -142,6 +182,12 @@ private:
     bool saveSilently = false;
     bool credentialsChanged = false;
     bool waitingForSave = false;
+    QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub
+    int pluginCalls = 0;
+    QList<QEventLoop*> saveLoops; // saveAndWait's waits, innermost last
+    QList<EndedWork> endedWork;
+    bool teardownPosted = false;
+    bool searchAfterReload = false; // the local page was opened while the plug-ins were reloading
 };
 
 } // namespace core

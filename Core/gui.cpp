@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextStream>
 
@@ -497,11 +498,14 @@ void Gui::showDeviceTypes(QSet<QString> types)
 
 void Gui::showActualView()
 {
+    // The window's tab signals reach the controller directly: a silenced hub silences them too.
+    const QSignalBlocker quiet(signalsBlocked() ? &mainWindow : nullptr);
     mainWindow.showActualView();
 }
 
 void Gui::showImportView()
 {
+    const QSignalBlocker quiet(signalsBlocked() ? &mainWindow : nullptr);
     mainWindow.showImportView();
 }
 

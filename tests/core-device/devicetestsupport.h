@@ -197,6 +197,13 @@ private:
     }
 };
 
+// Lets the event loop finish an ended device work: its plug-in is destroyed and the plug-ins
+// are scanned again.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The test plug-in's call log and behaviour, reached through its invokables.
 inline QStringList callLog(QObject* plugin)
 {

@@ -121,6 +121,7 @@ private slots:
         QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Chyba|Se zařízením se nelze spojit!")});
         QVERIFY(failing.hub->calls.contains(QStringLiteral("close(0,0)")));
         // Back at the start dialog with every plug-in loaded again.
+        settle();
         QCOMPARE(second.pluginLoaders().size(), 1);
         QVERIFY(failing.hub->dialogVisible);
     }
@@ -138,6 +139,7 @@ private slots:
         answerer.press(QMessageBox::Ok);
         core.remotePathSelected(db);
         QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Varování|Zařízení není vzdáleně dostupné!")});
+        settle();
         QCOMPARE(core.pluginLoaders().size(), 1);
         QVERIFY(!host.hub->calls.contains(QStringLiteral("setWidget")));
         QCOMPARE(callCount(core.pluginLoaders().at(0)->instance(), QStringLiteral("createWidget")), 0);
@@ -497,6 +499,7 @@ private slots:
         QVERIFY(host.hub->calls.contains(QStringLiteral("close(0,1)")));
         QVERIFY(host.hub->dialogVisible);
         QVERIFY(core.isFirmwareDeclined());
+        settle();
 
         QObject* fresh = core.pluginLoaders().at(0)->instance();
         QCOMPARE(core.searchLocalDevices(), 1);
@@ -521,6 +524,7 @@ private slots:
             QVERIFY(host.plugin());
             QMetaObject::invokeMethod(host.plugin(), "emitClose", Q_ARG(bool, false), Q_ARG(bool, true));
             QVERIFY(!host.plugin());
+            settle();
         }
         // Type lists shown and left without a pick, in both flows.
         core.remotePathSelected(QString());

@@ -1,23 +1,146 @@
+#include "configuration.h"
 #include "core.h"
 #include "device.h"
 #include "gui.h"
+#include "keyboardmodifiers.h"
 #include "modalanswerer.h"
 #include "startup.h"
-#include "testplugin/testdevicebehaviour.h"
 #include "testenvironment.h"
+#include "testplugin/testdevicebehaviour.h"
 #include "testplugins.h"
 
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 // The program's own controller and hub together, with the test plug-in in the plug-in folder:
 // the start dialog's choices reach the controller, and the plug-in's signals, wired by the
 // controller by signature, reach the windows.
+
+namespace {
+
+using testsupport::TestDeviceBehaviour;
+
+const QString Type = QStringLiteral("KQ-TEST");
+
+// A program folder with the test plug-in, its settings, and the program's controller with its hub.
+struct Program
+{
+    explicit Program(const TestDeviceBehaviour& behaviour)
+        : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
+    {
+        QDir().mkpath(tmp.filePath(QStringLiteral("plugins")));
+        installed =
+            !testsupport::installTestPlugin(tmp.filePath(QStringLiteral("plugins")),
+                                            QStringLiteral("kqtest_1_0_0_000.so"), behaviour.toJsonText())
+                 .isEmpty();
+        core::setApplicationFolderOverride(tmp.path());
+        core::rootPath = tmp.path() + QLatin1Char('/');
+        controller = std::make_unique<core::Core>(qApp, &settings, &appTranslator, &qtTranslator,
+                                                  QStringLiteral("cs"), false, nullptr);
+        hub = controller->findChild<core::Gui*>();
+    }
+
+    ~Program()
+    {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core::setApplicationFolderOverride(QString());
+        core::rootPath.clear();
+    }
+
+    core::InitialDialog& start() { return hub->startDialog(); }
+    core::MainWindow& window() { return hub->window(); }
+    QListWidget* list() { return start().findChild<QListWidget*>(QStringLiteral("listWidget")); }
+
+    QObject* plugin() const
+    {
+        return controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice()) : nullptr;
+    }
+
+    // "Spojit se lokálně": the start dialog's local page, whose opening runs the search.
+    void openLocalPage()
+    {
+        auto* button = start().findChild<QPushButton*>(QStringLiteral("localButton"));
+        QVERIFY(button);
+        button->click();
+    }
+
+    QTemporaryDir tmp;
+    QSettings settings;
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    bool installed = false;
+    std::unique_ptr<core::Core> controller;
+    core::Gui* hub = nullptr;
+};
+
+// Lets the event loop finish an ended device work: the plug-in's widget and root object are
+// destroyed and the plug-ins scanned again.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TestDeviceBehaviour foundDevice()
+{
+    TestDeviceBehaviour b;
+    b.deviceType = Type;
+    DeviceInfo s1;
+    s1.type = Type;
+    s1.serialNumber = QStringLiteral("S1");
+    b.devices = {{s1, 0}};
+    b.configurationJson = QStringLiteral("{\"kept\":1}");
+    return b;
+}
+
+QStringList callLog(QObject* plugin)
+{
+    QStringList log;
+    QMetaObject::invokeMethod(plugin, "callLog", Q_RETURN_ARG(QStringList, log));
+    return log;
+}
+
+int callCount(QObject* plugin, const QString& operation)
+{
+    int n = 0;
+    QMetaObject::invokeMethod(plugin, "callCount", Q_RETURN_ARG(int, n), Q_ARG(QString, operation));
+    return n;
+}
+
+int dialogsOf(const testsupport::ModalAnswerer& answerer, const QString& className)
+{
+    int n = 0;
+    for (const auto& r : answerer.records())
+        n += r.className == className ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Runs a function for every call the test plug-in records (its callRecorded(QString) signal).
+class CallWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    std::function<void(const QString&)> onCall;
+public slots:
+    void recorded(const QString& entry)
+    {
+        if (onCall)
+            onCall(entry);
+    }
+};
+
 class TestHubProgram : public QObject
 {
     Q_OBJECT
@@ -25,67 +148,286 @@ class TestHubProgram : public QObject
 private slots:
     void offlineWorkOnANewConfigurationAndBack()
     {
-        QTemporaryDir tmp;
-        QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("plugins"))));
-        testsupport::TestDeviceBehaviour behaviour;
-        QVERIFY(!testsupport::installTestPlugin(tmp.filePath(QStringLiteral("plugins")),
-                                                QStringLiteral("kqtest_1_0_0_000.so"), behaviour.toJsonText())
-                     .isEmpty());
-        core::setApplicationFolderOverride(tmp.path());
-        core::rootPath = tmp.path() + QLatin1Char('/');
-        QSettings settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
-        QTranslator appTranslator;
-        QTranslator qtTranslator;
-
+        Program p{TestDeviceBehaviour()};
+        QVERIFY(p.installed && p.hub);
         testsupport::ModalAnswerer answerer; // nothing is expected to ask anything
         answerer.ignore(QStringLiteral("core::InitialDialog"));
-        {
-            core::Core program(qApp, &settings, &appTranslator, &qtTranslator, QStringLiteral("cs"), false, nullptr);
-            core::Gui* hub = program.findChild<core::Gui*>();
-            QVERIFY(hub);
-            core::InitialDialog& start = hub->startDialog();
-            core::MainWindow& window = hub->window();
 
-            program.start();
-            QVERIFY(hub->isInitialDialogVisible());
-            QVERIFY(window.isVisible());
+        p.controller->start();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY(p.window().isVisible());
 
-            // "Offline nastavení" / "Vytvořit" asks for a device type, then takes it over.
-            emit start.configurationSelected(QString());
-            auto* list = start.findChild<QListWidget*>(QStringLiteral("listWidget"));
-            QVERIFY(list);
-            QCOMPARE(list->count(), 1);
-            start.remoteItemClicked(list->item(0));
+        // "Offline nastavení" / "Vytvořit" asks for a device type, then takes it over.
+        emit p.start().configurationSelected(QString());
+        QCOMPARE(p.list()->count(), 1);
+        p.start().remoteItemClicked(p.list()->item(0));
 
-            QVERIFY(!hub->isInitialDialogVisible());
-            QVERIFY(window.isVisible());
-            QPointer<QWidget> page = window.findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
-            QVERIFY(page);
-            QVERIFY(QGuiApplication::applicationDisplayName().endsWith(QStringLiteral("[offline]")));
+        QVERIFY(!p.hub->isInitialDialogVisible());
+        QVERIFY(p.window().isVisible());
+        QPointer<QWidget> page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+        QVERIFY(page);
+        QVERIFY(QGuiApplication::applicationDisplayName().endsWith(QStringLiteral("[offline]")));
 
-            auto* plugin = dynamic_cast<QObject*>(program.currentDevice());
-            QVERIFY(plugin);
-            QMetaObject::invokeMethod(plugin, "emitEnableHistory", Q_ARG(bool, true));
-            QVERIFY(!window.viewTabBar()->isHidden());
-            QMetaObject::invokeMethod(plugin, "emitShowLoader", Q_ARG(bool, true), Q_ARG(QString, "Načítání"));
-            QVERIFY(window.overlay().isVisible());
-            QMetaObject::invokeMethod(plugin, "emitSetLoaderMax", Q_ARG(int, 50));
-            QCOMPARE(window.overlay().form().progressBar->maximum(), 50);
-            QMetaObject::invokeMethod(plugin, "emitShowLoader", Q_ARG(bool, false), Q_ARG(QString, QString()));
-            QVERIFY(!window.overlay().isVisible());
+        QObject* plugin = p.plugin();
+        QVERIFY(plugin);
+        QMetaObject::invokeMethod(plugin, "emitEnableHistory", Q_ARG(bool, true));
+        QVERIFY(!p.window().viewTabBar()->isHidden());
+        QMetaObject::invokeMethod(plugin, "emitShowLoader", Q_ARG(bool, true), Q_ARG(QString, "Načítání"));
+        QVERIFY(p.window().overlay().isVisible());
+        QMetaObject::invokeMethod(plugin, "emitSetLoaderMax", Q_ARG(int, 50));
+        QCOMPARE(p.window().overlay().form().progressBar->maximum(), 50);
+        QMetaObject::invokeMethod(plugin, "emitShowLoader", Q_ARG(bool, false), Q_ARG(QString, QString()));
+        QVERIFY(!p.window().overlay().isVisible());
 
-            // Ending the work without unsaved changes returns to the start dialog over the window.
-            hub->close(false, false);
-            QVERIFY(hub->isInitialDialogVisible());
-            QVERIFY(window.isVisible());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(page.isNull());
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Ending the work without unsaved changes returns to the start dialog over the window.
+        p.hub->close(false, false);
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY(p.window().isVisible());
+        settle();
+        QVERIFY(page.isNull());
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
         QVERIFY(answerer.records().isEmpty());
-        core::setApplicationFolderOverride(QString());
-        core::rootPath.clear();
+    }
+
+    // The local road as a user takes it, three times: search, pick, work, save, leave. The first
+    // session saves into a new database and leaves through the save question; the next ones get
+    // the stored configuration; the last counts how often one emit arrives.
+    void localRoadEndToEnd()
+    {
+        TestDeviceBehaviour behaviour = foundDevice();
+        Program p(behaviour);
+        QVERIFY(p.installed && p.hub);
+        const QString db = p.tmp.filePath(QStringLiteral("s1.kqb"));
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+
+        p.controller->start();
+        QVERIFY(p.hub->isInitialDialogVisible());
+
+        for (int session = 0; session < 3; ++session) {
+            p.openLocalPage();
+            QCOMPARE(p.list()->count(), 1);
+            p.start().itemClicked(p.list()->item(0));
+
+            QObject* plugin = p.plugin();
+            QVERIFY(plugin);
+            QVERIFY(!p.hub->isInitialDialogVisible());
+            QPointer<QWidget> page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+            QVERIFY(page && page->isVisibleTo(&p.window()));
+            QVERIFY(QGuiApplication::applicationDisplayName().endsWith(QStringLiteral("[po USB]")));
+            const QStringList log = callLog(plugin);
+            QVERIFY(log.contains(QStringLiteral("connectDevice(0,S1)")));
+            const QString loaded = session == 0 ? QString() : QStringLiteral("{\"kept\":1}");
+            QCOMPARE(log.filter(QStringLiteral("loadConfiguration(")),
+                     QStringList{QStringLiteral("loadConfiguration(%1,false,)").arg(loaded)});
+
+            if (session == 0) {
+                // Nothing is registered for S1 yet: the save asks where the database goes.
+                answerer.chooseFile(db);
+                QMetaObject::invokeMethod(plugin, "emitRequestConfigurationSave",
+                                          Q_ARG(QString, QStringLiteral("{\"saved\":1}")));
+                QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+                QCOMPARE(callCount(plugin, QStringLiteral("saveConfigurationToDevice")), 1);
+                DeviceInfo stored;
+                QCOMPARE(core::Configuration::readFile(p.settings, db, false, true, &stored, nullptr),
+                         QByteArray("{\"saved\":1}"));
+                QCOMPARE(stored.serialNumber, QStringLiteral("S1"));
+                QCOMPARE(stored.type, Type);
+
+                // Unsaved changes: closing with Shift asks, "Zapsat změny" stores what the
+                // plug-in holds and writes the device before the start dialog comes back.
+                behaviour.configurationState = Changed;
+                bool ok = false;
+                QMetaObject::invokeMethod(plugin, "setBehaviour", Q_RETURN_ARG(bool, ok),
+                                          Q_ARG(QString, QString::fromUtf8(behaviour.toJsonText())));
+                QVERIFY(ok);
+                answerer.run([](QWidget* dialog) {
+                    if (auto* button = dialog->findChild<QAbstractButton*>(QStringLiteral("saveButton")))
+                        button->click();
+                    else
+                        qobject_cast<QDialog*>(dialog)->reject();
+                });
+                platform::setKeyboardModifiersOverride(Qt::ShiftModifier);
+                p.window().close();
+                platform::clearKeyboardModifiersOverride();
+                QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+                QCOMPARE(dialogsOf(answerer, QStringLiteral("core::ConfigurationSaveQuery")), 1);
+                QCOMPARE(callCount(plugin, QStringLiteral("saveConfigurationToDevice")), 2);
+                QCOMPARE(core::Configuration::readFile(p.settings, db, false, true),
+                         QByteArray("{\"kept\":1}"));
+                behaviour.configurationState = 0;
+            } else {
+                if (session == 2) {
+                    const int before = answerer.records().size();
+                    // Plug-in to hub: the installation dialog opens once.
+                    answerer.reject();
+                    QMetaObject::invokeMethod(plugin, "emitShowInstallationInfo");
+                    // Hub to controller: the firmware file is asked for once (automatic updates off).
+                    answerer.reject();
+                    emit p.hub->checkFirmware();
+                    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+                    QCOMPARE(answerer.records().size(), before + 2);
+                    QCOMPARE(answerer.records().at(before).className,
+                             QStringLiteral("core::InstalationInfoDialog"));
+                    QCOMPARE(answerer.records().at(before + 1).className, QStringLiteral("QFileDialog"));
+                    // Plug-in to controller: one store and one device write.
+                    QMetaObject::invokeMethod(plugin, "emitRequestConfigurationSave",
+                                              Q_ARG(QString, QStringLiteral("{\"third\":1}")));
+                    QCOMPARE(callCount(plugin, QStringLiteral("saveConfigurationToDevice")), 1);
+                    // Hub to plug-in.
+                    emit p.hub->exportHistorySelected();
+                    QCOMPARE(callCount(plugin, QStringLiteral("exportHistory")), 1);
+                }
+                platform::setKeyboardModifiersOverride(Qt::ShiftModifier);
+                p.window().close();
+                platform::clearKeyboardModifiersOverride();
+            }
+
+            QVERIFY(p.hub->isInitialDialogVisible());
+            QVERIFY(p.window().isVisible());
+            QVERIFY(!p.controller->currentDevice());
+            settle();
+            QVERIFY(page.isNull());
+            QCOMPARE(p.controller->pluginLoaders().size(), 1);
+        }
+        QCOMPARE(core::Configuration::readFile(p.settings, db, false, true), QByteArray("{\"third\":1}"));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // A plug-in that ends its device work from inside its own emit keeps its root object until
+    // the emit has returned; its widget goes before it.
+    void closeFromInsideThePluginsEmit()
+    {
+        Program p(foundDevice());
+        QVERIFY(p.installed && p.hub);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        p.controller->start();
+        p.openLocalPage();
+        p.start().itemClicked(p.list()->item(0));
+        QObject* root = p.plugin();
+        QVERIFY(root);
+        QWidget* page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+        QVERIFY(page);
+
+        QObject watch;
+        QStringList destroyed;
+        bool emitting = false;
+        bool destroyedInsideEmit = false;
+        QObject::connect(page, &QObject::destroyed, &watch, [&] { destroyed << QStringLiteral("widget"); });
+        QObject::connect(root, &QObject::destroyed, &watch, [&] {
+            destroyed << QStringLiteral("plug-in");
+            destroyedInsideEmit = emitting;
+        });
+
+        emitting = true;
+        QVERIFY(QMetaObject::invokeMethod(root, "emitClose", Q_ARG(bool, false), Q_ARG(bool, true)));
+        emitting = false;
+        QVERIFY(!destroyedInsideEmit);
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY(!p.controller->currentDevice());
+        QVERIFY(p.controller->isReloadPending());
+
+        settle();
+        QCOMPARE(destroyed, (QStringList{QStringLiteral("widget"), QStringLiteral("plug-in")}));
+        QVERIFY(!p.controller->isReloadPending());
+        QCOMPARE(p.controller->pluginLoaders().size(), 1);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // Ending the program during device work also takes the widget before the plug-in.
+    void programEndDestroysTheWidgetBeforeThePlugin()
+    {
+        Program p(foundDevice());
+        QVERIFY(p.installed && p.hub);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        p.controller->start();
+        p.openLocalPage();
+        p.start().itemClicked(p.list()->item(0));
+        QObject* root = p.plugin();
+        QWidget* page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+        QVERIFY(root && page);
+
+        QObject watch;
+        QStringList destroyed;
+        QObject::connect(page, &QObject::destroyed, &watch, [&] { destroyed << QStringLiteral("widget"); });
+        QObject::connect(root, &QObject::destroyed, &watch, [&] { destroyed << QStringLiteral("plug-in"); });
+        p.controller.reset();
+        QCOMPARE(destroyed, (QStringList{QStringLiteral("widget"), QStringLiteral("plug-in")}));
+    }
+
+    // The device work ends while the plug-in still waits for its connection: the plug-in lives
+    // until the wait is over, nothing reports a failed connect, and a search asked for meanwhile
+    // runs over the plug-ins scanned again.
+    void closeWhileThePluginWaitsForItsConnection()
+    {
+        TestDeviceBehaviour behaviour = foundDevice();
+        behaviour.connectDelayMs = 30;
+        Program p(behaviour);
+        QVERIFY(p.installed && p.hub);
+        testsupport::ModalAnswerer answerer; // no "Se zařízením se nelze spojit!"
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        p.controller->start();
+        p.openLocalPage();
+        QCOMPARE(p.controller->pluginLoaders().size(), 1);
+        QObject* root = p.controller->pluginLoaders().at(0)->instance();
+
+        QObject watch;
+        bool connecting = true;
+        bool destroyedWhileConnecting = false;
+        QObject::connect(root, &QObject::destroyed, &watch, [&] { destroyedWhileConnecting = connecting; });
+        CallWatcher watcher;
+        QVERIFY(QObject::connect(root, SIGNAL(callRecorded(QString)), &watcher, SLOT(recorded(QString))));
+        watcher.onCall = [&](const QString& entry) {
+            if (!entry.startsWith(QStringLiteral("connectDevice(")))
+                return;
+            // Runs inside the plug-in's connect wait.
+            QTimer::singleShot(0, &watch, [&] {
+                QMetaObject::invokeMethod(root, "emitClose", Q_ARG(bool, false), Q_ARG(bool, true));
+                p.openLocalPage();
+            });
+        };
+
+        p.start().itemClicked(p.list()->item(0));
+        connecting = false;
+        QVERIFY(!destroyedWhileConnecting);
+        QVERIFY(!p.controller->currentDevice());
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QCOMPARE(p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget")), nullptr);
+
+        settle();
+        QCOMPARE(p.controller->pluginLoaders().size(), 1);
+        QObject* fresh = p.controller->pluginLoaders().at(0)->instance();
+        QCOMPARE(callCount(fresh, QStringLiteral("findConnected")), 2); // the device, then the end
+        QCOMPARE(p.list()->count(), 1);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY(answerer.records().isEmpty());
+    }
+
+    // Leaving the connection switches to the actual view silently: the plug-in is told once.
+    void leavingTheConnectionShowsTheActualViewOnce()
+    {
+        Program p(foundDevice());
+        QVERIFY(p.installed && p.hub);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        p.controller->start();
+        p.openLocalPage();
+        p.start().itemClicked(p.list()->item(0));
+        QObject* root = p.plugin();
+        QVERIFY(root);
+
+        QMetaObject::invokeMethod(root, "emitEnableHistory", Q_ARG(bool, true));
+        p.window().viewTabBar()->setCurrentIndex(1);
+        QCOMPARE(callCount(root, QStringLiteral("showHistory")), 1);
+        QMetaObject::invokeMethod(root, "clearCallLog");
+
+        p.hub->locallyToggled(false);
+        QCOMPARE(p.window().currentTabIndex(), 0);
+        QCOMPARE(callCount(root, QStringLiteral("showActual")), 1);
+        QVERIFY(callLog(root).contains(QStringLiteral("disconnectDevice()")));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };
 
