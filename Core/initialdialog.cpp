@@ -1,6 +1,7 @@
 #include "initialdialog.h"
 
 #include "configuration.h"
+#include "questiondialogform.h"
 #include "richtextpushbutton.h"
 
 #include <taskbarprogress.h>
@@ -15,12 +16,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
-#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QTextStream>
@@ -118,14 +117,7 @@ struct InitialDialog::Form
 
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
-        auto* left = new QVBoxLayout;
-        left->setContentsMargins(8, 12, 8, 0);
-        questionLabel = new QLabel(dialog);
-        questionLabel->setObjectName(QStringLiteral("questionLabel"));
-        questionLabel->setPixmap(QPixmap(QStringLiteral(":/icons/QuestionIcon.png")));
-        left->addWidget(questionLabel);
-        left->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-        row->addLayout(left);
+        questionLabel = QuestionDialogForm::addQuestionColumn(dialog, row);
 
         stackedWidget = new QStackedWidget(dialog);
         stackedWidget->setObjectName(QStringLiteral("stackedWidget"));

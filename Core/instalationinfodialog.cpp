@@ -25,6 +25,15 @@ template <typename T> T* named(QWidget* parent, const char* name)
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
+
+// One labelled row of a group's form: the label and its editor, both children of the group.
+template <typename Editor>
+void addRow(QFormLayout* form, QLabel*& label, const char* labelName, Editor*& editor, const char* editorName)
+{
+    label = named<QLabel>(form->parentWidget(), labelName);
+    editor = named<Editor>(form->parentWidget(), editorName);
+    form->addRow(label, editor);
+}
 } // namespace
 
 InstalationInfoDialog::InstalationInfoDialog(QWidget* parent) : QDialog(parent)
@@ -38,39 +47,27 @@ InstalationInfoDialog::InstalationInfoDialog(QWidget* parent) : QDialog(parent)
 
     m_installerGroupBox = named<QGroupBox>(this, "installerGroupBox");
     auto* installerForm = new QFormLayout(m_installerGroupBox);
-    m_installerNameLabel = named<QLabel>(m_installerGroupBox, "installerNameLabel");
-    m_installerNameLineEdit = named<QLineEdit>(m_installerGroupBox, "installerNameLineEdit");
-    m_installerPhoneLabel = named<QLabel>(m_installerGroupBox, "installerPhoneLabel");
-    m_installerPhoneLineEdit = named<QLineEdit>(m_installerGroupBox, "installerPhoneLineEdit");
-    m_installerEmailLabel = named<QLabel>(m_installerGroupBox, "installerEmailLabel");
-    m_installerEmailLineEdit = named<QLineEdit>(m_installerGroupBox, "installerEmailLineEdit");
-    installerForm->addRow(m_installerNameLabel, m_installerNameLineEdit);
-    installerForm->addRow(m_installerPhoneLabel, m_installerPhoneLineEdit);
-    installerForm->addRow(m_installerEmailLabel, m_installerEmailLineEdit);
+    addRow(installerForm, m_installerNameLabel, "installerNameLabel", m_installerNameLineEdit,
+           "installerNameLineEdit");
+    addRow(installerForm, m_installerPhoneLabel, "installerPhoneLabel", m_installerPhoneLineEdit,
+           "installerPhoneLineEdit");
+    addRow(installerForm, m_installerEmailLabel, "installerEmailLabel", m_installerEmailLineEdit,
+           "installerEmailLineEdit");
     layout->addWidget(m_installerGroupBox);
 
     m_userGroupBox = named<QGroupBox>(this, "userGroupBox");
     auto* userForm = new QFormLayout(m_userGroupBox);
-    m_userNameLabel = named<QLabel>(m_userGroupBox, "userNameLabel");
-    m_userNameLineEdit = named<QLineEdit>(m_userGroupBox, "userNameLineEdit");
-    m_userPhoneLabel = named<QLabel>(m_userGroupBox, "userPhoneLabel");
-    m_userPhoneLineEdit = named<QLineEdit>(m_userGroupBox, "userPhoneLineEdit");
-    m_userEmailLabel = named<QLabel>(m_userGroupBox, "userEmailLabel");
-    m_userEmailLineEdit = named<QLineEdit>(m_userGroupBox, "userEmailLineEdit");
-    userForm->addRow(m_userNameLabel, m_userNameLineEdit);
-    userForm->addRow(m_userPhoneLabel, m_userPhoneLineEdit);
-    userForm->addRow(m_userEmailLabel, m_userEmailLineEdit);
+    addRow(userForm, m_userNameLabel, "userNameLabel", m_userNameLineEdit, "userNameLineEdit");
+    addRow(userForm, m_userPhoneLabel, "userPhoneLabel", m_userPhoneLineEdit, "userPhoneLineEdit");
+    addRow(userForm, m_userEmailLabel, "userEmailLabel", m_userEmailLineEdit, "userEmailLineEdit");
     layout->addWidget(m_userGroupBox);
 
     m_instalationGroupBox = named<QGroupBox>(this, "instalationGroupBox");
     auto* installationForm = new QFormLayout(m_instalationGroupBox);
-    m_installationAddressLabel = named<QLabel>(m_instalationGroupBox, "installationAddressLabel");
-    m_installationAddressLineEdit = named<QLineEdit>(m_instalationGroupBox, "installationAddressLineEdit");
-    m_installationNoteLabel = named<QLabel>(m_instalationGroupBox, "installationNoteLabel");
-    m_installationNotePlainTextEdit =
-        named<QPlainTextEdit>(m_instalationGroupBox, "installationNotePlainTextEdit");
-    installationForm->addRow(m_installationAddressLabel, m_installationAddressLineEdit);
-    installationForm->addRow(m_installationNoteLabel, m_installationNotePlainTextEdit);
+    addRow(installationForm, m_installationAddressLabel, "installationAddressLabel",
+           m_installationAddressLineEdit, "installationAddressLineEdit");
+    addRow(installationForm, m_installationNoteLabel, "installationNoteLabel",
+           m_installationNotePlainTextEdit, "installationNotePlainTextEdit");
     layout->addWidget(m_instalationGroupBox, 1);
 
     m_buttonBox = named<QDialogButtonBox>(this, "buttonBox");

@@ -12,6 +12,19 @@
 
 namespace core {
 
+QLabel* QuestionDialogForm::addQuestionColumn(QWidget* parent, QBoxLayout* row)
+{
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(8, 12, 8, 0);
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("questionLabel"));
+    label->setPixmap(QPixmap(QStringLiteral(":/icons/QuestionIcon.png")));
+    column->addWidget(label);
+    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    row->addLayout(column);
+    return label;
+}
+
 void QuestionDialogForm::setupUi(QDialog* dialog, const QString& objectName, const QStringList& buttonNames)
 {
     dialog->setObjectName(objectName);
@@ -24,14 +37,7 @@ void QuestionDialogForm::setupUi(QDialog* dialog, const QString& objectName, con
     outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto* left = new QVBoxLayout;
-    left->setContentsMargins(8, 12, 8, 0);
-    questionLabel = new QLabel(dialog);
-    questionLabel->setObjectName(QStringLiteral("questionLabel"));
-    questionLabel->setPixmap(QPixmap(QStringLiteral(":/icons/QuestionIcon.png")));
-    left->addWidget(questionLabel);
-    left->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    outer->addLayout(left);
+    questionLabel = addQuestionColumn(dialog, outer);
 
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 13, 6, 13);

@@ -3,8 +3,10 @@
 #include <QList>
 #include <QStringList>
 
+class QBoxLayout;
 class QDialog;
 class QLabel;
+class QWidget;
 
 namespace core {
 
@@ -19,6 +21,9 @@ struct QuestionDialogForm
     QList<RichTextPushButton*> buttons; // in the order of the names given to setupUi
 
     void setupUi(QDialog* dialog, const QString& objectName, const QStringList& buttonNames);
+
+    // The question icon at the top of a column of its own, appended to row; returns the icon's label.
+    static QLabel* addQuestionColumn(QWidget* parent, QBoxLayout* row);
 };
 
 } // namespace core

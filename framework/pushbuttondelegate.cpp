@@ -1,6 +1,5 @@
 #include "pushbuttondelegate.h"
 
-#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,7 +25,7 @@ void PushButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyleOptionButton button;
     button.rect = option.rect;
     button.state = option.state;
-    if (pressed && pressedIndex.isValid() && pressedIndex == index)
+    if (cellPress.isHeldOn(index))
         button.state |= QStyle::State_Sunken;
     styleOf(option)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
 
@@ -53,23 +52,13 @@ bool PushButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const Q
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (option.rect.contains(static_cast<QMouseEvent*>(event)->pos())) {
-            // Set, not flipped: a press whose release went elsewhere must not swallow the next click.
-            pressed = true;
-            pressedIndex = index;
-        }
+        if (option.rect.contains(static_cast<QMouseEvent*>(event)->pos()))
+            cellPress.press(index);
         return false;
-    case QEvent::MouseButtonRelease: {
-        // The button drives real outputs: only a release on the pressed cell is a click.
-        const bool click = pressed && pressedIndex.isValid() && pressedIndex == index;
-        pressed = false;
-        pressedIndex = QPersistentModelIndex();
-        if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
-            view->viewport()->update();
-        if (click)
+    case QEvent::MouseButtonRelease:
+        if (cellPress.release(index, option))
             emit buttonPressed(index.row());
         return true;
-    }
     default:
         return false;
     }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "cellpress.h"
 #include "styleditemdelegate.h"
-
-#include <QPersistentModelIndex>
 
 namespace Framework {
 
@@ -25,8 +24,7 @@ protected:
                      const QModelIndex& index) override;
 
 private:
-    QPersistentModelIndex pressedIndex;
-    bool pressed = false;
+    CellPress cellPress;
 };
 
 } // namespace Framework

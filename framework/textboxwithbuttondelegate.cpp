@@ -35,7 +35,7 @@ void TextBoxWithButtonDelegate::paint(QPainter* painter, const QStyleOptionViewI
     QStyleOptionButton button;
     button.rect = square;
     button.state = QStyle::State_Enabled;
-    if (pressed && pressedIndex.isValid() && pressedIndex == index)
+    if (cellPress.isHeldOn(index))
         button.state |= QStyle::State_Sunken;
     style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
 
@@ -58,23 +58,14 @@ bool TextBoxWithButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*, 
     case QEvent::MouseButtonDblClick:
         if (!buttonRect(option.rect).contains(static_cast<QMouseEvent*>(event)->pos()))
             return false;
-        // Set, not flipped: a press whose release went elsewhere must not swallow the next click.
-        pressed = true;
-        pressedIndex = index;
+        cellPress.press(index);
         return true;
-    case QEvent::MouseButtonRelease: {
-        if (!pressed)
+    case QEvent::MouseButtonRelease:
+        if (!cellPress.isHeld())
             return false;
-        // The button resets a counter: a release on another row must not reset that row's.
-        const bool click = pressedIndex.isValid() && pressedIndex == index;
-        pressed = false;
-        pressedIndex = QPersistentModelIndex();
-        if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
-            view->viewport()->update();
-        if (click)
+        if (cellPress.release(index, option))
             emit buttonPressed(index.row());
         return true;
-    }
     default:
         return false;
     }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "cellpress.h"
 #include "styleditemdelegate.h"
-
-#include <QPersistentModelIndex>
 
 namespace Framework {
 
@@ -28,8 +27,7 @@ protected:
                      const QModelIndex& index) override;
 
 private:
-    bool pressed = false;
-    QPersistentModelIndex pressedIndex;
+    CellPress cellPress;
 };
 
 } // namespace Framework
