@@ -251,6 +251,15 @@ inline std::function<void(QWidget*)> clickButton(const QString& objectName)
     };
 }
 
+// Each box the answerer met, as "title|text".
+inline QStringList boxes(const testsupport::ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& r : answerer.records())
+        out << r.title + '|' + r.text;
+    return out;
+}
+
 // A program folder with plugins/ and languages/, its settings, and a controller over the fake hub.
 struct Host
 {

@@ -21,14 +21,6 @@ TestDeviceBehaviour plugin()
     return b;
 }
 
-QStringList boxes(const testsupport::ModalAnswerer& answerer)
-{
-    QStringList out;
-    for (const auto& r : answerer.records())
-        out << r.title + '|' + r.text;
-    return out;
-}
-
 } // namespace
 
 class TestConfigurationTraffic : public QObject

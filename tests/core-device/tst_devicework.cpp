@@ -19,14 +19,6 @@ TestDeviceBehaviour plugin(bool remoteCapable = false)
     return b;
 }
 
-QStringList boxes(const testsupport::ModalAnswerer& answerer)
-{
-    QStringList out;
-    for (const auto& r : answerer.records())
-        out << r.title + '|' + r.text;
-    return out;
-}
-
 // Queues one answer per script word: a standard button, "file:<path>", "reject", or "#<button name>".
 void script(testsupport::ModalAnswerer& answerer, const QStringList& words)
 {

@@ -1,5 +1,5 @@
 #include "loader.h"
-#include "taskbarprogress.h"
+#include "recordingtaskbar.h"
 #include "testenvironment.h"
 #include "windowtiming.h"
 
@@ -11,16 +11,7 @@
 
 using core::Loader;
 
-namespace {
-platform::RecordingTaskbarProgress* lastTaskbar = nullptr;
-
-std::unique_ptr<platform::TaskbarProgress> recordingFactory(QWidget*)
-{
-    auto progress = std::make_unique<platform::RecordingTaskbarProgress>();
-    lastTaskbar = progress.get();
-    return progress;
-}
-} // namespace
+using testsupport::lastTaskbarProgress;
 
 class TestLoader : public QObject
 {
@@ -41,8 +32,7 @@ private slots:
     void init()
     {
         core::WindowTiming::reset();
-        platform::TaskbarProgressFactory::setFactory(recordingFactory);
-        lastTaskbar = nullptr;
+        testsupport::recordTaskbarProgress();
     }
     void cleanup() { platform::TaskbarProgressFactory::setFactory(nullptr); }
 
@@ -85,12 +75,12 @@ private slots:
         QCOMPARE(f.bar()->maximum(), interval);
         QCOMPARE(f.bar()->value(), 0);
         QVERIFY(!f.bar()->isHidden());
-        QCOMPARE(lastTaskbar->maximum(), interval);
-        QVERIFY(lastTaskbar->isVisible());
+        QCOMPARE(lastTaskbarProgress()->maximum(), interval);
+        QVERIFY(lastTaskbarProgress()->isVisible());
         for (int i = 0; i < steps; ++i)
             f.loader->incrementProgress();
         QCOMPARE(f.bar()->value(), expected);
-        QCOMPARE(lastTaskbar->value(), expected);
+        QCOMPARE(lastTaskbarProgress()->value(), expected);
     }
 
     void estimateRunsUntilTimerFires()
@@ -109,7 +99,7 @@ private slots:
         QTRY_VERIFY(f.bar()->value() > 0); // the estimate moves on its own
         QVERIFY(fired.wait(5000));
         QCOMPARE(f.bar()->value(), 200);
-        QCOMPARE(lastTaskbar->value(), 200);
+        QCOMPARE(lastTaskbarProgress()->value(), 200);
         QVERIFY(!f.bar()->isHidden());
         QCOMPARE(f.stepTimers(), 0);
     }
@@ -175,12 +165,12 @@ private slots:
         QCOMPARE(f.stepTimers(), 0);
         QCOMPARE(f.bar()->maximum(), 60);
         QVERIFY(!f.bar()->isHidden());
-        QCOMPARE(lastTaskbar->maximum(), 60);
+        QCOMPARE(lastTaskbarProgress()->maximum(), 60);
 
         f.loader->setValue(20);
         QMetaObject::invokeMethod(&pluginTimer, "timeout"); // no longer followed
         QCOMPARE(f.bar()->value(), 20);
-        QCOMPARE(lastTaskbar->value(), 20);
+        QCOMPARE(lastTaskbarProgress()->value(), 20);
     }
 
     void valueAtMaximumHidesBar()
@@ -189,18 +179,18 @@ private slots:
         f.loader->setMax(100);
         f.loader->setValue(40);
         QCOMPARE(f.bar()->value(), 40);
-        QVERIFY(lastTaskbar->isVisible());
+        QVERIFY(lastTaskbarProgress()->isVisible());
 
         f.loader->setValue(100);
         QVERIFY(f.bar()->isHidden());
         QCOMPARE(f.bar()->value(), 0);
-        QVERIFY(!lastTaskbar->isVisible());
+        QVERIFY(!lastTaskbarProgress()->isVisible());
 
         f.loader->setValue(1);
         QVERIFY(!f.bar()->isHidden());
         QCOMPARE(f.bar()->value(), 1);
-        QCOMPARE(lastTaskbar->value(), 1);
-        QVERIFY(lastTaskbar->isVisible());
+        QCOMPARE(lastTaskbarProgress()->value(), 1);
+        QVERIFY(lastTaskbarProgress()->isVisible());
     }
 
     void messageDots()
@@ -252,9 +242,9 @@ private slots:
         f.loader->setValue(30);
         f.loader->hideOverlay();
         QVERIFY(!f.loader->isVisible());
-        QVERIFY(!lastTaskbar->isVisible());
-        QCOMPARE(lastTaskbar->value(), 0);
-        QVERIFY(lastTaskbar->calls.contains(QStringLiteral("reset()")));
+        QVERIFY(!lastTaskbarProgress()->isVisible());
+        QCOMPARE(lastTaskbarProgress()->value(), 0);
+        QVERIFY(lastTaskbarProgress()->calls.contains(QStringLiteral("reset()")));
     }
 
     void taskbarAttachment()

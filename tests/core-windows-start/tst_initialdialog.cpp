@@ -1,8 +1,7 @@
 #include "initialdialog.h"
+#include "recordingtaskbar.h"
 #include "richtextpushbutton.h"
 #include "testenvironment.h"
-
-#include <taskbarprogress.h>
 
 #include <QAction>
 #include <QApplication>
@@ -25,17 +24,9 @@
 #include <functional>
 
 using core::InitialDialog;
+using testsupport::lastTaskbarProgress;
 
 namespace {
-
-platform::RecordingTaskbarProgress* lastProgress = nullptr;
-
-std::unique_ptr<platform::TaskbarProgress> recordingFactory(QWidget*)
-{
-    auto progress = std::make_unique<platform::RecordingTaskbarProgress>();
-    lastProgress = progress.get();
-    return progress;
-}
 
 // Answers the next modal dialog once it is up (the code under test is inside exec()).
 void answerNextModal(std::function<void(QWidget*)> answer)
@@ -123,7 +114,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(files.isValid());
-        platform::TaskbarProgressFactory::setFactory(&recordingFactory);
+        testsupport::recordTaskbarProgress();
     }
 
     void init()
@@ -180,10 +171,10 @@ private slots:
         }
         QCOMPARE(bar->maximum(), maximum);
         QCOMPARE(bottom->currentIndex(), finished ? 1 : 0);
-        QVERIFY(lastProgress);
-        QCOMPARE(lastProgress->isVisible(), !finished);
+        QVERIFY(lastTaskbarProgress());
+        QCOMPARE(lastTaskbarProgress()->isVisible(), !finished);
         if (values.last() >= 0)
-            QCOMPARE(lastProgress->value(), values.last());
+            QCOMPARE(lastTaskbarProgress()->value(), values.last());
     }
 
     void nothingFoundShowsRedMessageAndReload()
