@@ -160,20 +160,8 @@ void TableView::applyColumnVisibility()
 {
     QHeaderView* header = horizontalHeader();
     const int count = header->count();
-    QVector<bool> shown(count, true);
-    const auto hide = [&shown, count](const QList<int>& columns) {
-        for (int column : columns) {
-            if (column >= 0 && column < count)
-                shown[column] = false;
-        }
-    };
-    hide(alwaysHiddenColumns);
-    if (!extended)
-        hide(basicHiddenColumns);
-    if (source == SourceOffline)
-        hide(offlineHiddenColumns);
-    else if (source == SourceRemote)
-        hide(remoteHiddenColumns);
+    const QVector<bool> shown =
+        shownLines(count, alwaysHiddenColumns, basicHiddenColumns, offlineHiddenColumns, remoteHiddenColumns);
 
     for (int column = 0; column < count; ++column) {
         if (untouchedColumns.contains(column))
@@ -190,22 +178,30 @@ void TableView::applyColumnVisibility()
     }
 }
 
+QVector<bool> TableView::shownLines(int count, const QList<int>& always, const QList<int>& basic,
+                                    const QList<int>& offline, const QList<int>& remote) const
+{
+    QVector<bool> shown(count, true);
+    const auto hide = [&shown, count](const QList<int>& lines) {
+        for (int line : lines) {
+            if (line >= 0 && line < count)
+                shown[line] = false;
+        }
+    };
+    hide(always);
+    if (!extended)
+        hide(basic);
+    if (source == SourceOffline)
+        hide(offline);
+    else if (source == SourceRemote)
+        hide(remote);
+    return shown;
+}
+
 void TableView::applyRowVisibility()
 {
     const int count = verticalHeader()->count();
-    QVector<bool> shown(count, true);
-    const auto hide = [&shown, count](const QList<int>& rows) {
-        for (int row : rows) {
-            if (row >= 0 && row < count)
-                shown[row] = false;
-        }
-    };
-    if (!extended)
-        hide(basicHiddenRows);
-    if (source == SourceOffline)
-        hide(offlineHiddenRows);
-    else if (source == SourceRemote)
-        hide(remoteHiddenRows);
+    const QVector<bool> shown = shownLines(count, {}, basicHiddenRows, offlineHiddenRows, remoteHiddenRows);
 
     for (int row = 0; row < count; ++row) {
         if (!untouchedRows.contains(row))

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QTableView>
+#include <QVector>
 
 namespace Framework {
 
@@ -70,6 +71,10 @@ protected:
 
 private:
     void saveWidths();
+    // Which of count columns or rows stay shown: all but those named by the sets that apply
+    // in the current mode and source (always applies in any).
+    QVector<bool> shownLines(int count, const QList<int>& always, const QList<int>& basic,
+                             const QList<int>& offline, const QList<int>& remote) const;
 
     int source;
     bool extended = true;
