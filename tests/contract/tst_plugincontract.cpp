@@ -18,19 +18,8 @@
 
 using testsupport::TestDeviceBehaviour;
 
-namespace {
-QStringList callLog(QObject* plugin)
-{
-    QStringList log;
-    QMetaObject::invokeMethod(plugin, "callLog", Q_RETURN_ARG(QStringList, log));
-    return log;
-}
-
-void clearCallLog(QObject* plugin)
-{
-    QMetaObject::invokeMethod(plugin, "clearCallLog");
-}
-} // namespace
+using testsupport::callLog;
+using testsupport::clearCallLog;
 
 class TestPluginContract : public QObject
 {

@@ -204,33 +204,10 @@ inline void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The test plug-in's call log and behaviour, reached through its invokables.
-inline QStringList callLog(QObject* plugin)
-{
-    QStringList log;
-    QMetaObject::invokeMethod(plugin, "callLog", Q_RETURN_ARG(QStringList, log));
-    return log;
-}
-
-inline void clearCallLog(QObject* plugin)
-{
-    QMetaObject::invokeMethod(plugin, "clearCallLog");
-}
-
-inline int callCount(QObject* plugin, const QString& operation)
-{
-    int n = 0;
-    QMetaObject::invokeMethod(plugin, "callCount", Q_RETURN_ARG(int, n), Q_ARG(QString, operation));
-    return n;
-}
-
-inline bool setBehaviour(QObject* plugin, const TestDeviceBehaviour& b)
-{
-    bool ok = false;
-    QMetaObject::invokeMethod(plugin, "setBehaviour", Q_RETURN_ARG(bool, ok),
-                              Q_ARG(QString, QString::fromUtf8(b.toJsonText())));
-    return ok;
-}
+using testsupport::callCount;
+using testsupport::callLog;
+using testsupport::clearCallLog;
+using testsupport::setBehaviour;
 
 inline DeviceInfo record(const QString& type, const QString& serial)
 {

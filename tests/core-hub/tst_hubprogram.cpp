@@ -29,6 +29,8 @@
 namespace {
 
 using testsupport::TestDeviceBehaviour;
+using testsupport::callCount;
+using testsupport::callLog;
 
 const QString Type = QStringLiteral("KQ-TEST");
 
@@ -101,20 +103,6 @@ TestDeviceBehaviour foundDevice()
     b.devices = {{s1, 0}};
     b.configurationJson = QStringLiteral("{\"kept\":1}");
     return b;
-}
-
-QStringList callLog(QObject* plugin)
-{
-    QStringList log;
-    QMetaObject::invokeMethod(plugin, "callLog", Q_RETURN_ARG(QStringList, log));
-    return log;
-}
-
-int callCount(QObject* plugin, const QString& operation)
-{
-    int n = 0;
-    QMetaObject::invokeMethod(plugin, "callCount", Q_RETURN_ARG(int, n), Q_ARG(QString, operation));
-    return n;
 }
 
 int dialogsOf(const testsupport::ModalAnswerer& answerer, const QString& className)
@@ -237,10 +225,7 @@ private slots:
                 // Unsaved changes: closing with Shift asks, "Zapsat změny" stores what the
                 // plug-in holds and writes the device before the start dialog comes back.
                 behaviour.configurationState = Changed;
-                bool ok = false;
-                QMetaObject::invokeMethod(plugin, "setBehaviour", Q_RETURN_ARG(bool, ok),
-                                          Q_ARG(QString, QString::fromUtf8(behaviour.toJsonText())));
-                QVERIFY(ok);
+                QVERIFY(testsupport::setBehaviour(plugin, behaviour));
                 answerer.run([](QWidget* dialog) {
                     if (auto* button = dialog->findChild<QAbstractButton*>(QStringLiteral("saveButton")))
                         button->click();
@@ -421,7 +406,7 @@ private slots:
         QMetaObject::invokeMethod(root, "emitEnableHistory", Q_ARG(bool, true));
         p.window().viewTabBar()->setCurrentIndex(1);
         QCOMPARE(callCount(root, QStringLiteral("showHistory")), 1);
-        QMetaObject::invokeMethod(root, "clearCallLog");
+        testsupport::clearCallLog(root);
 
         p.hub->locallyToggled(false);
         QCOMPARE(p.window().currentTabIndex(), 0);

@@ -1,10 +1,12 @@
 #include "testplugins.h"
 
 #include "testenvironment.h"
+#include "testplugin/testdevicebehaviour.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 
 namespace testsupport {
 
@@ -37,6 +39,33 @@ QString installTestPlugin(const QString& dir, const QString& fileName, const QBy
         }
     }
     return target;
+}
+
+QStringList callLog(QObject* plugin)
+{
+    QStringList log;
+    QMetaObject::invokeMethod(plugin, "callLog", Q_RETURN_ARG(QStringList, log));
+    return log;
+}
+
+void clearCallLog(QObject* plugin)
+{
+    QMetaObject::invokeMethod(plugin, "clearCallLog");
+}
+
+int callCount(QObject* plugin, const QString& operation)
+{
+    int n = 0;
+    QMetaObject::invokeMethod(plugin, "callCount", Q_RETURN_ARG(int, n), Q_ARG(QString, operation));
+    return n;
+}
+
+bool setBehaviour(QObject* plugin, const TestDeviceBehaviour& behaviour)
+{
+    bool ok = false;
+    QMetaObject::invokeMethod(plugin, "setBehaviour", Q_RETURN_ARG(bool, ok),
+                              Q_ARG(QString, QString::fromUtf8(behaviour.toJsonText())));
+    return ok;
 }
 
 } // namespace testsupport

@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+class QObject;
 
 namespace testsupport {
+
+struct TestDeviceBehaviour;
 
 // The built test device plug-in (testdevice.so); see testplugin/testdevicebehaviour.h.
 // Suites that use it list `testdevice` in DEPENDS of morvane_test().
@@ -14,5 +19,12 @@ QString testPluginPath();
 // An existing copy is unlinked first, never overwritten in place: a loaded library stays mapped.
 // Returns the copy's absolute path, or an empty string (with a warning) on failure.
 QString installTestPlugin(const QString& dir, const QString& fileName, const QByteArray& behaviourJson);
+
+// A loaded test plug-in's call log and behaviour, reached through its invokables.
+QStringList callLog(QObject* plugin);
+void clearCallLog(QObject* plugin);
+int callCount(QObject* plugin, const QString& operation);
+// False when the plug-in did not take the behaviour.
+bool setBehaviour(QObject* plugin, const TestDeviceBehaviour& behaviour);
 
 } // namespace testsupport
