@@ -217,16 +217,7 @@ inline DeviceInfo record(const QString& type, const QString& serial)
     return d;
 }
 
-// Clicks the button of that object name in the dialog (our question dialogs' rich-text buttons).
-inline std::function<void(QWidget*)> clickButton(const QString& objectName)
-{
-    return [objectName](QWidget* dialog) {
-        if (auto* button = dialog->findChild<QAbstractButton*>(objectName))
-            button->click();
-        else
-            qobject_cast<QDialog*>(dialog)->reject();
-    };
-}
+using testsupport::clickButton;
 
 // Each box the answerer met, as "title|text".
 inline QStringList boxes(const testsupport::ModalAnswerer& answerer)

@@ -9,7 +9,6 @@
 #include "testplugin/testdevicebehaviour.h"
 #include "testplugins.h"
 
-#include <QAbstractButton>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -226,12 +225,7 @@ private slots:
                 // plug-in holds and writes the device before the start dialog comes back.
                 behaviour.configurationState = Changed;
                 QVERIFY(testsupport::setBehaviour(plugin, behaviour));
-                answerer.run([](QWidget* dialog) {
-                    if (auto* button = dialog->findChild<QAbstractButton*>(QStringLiteral("saveButton")))
-                        button->click();
-                    else
-                        qobject_cast<QDialog*>(dialog)->reject();
-                });
+                answerer.run(testsupport::clickButton(QStringLiteral("saveButton")));
                 platform::setKeyboardModifiersOverride(Qt::ShiftModifier);
                 p.window().close();
                 platform::clearKeyboardModifiersOverride();

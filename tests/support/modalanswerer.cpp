@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -242,6 +243,16 @@ void ModalAnswerer::poll()
             answering.removeAll(QPointer<QDialog>());
         },
         Qt::QueuedConnection);
+}
+
+std::function<void(QWidget* dialog)> clickButton(const QString& objectName)
+{
+    return [objectName](QWidget* dialog) {
+        if (auto* button = dialog->findChild<QAbstractButton*>(objectName))
+            button->click();
+        else
+            qobject_cast<QDialog*>(dialog)->reject();
+    };
 }
 
 } // namespace testsupport

@@ -98,4 +98,8 @@ private:
     QList<QPointer<QDialog>> answering; // recorded, answer not yet returned
 };
 
+// An answer for ModalAnswerer::run(): clicks the button of that object name in the dialog
+// (the host's question dialogs name their rich-text buttons), or rejects the dialog when it has none.
+std::function<void(QWidget* dialog)> clickButton(const QString& objectName);
+
 } // namespace testsupport
