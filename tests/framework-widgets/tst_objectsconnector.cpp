@@ -101,15 +101,6 @@ struct Form
     }
 };
 
-Item* child(Item* parent, const QString& name)
-{
-    for (Item* c : parent->children()) {
-        if (c->objectName() == name)
-            return c;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestObjectsConnector : public QObject

@@ -67,15 +67,6 @@ public:
     QString helpText() override { return QStringLiteral("Dvojklikem upravíte buňku."); }
 };
 
-Item* child(Item* parent, const QString& name)
-{
-    for (Item* c : parent->children()) {
-        if (c->objectName() == name)
-            return c;
-    }
-    return nullptr;
-}
-
 QDialogButtonBox* buttonBox(Widget& frame)
 {
     return frame.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));

@@ -26,6 +26,16 @@ inline Framework::Item* makeItem(Framework::Item* parent, const QString& name, c
     return new Framework::Item(name, parent, description);
 }
 
+// The direct child item of that object name, or null.
+inline Framework::Item* child(Framework::Item* parent, const QString& name)
+{
+    for (Framework::Item* c : parent->children()) {
+        if (c->objectName() == name)
+            return c;
+    }
+    return nullptr;
+}
+
 // Translates by a fixed table of (context, source) pairs.
 class TableTranslator : public QTranslator
 {
