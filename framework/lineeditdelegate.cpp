@@ -73,9 +73,11 @@ void LineEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     auto* lineEdit = qobject_cast<QLineEdit*>(editor);
     if (!lineEdit)
         return;
+    // Read first: a bound editor follows its item, so the clearing write below empties it.
+    const QString text = lineEdit->text();
     // Through a change in any case, so that the table copies even an unchanged text to the selection.
     model->setData(index, QVariant(), Qt::EditRole);
-    model->setData(index, lineEdit->text(), Qt::EditRole);
+    model->setData(index, text, Qt::EditRole);
 }
 
 void LineEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -101,6 +101,8 @@ private slots:
     void editorsBoundAfterDoubleClick_data();
     void editorsBoundAfterDoubleClick();
     void committedTextReachesTheSelection();
+    void typedEditSurvivesTheCommit_data();
+    void typedEditSurvivesTheCommit();
     void choiceCells();
 };
 
@@ -492,6 +494,50 @@ void TestCellDelegates::committedTextReachesTheSelection()
     QSpinBox other;
     delegate->setModelData(&other, &model, model.index(3, 0));
     QCOMPARE(model.data(0, 3, Qt::EditRole).toString(), QStringLiteral("x"));
+}
+
+void TestCellDelegates::typedEditSurvivesTheCommit_data()
+{
+    QTest::addColumn<QList<int>>("selected"); // rows selected before the edit
+    QTest::newRow("single cell") << QList<int>{};
+    QTest::newRow("three selected rows") << QList<int>{1, 2, 4};
+}
+
+// The real path: double click a text cell, type, press Enter. The bound editor writes the
+// item as it goes; the commit must neither lose the text nor miss a selected row.
+void TestCellDelegates::typedEditSurvivesTheCommit()
+{
+    QFETCH(QList<int>, selected);
+    auto table = tablehelpers::makeTable();
+    Model model(table.get());
+    tablehelpers::Table view(&model);
+    view.setItemDelegateForColumn(0, new LineEditDelegate(&view));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+
+    const QModelIndex cell = model.index(2, 0);
+    const QPoint centre = view.visualRect(cell).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
+    for (int row : selected)
+        view.selectionModel()->select(QItemSelection(model.index(row, 0), model.index(row, 2)),
+                                      QItemSelectionModel::Select);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centre);
+    auto* editor = qobject_cast<LineEditConnectable*>(view.indexWidget(cell));
+    QVERIFY(editor);
+    QCOMPARE(editor->item, model.item(0, 2));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("novy"));
+    QCOMPARE(model.data(0, 2, Qt::EditRole).toString(), QStringLiteral("novy"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(model.data(0, 2, Qt::EditRole).toString(), QStringLiteral("novy"));
+    for (int row = 0; row < 8; ++row) {
+        const bool copied = row == 2 || selected.contains(row);
+        QCOMPARE(model.data(0, row, Qt::EditRole).toString(), copied ? QStringLiteral("novy") : QStringLiteral("x"));
+    }
 }
 
 void TestCellDelegates::choiceCells()
