@@ -66,15 +66,14 @@ bool StyledItemDelegate::paintBackground(QPainter* painter, const QStyleOptionVi
 
 Item* StyledItemDelegate::itemForIndex(const QAbstractItemModel* clickedModel, const QModelIndex& index)
 {
-    if (!clickedModel || !index.isValid())
+    // Only a cell of the model the double click came from: the view may have changed its
+    // model since, and the same place in the other model is another item.
+    if (!clickedModel || !index.isValid() || index.model() != clickedModel)
         return nullptr;
     int column = index.column();
     int row = index.row();
     const QAbstractItemModel* searched = clickedModel;
     if (const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(clickedModel)) {
-        // Only an index of that proxy can be mapped through it.
-        if (index.model() != proxy)
-            return nullptr;
         const QModelIndex source = proxy->mapToSource(index);
         column = source.column();
         row = source.row();

@@ -472,6 +472,17 @@ void TestCellDelegates::editorsBoundAfterDoubleClick()
     combo->setCurrentIndex(2);
     comboDelegate.setModelData(combo, shown, choice);
     QCOMPARE(model.data(2, sourceRow, Qt::EditRole).toInt(), 2);
+
+    // The view now shows another model (a page switching to its history, say): an editor
+    // opened there by the edit key must not edit the first model's item at the same place.
+    auto otherTable = tablehelpers::makeTable();
+    Model other(otherTable.get());
+    const QModelIndex otherCell = other.index(text.row(), 0);
+    editor.reset(lineDelegate.createEditor(&parent, optionFor(0), otherCell));
+    lineEdit = qobject_cast<LineEditConnectable*>(editor.data());
+    QVERIFY(!lineEdit->item);
+    comboEditor.reset(comboDelegate.createEditor(&parent, optionFor(0), other.index(text.row(), 2)));
+    QVERIFY(!qobject_cast<ComboBoxConnectable*>(comboEditor.data())->item);
 }
 
 void TestCellDelegates::committedTextReachesTheSelection()
