@@ -232,7 +232,9 @@ bool Core::loadPlugins()
         gui->showInitialDialog();
         return true;
     }
-    if (firmwareDeclined)
+    // A declined firmware update, or a choice the user made meanwhile, keeps the search from
+    // connecting by itself.
+    if (firmwareDeclined || pendingChoice)
         return true;
 
     gui->showLoader(true, tr("Načítání zařízení"));
@@ -292,6 +294,11 @@ void Core::finishTeardown()
         return;
     destroyEndedWork();
     loadPlugins();
+    if (pendingChoice) {
+        searchAfterReload = false;
+        runParkedChoice();
+        return;
+    }
     if (searchAfterReload) {
         searchAfterReload = false;
         if (!device && endedWork.isEmpty())
@@ -493,6 +500,8 @@ int Core::searchLocalDevices()
     if (pendingSelection) {
         const std::unique_ptr<DeviceInfo> chosen = std::move(pendingSelection);
         localDeviceSelected(*chosen);
+    } else if (pendingChoice) {
+        runParkedChoice();
     } else if (!declined && count == 1 && settings->value(QStringLiteral("autoconnect"), false).toBool()) {
         localDeviceSelected(last);
     }
@@ -520,6 +529,7 @@ void Core::localDeviceSelected(DeviceInfo info)
 {
     if (searching) {
         pendingSelection = std::make_unique<DeviceInfo>(info);
+        pendingChoice = nullptr;
         return;
     }
     source = SourceLocal;
@@ -531,6 +541,27 @@ void Core::localDeviceSelected(DeviceInfo info)
     if (!path.isEmpty())
         Configuration::readFile(*settings, path, true, true, &info, &installation);
     processSelectedDevice(info, &installation);
+}
+
+bool Core::parkChoice(std::function<void()> choice)
+{
+    // Handing a plug-in over now would unload the one a search is still running in, or find
+    // none at all while an ended device work is being torn down.
+    if (!searching && endedWork.isEmpty())
+        return false;
+    qDebug() << "Choice waits until the plug-ins are loaded";
+    pendingChoice = std::move(choice);
+    pendingSelection.reset();
+    searchAfterReload = false;
+    return true;
+}
+
+void Core::runParkedChoice()
+{
+    const std::function<void()> choice = std::move(pendingChoice);
+    pendingChoice = nullptr;
+    if (choice && !device && !searching && endedWork.isEmpty())
+        choice();
 }
 
 void Core::routeDeviceTypeChoice(const char* slot)
@@ -549,6 +580,8 @@ void Core::routeDeviceTypeChoice(const char* slot)
 
 void Core::remotePathSelected(QString path)
 {
+    if (parkChoice([this, path] { remotePathSelected(path); }))
+        return;
     if (path.isEmpty()) {
         QSet<QString> types;
         for (QPluginLoader* loader : qAsConst(remoteLoaders)) {
@@ -573,6 +606,8 @@ void Core::remoteDeviceTypeSelected(QString type)
     if (QObject* hub = gui->hubObject())
         disconnect(hub, signalText("remoteDeviceTypeSelected(QString)").constData(), this,
                    slotText("remoteDeviceTypeSelected(QString)").constData());
+    if (parkChoice([this, type] { remoteDeviceTypeSelected(type); }))
+        return;
     source = SourceRemote;
     offlinePath.clear();
     for (QPluginLoader* loader : qAsConst(remoteLoaders)) {
@@ -588,6 +623,8 @@ void Core::remoteDeviceTypeSelected(QString type)
 
 void Core::offlineConfigurationSelected(QString path)
 {
+    if (parkChoice([this, path] { offlineConfigurationSelected(path); }))
+        return;
     if (path.isEmpty()) {
         QSet<QString> types;
         for (QPluginLoader* loader : qAsConst(loaders)) {
@@ -613,6 +650,8 @@ void Core::offlineDeviceTypeSelected(QString type)
     if (QObject* hub = gui->hubObject())
         disconnect(hub, signalText("remoteDeviceTypeSelected(QString)").constData(), this,
                    slotText("offlineDeviceTypeSelected(QString)").constData());
+    if (parkChoice([this, type] { offlineDeviceTypeSelected(type); }))
+        return;
     DeviceInfo record;
     record.type = type;
     offlinePath.clear();

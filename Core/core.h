@@ -148,6 +148,12 @@ private:
     void finishTeardown();
     void destroyEndedWork();
 
+    // A choice from the start dialog that arrives while the plug-ins cannot be handed over (a search
+    // is still inside one of them, or an ended device work is not torn down yet) waits until they
+    // are loaded again; the latest choice counts. True when it was parked.
+    bool parkChoice(std::function<void()> choice);
+    void runParkedChoice();
+
     void unloadLoaders(QList<QPluginLoader*>& list);
     void collectRemoteChoices();
     // Points the hub's device-type list at one of the two type slots, and only at that one.
@@ -172,6 +178,7 @@ private:
     QString language;
     ConfigurationSource source = SourceNone;
     std::unique_ptr<DeviceInfo> pendingSelection;
+    std::function<void()> pendingChoice; // any other choice made while the plug-ins were busy
     bool searching = false;
     bool searchStopped = false;
     bool autoUpdate = true;

@@ -137,6 +137,49 @@ private slots:
         QCOMPARE(callCount(core.pluginLoaders().at(0)->instance(), QStringLiteral("createWidget")), 0);
     }
 
+    // A start-dialog choice made while a search is still inside a plug-in, or while an ended device
+    // work is being torn down, waits until the plug-ins are loaded again, then starts its device work.
+    void choiceWaitsForThePlugins()
+    {
+        Host host;
+        TestDeviceBehaviour slow = plugin();
+        slow.devices = {{record(Type, QStringLiteral("S1")), 60000}};
+        host.install(QStringLiteral("a.so"), slow);
+        TestDeviceBehaviour other = plugin();
+        other.deviceType = QStringLiteral("KQ-OTHER");
+        host.install(QStringLiteral("b.so"), other);
+        core::Core& core = host.start();
+
+        // While the first plug-in searches: back to the start page, then offline work on the other type.
+        bool parked = false;
+        QTimer::singleShot(0, &core, [&] {
+            core.switchedToInitial();
+            core.offlineDeviceTypeSelected(QStringLiteral("KQ-OTHER"));
+            parked = !host.plugin();
+        });
+        core.searchLocalDevices();
+        QVERIFY(parked);
+        settle();
+        QVERIFY(host.plugin());
+        QCOMPARE(core.currentDevice()->deviceInfo()->type, QStringLiteral("KQ-OTHER"));
+        QVERIFY(callLog(host.plugin()).contains(QStringLiteral("connectDevice(2,)")));
+
+        // The device work ends; the type list asked for before its plug-in is gone waits for the new
+        // scan, so it offers every type.
+        host.hub->close(false, true);
+        QVERIFY(core.isReloadPending());
+        host.hub->calls.clear();
+        core.offlineConfigurationSelected(QString());
+        QVERIFY(host.hub->calls.filter(QStringLiteral("showDeviceTypes")).isEmpty());
+        settle();
+        QCOMPARE(host.hub->calls.filter(QStringLiteral("showDeviceTypes")),
+                 QStringList{QStringLiteral("showDeviceTypes(KQ-OTHER,KQ-TEST)")});
+        emit host.hub->remoteDeviceTypeSelected(Type);
+        QVERIFY(host.plugin());
+        QCOMPARE(core.currentDevice()->deviceInfo()->type, Type);
+        QCOMPARE(core.currentSource(), SourceOffline);
+    }
+
     void leaveQuestion_data()
     {
         QTest::addColumn<int>("state");
