@@ -564,6 +564,20 @@ void Core::runParkedChoice()
         choice();
 }
 
+bool Core::databaseOpened(const DeviceInfo& record, const QString& path)
+{
+    if (!record.type.isEmpty())
+        return true;
+    // Missing, unreadable, deleted as damaged, or no other file chosen: with no device type there is
+    // no plug-in to hand it to, and the program must not simply end.
+    qDebug() << "No device record read from" << path;
+    QMessageBox::warning(nullptr, tr("Chyba"),
+                         tr("Databázi nelze otevřít") + QStringLiteral(" ") + QDir::toNativeSeparators(path));
+    if (!gui->isInitialDialogVisible())
+        gui->showInitialDialog();
+    return false;
+}
+
 void Core::routeDeviceTypeChoice(const char* slot)
 {
     QObject* hub = gui->hubObject();
@@ -593,11 +607,13 @@ void Core::remotePathSelected(QString path)
         gui->showDeviceTypes(types);
         return;
     }
-    source = SourceRemote;
-    offlinePath.clear();
     DeviceInfo record;
     InstalationInfoDialog::Installation installation;
     Configuration::readFile(*settings, path, true, false, &record, &installation);
+    if (!databaseOpened(record, path))
+        return;
+    source = SourceRemote;
+    offlinePath.clear();
     processSelectedDevice(record, &installation);
 }
 
@@ -639,6 +655,8 @@ void Core::offlineConfigurationSelected(QString path)
     DeviceInfo record;
     InstalationInfoDialog::Installation installation;
     Configuration::readFile(*settings, path, true, false, &record, &installation);
+    if (!databaseOpened(record, path))
+        return;
     // Without a serial number nothing registers the file: loading goes back to it by path.
     offlinePath = record.serialNumber.isEmpty() ? path : QString();
     source = SourceOffline;

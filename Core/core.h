@@ -154,6 +154,9 @@ private:
     bool parkChoice(std::function<void()> choice);
     void runParkedChoice();
 
+    // False, after telling the user and showing the start dialog, when reading a database gave no record.
+    bool databaseOpened(const DeviceInfo& record, const QString& path);
+
     void unloadLoaders(QList<QPluginLoader*>& list);
     void collectRemoteChoices();
     // Points the hub's device-type list at one of the two type slots, and only at that one.

@@ -180,6 +180,28 @@ private slots:
         QCOMPARE(core.currentSource(), SourceOffline);
     }
 
+    // A database that yields no record (here: gone) is reported, and the program stays at the start
+    // dialog with its plug-ins instead of ending.
+    void unreadableDatabaseKeepsTheStartDialog()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin(true));
+        core::Core& core = host.start();
+        host.hub->dialogVisible = false;
+        const QString missing = host.path(QStringLiteral("gone.kqb"));
+        testsupport::ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Ok);
+        core.offlineConfigurationSelected(missing);
+        core.remotePathSelected(missing);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        const QString box = QStringLiteral("Chyba|Databázi nelze otevřít ") + QDir::toNativeSeparators(missing);
+        QCOMPARE(boxes(answerer), (QStringList{box, box}));
+        QVERIFY(!host.plugin());
+        QCOMPARE(core.pluginLoaders().size(), 1);
+        QVERIFY(host.hub->dialogVisible);
+    }
+
     void leaveQuestion_data()
     {
         QTest::addColumn<int>("state");
