@@ -929,26 +929,28 @@ bool Core::leaveConnection()
 bool Core::askSaveBeforeLeave()
 {
     saveSilently = false;
+    storeFailed = false;
     if (!device)
         return true;
 
     const ConfigurationState state = plugin()->configurationState();
+    // A store that could not be written keeps the user here: leaving would lose what it held.
     if (int(state) == 0) {
         if (credentialsChanged || gui->isInstallationChanged()) {
             saveSilently = true;
             saveAndWait();
         }
-        return true;
+        return !storeFailed;
     }
     if (int(state) == AccessCodeChanged) {
         saveSilently = true;
         saveAndWait();
-        return true;
+        return !storeFailed;
     }
     switch (gui->askSaveChanges(state)) {
     case 0:
         saveAndWait();
-        return true;
+        return !storeFailed;
     case 2:
         return false;
     default:
@@ -1120,6 +1122,7 @@ void Core::saveConfiguration(QString data)
         DeviceInfo copy = plugin()->deviceInfo() ? *plugin()->deviceInfo() : DeviceInfo();
         QString path;
         const bool stored = Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path);
+        storeFailed = !stored && !path.isEmpty();
         if (stored) {
             credentialsChanged = false;
             gui->setConfigurationPath(path);

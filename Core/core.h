@@ -190,6 +190,7 @@ private:
     QString offlinePath;
     bool saveAs = false;
     bool saveSilently = false;
+    bool storeFailed = false; // the last database write failed (not a cancelled file dialog)
     bool credentialsChanged = false;
     bool waitingForSave = false;
     QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub

@@ -286,6 +286,31 @@ private slots:
         }
     }
 
+    // A silent store that cannot be written says so and keeps the device work open.
+    void failedStoreKeepsTheUserHere()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.configurationState = AccessCodeChanged;
+        host.install(QStringLiteral("a.so"), b);
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        // The new database is written beside the old one first; a folder in its place stops that.
+        QVERIFY(QDir().mkpath(db + '_'));
+
+        testsupport::ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(!core.askSaveBeforeLeave());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY(boxes(answerer).value(0).startsWith(QStringLiteral("Chyba|")));
+        QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+
+        // Once the file can be written again, leaving stores and goes on.
+        QVERIFY(QDir(db + '_').removeRecursively());
+        QVERIFY(core.askSaveBeforeLeave());
+    }
+
     void saveAndWaitWaitsForTheAnswer_data()
     {
         QTest::addColumn<bool>("later");
