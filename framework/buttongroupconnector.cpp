@@ -23,6 +23,8 @@ void ButtonGroupConnector::updateIndex()
 
 void ButtonGroupConnector::setIndex(QVariant index)
 {
+    if (!group)
+        return;
     const int wanted = index.toInt();
     const QList<QAbstractButton*> buttons = group->buttons();
     for (QAbstractButton* button : buttons) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 class QAbstractButton;
@@ -26,7 +27,8 @@ public slots:
     void buttonToggled(QAbstractButton* button, bool state);
 
 private:
-    QButtonGroup* group;
+    // Guarded: the form may go before the item, whose later changes still arrive here.
+    QPointer<QButtonGroup> group;
     Item* item;
     // Set just before setIndex checks a button; the next toggle report clears it.
     bool updating = false;

@@ -111,6 +111,7 @@ private slots:
     void radioGroupFollowsItemBothWays();
     void unmatchedValueDoesNotArmTheGuard();
     void nullRootBindsNothing();
+    void formDestroyedBeforeConnector();
 };
 
 void TestObjectsConnector::bindsByNameWithUpwardSearch()
@@ -217,6 +218,24 @@ void TestObjectsConnector::nullRootBindsNothing()
     LogCapture log;
     QVERIFY(!connector.connect(nullptr, root.children()));
     QVERIFY(LogCapture::lines().isEmpty());
+}
+
+// The connector lives with the device object, the form with the plug-in's widget, which goes
+// first; item changes after that must not reach the group that went with it.
+void TestObjectsConnector::formDestroyedBeforeConnector()
+{
+    Item root(QStringLiteral("settings"), nullptr, QJsonDocument::fromJson(FormDescription).object());
+    Item* mode = child(&root, "clockMode");
+    ObjectsConnector connector;
+    {
+        LogCapture quiet;
+        auto form = std::make_unique<Form>();
+        connector.connect(form->page, root.children());
+        QVERIFY(form->radios[2]->isChecked());
+    }
+    mode->setValue(0);
+    mode->setCurrentValue(1);
+    QCOMPARE(mode->value(), QVariant(1));
 }
 
 MORVANE_TEST_MAIN(TestObjectsConnector)
