@@ -14,13 +14,13 @@
     <name>Framework::Widget</name>
     <message>
         <location filename="../../framework/widget.cpp" line="+97"/>
-        <location line="+158"/>
+        <location line="+166"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-162"/>
+        <location line="-170"/>
         <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
         <translation type="unfinished"></translation>
     </message>
@@ -35,7 +35,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+123"/>
+        <location line="+131"/>
         <location line="+37"/>
         <source>Základní</source>
         <translation type="unfinished"></translation>
@@ -122,48 +122,54 @@
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+188"/>
-        <location line="+88"/>
-        <location line="+337"/>
-        <location line="+338"/>
-        <location line="+47"/>
+        <location filename="../../Core/core.cpp" line="+221"/>
+        <location line="+165"/>
+        <location line="+188"/>
+        <location line="+203"/>
+        <location line="+355"/>
+        <location line="+55"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-810"/>
+        <location line="-966"/>
         <source>Nebyly nalezeny podpůrné části programu!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Načítání zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+147"/>
         <source>Program pro dané zařízení nelze načíst</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+286"/>
-        <location line="+407"/>
-        <location line="+19"/>
+        <location line="+188"/>
+        <source>Databázi nelze otevřít</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+148"/>
+        <location line="+435"/>
+        <location line="+20"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-426"/>
+        <location line="-455"/>
         <source>Zařízení není vzdáleně dostupné!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+54"/>
         <source>Se zařízením se nelze spojit!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+117"/>
         <source>Vzdálené připojení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -173,8 +179,8 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+216"/>
-        <location line="+16"/>
+        <location line="+226"/>
+        <location line="+17"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -184,12 +190,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+26"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Vybrané nastavení neodpovídá stávajícímu typu zařízení!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -199,7 +205,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+69"/>
         <source>Aktualizovat</source>
         <translation type="unfinished"></translation>
     </message>
@@ -219,7 +225,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Firmware</source>
         <translation type="unfinished"></translation>
     </message>
@@ -235,7 +241,7 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+13"/>
+        <location line="+17"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -248,7 +254,7 @@
 <context>
     <name>core::Gui</name>
     <message>
-        <location filename="../../Core/gui.cpp" line="+350"/>
+        <location filename="../../Core/gui.cpp" line="+351"/>
         <source>Vzdálené připojení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -285,7 +291,7 @@
 <context>
     <name>core::InitialDialog</name>
     <message>
-        <location filename="../../Core/initialdialog.cpp" line="+236"/>
+        <location filename="../../Core/initialdialog.cpp" line="+228"/>
         <location line="+129"/>
         <source>Nebylo nalezeno žádné podporované zařízení</source>
         <translation type="unfinished"></translation>
@@ -369,7 +375,7 @@
 <context>
     <name>core::InstalationInfoDialog</name>
     <message>
-        <location filename="../../Core/instalationinfodialog.cpp" line="+134"/>
+        <location filename="../../Core/instalationinfodialog.cpp" line="+131"/>
         <source>Informace o instalaci</source>
         <translation type="unfinished"></translation>
     </message>
