@@ -1290,26 +1290,10 @@ bool Core::runFirmwareCheck(bool fromMenu)
     }
 }
 
-QStringList Core::installedPluginFiles()
-{
-    QList<QPluginLoader*> found;
-    scanPlugins(found);
-    QStringList files;
-    for (QPluginLoader* loader : qAsConst(found)) {
-        files << loader->fileName();
-        loader->unload();
-        loader->deleteLater();
-    }
-    return files;
-}
-
 bool Core::checkUpdatesAtStart()
 {
-    const QStringList files = installedPluginFiles();
-    if (files.isEmpty())
-        return false;
     // The update client comes with the remote road; until then nothing is checked or installed.
-    qDebug() << "Update check is not available in this build" << files;
+    qDebug() << "Update check is not available in this build";
     return false;
 }
 

@@ -166,7 +166,6 @@ private:
     bool leaveConnection();
     bool connectRemote(DeviceInfo& record, int attempt);
     bool runFirmwareCheck(bool fromMenu);
-    QStringList installedPluginFiles();
 
     std::unique_ptr<GuiInterface> gui;
     QApplication* application = nullptr;
