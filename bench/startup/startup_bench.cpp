@@ -1,4 +1,4 @@
-// Times the program's start, from process start until the start dialog is asked for,
+// Times the program's start, from process start until the start dialog is shown,
 // with 0, 2 and 20 plug-in files in its plugins folder; prints medians and the ratio to
 // the start of a bare Qt application measured in the same run.
 

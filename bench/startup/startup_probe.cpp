@@ -1,10 +1,9 @@
 // Runs the program's start sequence from the folder given as the first argument and
-// prints "shown <what>" the moment the start dialog is asked for (or, without plug-ins,
-// the moment the box saying so appears), then ends the process at once.
+// prints "shown <what>" the moment the start dialog is shown (or, without plug-ins,
+// the box saying so), then ends the process at once.
 // With "--baseline" it only builds the application object and reports.
 
 #include "deviceinfo.h"
-#include "guiinterface.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -32,20 +31,6 @@ protected:
     }
 };
 
-// The hub as far as start-up needs it; reports the request to show the start dialog.
-class ProbeGui : public core::GuiInterface
-{
-public:
-    void setLanguages(QStringList, QString) override {}
-    void reloadStyle() override {}
-    void setRemoteEnabled(bool) override {}
-    void setRemoteRecentConfigurations(QStringList) override {}
-    bool isInitialDialogVisible() override { return false; }
-    void showInitialDialog() override { report("start dialog"); }
-    void showLoader(bool, QString) override {}
-    void addFoundDevice(const DeviceInfo&) override {}
-    void updateInitialProgressBar(quint8) override {}
-};
 } // namespace
 
 int main(int argc, char* argv[])
@@ -59,7 +44,5 @@ int main(int argc, char* argv[])
     ShowWatcher watcher;
     app.installEventFilter(&watcher);
     core::setApplicationFolderOverride(QString::fromLocal8Bit(argv[1]));
-    return core::runApplication(app, QString(), [](QApplication*, QSettings*, core::Core*, bool) {
-        return new ProbeGui;
-    });
+    return core::runApplication(app, QString());
 }
