@@ -592,25 +592,35 @@ void Core::routeDeviceTypeChoice(const char* slot)
     connectBySignature(hub, "remoteDeviceTypeSelected(QString)", this, slot);
 }
 
+void Core::showDeviceTypes(const QList<QPluginLoader*>& offered, const char* slot)
+{
+    QSet<QString> types;
+    for (QPluginLoader* loader : offered) {
+        Module::Device* dev = deviceOf(loader);
+        if (dev && dev->deviceInfo())
+            types << dev->deviceInfo()->type;
+    }
+    routeDeviceTypeChoice(slot);
+    gui->showDeviceTypes(types);
+}
+
+bool Core::readDatabase(const QString& path, DeviceInfo& record, InstalationInfoDialog::Installation& installation)
+{
+    Configuration::readFile(*settings, path, true, false, &record, &installation);
+    return databaseOpened(record, path);
+}
+
 void Core::remotePathSelected(QString path)
 {
     if (parkChoice([this, path] { remotePathSelected(path); }))
         return;
     if (path.isEmpty()) {
-        QSet<QString> types;
-        for (QPluginLoader* loader : qAsConst(remoteLoaders)) {
-            Module::Device* dev = deviceOf(loader);
-            if (dev && dev->deviceInfo())
-                types << dev->deviceInfo()->type;
-        }
-        routeDeviceTypeChoice("remoteDeviceTypeSelected(QString)");
-        gui->showDeviceTypes(types);
+        showDeviceTypes(remoteLoaders, "remoteDeviceTypeSelected(QString)");
         return;
     }
     DeviceInfo record;
     InstalationInfoDialog::Installation installation;
-    Configuration::readFile(*settings, path, true, false, &record, &installation);
-    if (!databaseOpened(record, path))
+    if (!readDatabase(path, record, installation))
         return;
     source = SourceRemote;
     offlinePath.clear();
@@ -642,20 +652,12 @@ void Core::offlineConfigurationSelected(QString path)
     if (parkChoice([this, path] { offlineConfigurationSelected(path); }))
         return;
     if (path.isEmpty()) {
-        QSet<QString> types;
-        for (QPluginLoader* loader : qAsConst(loaders)) {
-            Module::Device* dev = deviceOf(loader);
-            if (dev && dev->deviceInfo())
-                types << dev->deviceInfo()->type;
-        }
-        routeDeviceTypeChoice("offlineDeviceTypeSelected(QString)");
-        gui->showDeviceTypes(types);
+        showDeviceTypes(loaders, "offlineDeviceTypeSelected(QString)");
         return;
     }
     DeviceInfo record;
     InstalationInfoDialog::Installation installation;
-    Configuration::readFile(*settings, path, true, false, &record, &installation);
-    if (!databaseOpened(record, path))
+    if (!readDatabase(path, record, installation))
         return;
     // Without a serial number nothing registers the file: loading goes back to it by path.
     offlinePath = record.serialNumber.isEmpty() ? path : QString();

@@ -161,6 +161,10 @@ private:
     void collectRemoteChoices();
     // Points the hub's device-type list at one of the two type slots, and only at that one.
     void routeDeviceTypeChoice(const char* slot);
+    // The start dialog's type list of these plug-ins; a pick goes to `slot`.
+    void showDeviceTypes(const QList<QPluginLoader*>& offered, const char* slot);
+    // Reads a database chosen at the start dialog; false (and said) when it yields no device.
+    bool readDatabase(const QString& path, DeviceInfo& record, InstalationInfoDialog::Installation& installation);
     void wirePlugin(QObject* plugin);
     // False when the user chose to stay connected.
     bool leaveConnection();
