@@ -51,18 +51,33 @@ public:
 
     int count(const QString& call) const { return calls.count(call); }
 
-    void setLanguages(QStringList, QString) override {}
-    void reloadStyle() override {}
-    void setRemoteEnabled(bool) override {}
-    void setRemoteRecentConfigurations(QStringList) override {}
+    void setLanguages(QStringList list, QString current) override
+    {
+        calls << QStringLiteral("setLanguages(%1,%2)").arg(list.join(','), current);
+    }
+    void reloadStyle() override { calls << QStringLiteral("reloadStyle"); }
+    void setRemoteEnabled(bool enable) override
+    {
+        calls << QStringLiteral("setRemoteEnabled(%1)").arg(enable);
+    }
+    void setRemoteRecentConfigurations(QStringList paths) override
+    {
+        calls << QStringLiteral("setRemoteRecentConfigurations(%1)").arg(paths.join(','));
+    }
     bool isInitialDialogVisible() override { return dialogVisible; }
     void showInitialDialog() override
     {
         dialogVisible = true;
         calls << QStringLiteral("showInitialDialog");
     }
-    void addFoundDevice(const DeviceInfo&) override {}
-    void updateInitialProgressBar(quint8) override {}
+    void addFoundDevice(const DeviceInfo& di) override
+    {
+        calls << QStringLiteral("addFoundDevice(%1)").arg(di.serialNumber);
+    }
+    void updateInitialProgressBar(quint8 step) override
+    {
+        calls << QStringLiteral("updateInitialProgressBar(%1)").arg(step);
+    }
 
     QObject* hubObject() override { return this; }
     void setTitleSource(ConfigurationSource source) override

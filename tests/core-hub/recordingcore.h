@@ -2,24 +2,13 @@
 
 #include "core.h"
 #include "gui.h"
+#include "recordinggui.h"
 
 #include <QApplication>
 #include <QStringList>
 
 // The controller's own calls of the hub are not under test here; they go to this stand-in.
-class SilentGui : public core::GuiInterface
-{
-public:
-    void setLanguages(QStringList, QString) override {}
-    void reloadStyle() override {}
-    void setRemoteEnabled(bool) override {}
-    void setRemoteRecentConfigurations(QStringList) override {}
-    bool isInitialDialogVisible() override { return false; }
-    void showInitialDialog() override {}
-    void showLoader(bool, QString) override {}
-    void addFoundDevice(const DeviceInfo&) override {}
-    void updateInitialProgressBar(quint8) override {}
-};
+using SilentGui = testsupport::RecordingGui;
 
 // A controller that records what the hub asks of it and answers from its fields. Its slots
 // take the controller's names, so the hub's connections and calls by name reach them. The hub
@@ -46,8 +35,8 @@ public:
     QStringList calls;
     bool mayLeave = true;
     bool connectResult = true;
-    bool echoLanguage = true;  // changeLanguage applies what it is asked for
-    QString languageAnswer;    // ... otherwise answers this
+    bool echoLanguage = true; // changeLanguage applies what it is asked for
+    QString languageAnswer;   // ... otherwise answers this
 
 private:
     core::Gui* realHub = nullptr;
