@@ -461,7 +461,9 @@ int Core::searchLocalDevices()
         QList<QPointer<QPluginLoader>> order;
         for (QPluginLoader* loader : qAsConst(loaders))
             order << loader;
-        const quint8 step = static_cast<quint8>(qRound(100.0 / order.size()) + 1);
+        // Without plug-ins there is nothing to divide the bar among.
+        const quint8 step =
+            order.isEmpty() ? quint8(100) : static_cast<quint8>(qRound(100.0 / order.size()) + 1);
         for (const QPointer<QPluginLoader>& loader : qAsConst(order)) {
             if (searchStopped)
                 break;
@@ -604,7 +606,8 @@ void Core::showDeviceTypes(const QList<QPluginLoader*>& offered, const char* slo
     gui->showDeviceTypes(types);
 }
 
-bool Core::readDatabase(const QString& path, DeviceInfo& record, InstalationInfoDialog::Installation& installation)
+bool Core::readDatabase(const QString& path, DeviceInfo& record,
+                        InstalationInfoDialog::Installation& installation)
 {
     Configuration::readFile(*settings, path, true, false, &record, &installation);
     return databaseOpened(record, path);
@@ -728,6 +731,9 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
             return;
         }
         gui->hideConnectionAction(ConnectionRemote);
+    } else {
+        // A plug-in before this one may have hidden it.
+        gui->showConnectionAction(ConnectionRemote);
     }
 
     plugin()->language = language;
@@ -830,6 +836,13 @@ bool Core::connectSelectedDevice(ConfigurationSource newSource, int attempt)
 {
     if (!device)
         return false;
+    if (newSource == SourceRemote && gui->currentConnectionState() != ConnectionNone &&
+        !remoteConnectionAvailable()) {
+        // Said before anything is left: the current connection and its toggle stay as they are.
+        tellRemoteUnavailable();
+        gui->setConnectionState(gui->currentConnectionState());
+        return false;
+    }
     if (gui->currentConnectionState() != ConnectionNone && (!leaveConnection() || !device))
         return false;
     source = newSource;
@@ -890,13 +903,25 @@ bool Core::connectRemote(DeviceInfo& record, int attempt)
         }
     }
 
-    // The relay lookup and the tunnel that carries the plug-in's packets come with the
-    // remote road; this build stops here and says so.
+    if (!remoteConnectionAvailable()) {
+        tellRemoteUnavailable();
+        gui->setConnectionState(ConnectionNone);
+        return false;
+    }
+    return true;
+}
+
+bool Core::remoteConnectionAvailable() const
+{
+    // The relay lookup and the tunnel that carries the plug-in's packets come with the remote road.
+    return false;
+}
+
+void Core::tellRemoteUnavailable()
+{
     qDebug() << "Remote connection is not available in this build!";
     QMessageBox::information(nullptr, tr("Vzdálené připojení"),
                              tr("Vzdálené připojení není v této verzi programu k dispozici."));
-    gui->setConnectionState(ConnectionNone);
-    return false;
 }
 
 void Core::disconnectDevice()
@@ -1127,6 +1152,10 @@ void Core::saveConfiguration(QString data)
         storeFailed = !stored && !path.isEmpty();
         if (stored) {
             credentialsChanged = false;
+            // Without a serial number nothing registers the file: the reload after the save
+            // must find it by path.
+            if (copy.serialNumber.isEmpty())
+                offlinePath = path;
             gui->setConfigurationPath(path);
         } else if (!path.isEmpty()) {
             // A cancelled file dialog is the user's choice; a file that could not be written is not.

@@ -164,11 +164,14 @@ private:
     // The start dialog's type list of these plug-ins; a pick goes to `slot`.
     void showDeviceTypes(const QList<QPluginLoader*>& offered, const char* slot);
     // Reads a database chosen at the start dialog; false (and said) when it yields no device.
-    bool readDatabase(const QString& path, DeviceInfo& record, InstalationInfoDialog::Installation& installation);
+    bool readDatabase(const QString& path, DeviceInfo& record,
+                      InstalationInfoDialog::Installation& installation);
     void wirePlugin(QObject* plugin);
     // False when the user chose to stay connected.
     bool leaveConnection();
     bool connectRemote(DeviceInfo& record, int attempt);
+    bool remoteConnectionAvailable() const;
+    void tellRemoteUnavailable();
     bool runFirmwareCheck(bool fromMenu);
 
     std::unique_ptr<GuiInterface> gui;

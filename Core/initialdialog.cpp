@@ -489,13 +489,14 @@ void InitialDialog::offlineMenuSelected(QAction* action)
         const QString path = Configuration::choosePath(*settings, nullptr);
         if (path.isEmpty())
             return;
-        emit configurationSelected(path);
+        // Closed first: a database that cannot be opened shows this dialog again.
         accept();
+        emit configurationSelected(path);
     } else if (action == offlineCreateAction) {
         emit configurationSelected(QString());
     } else if (action) {
-        emit configurationSelected(action->toolTip());
         accept();
+        emit configurationSelected(action->toolTip());
     }
 }
 

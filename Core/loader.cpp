@@ -96,7 +96,8 @@ void Loader::setMessage(QString text)
         dotTimer.stop();
     else
         dotTimer.start();
-    ui->messageLabel->setText(QLatin1String(spanStart12) + text + QStringLiteral("...</span>"));
+    ui->messageLabel->setText(QLatin1String(spanStart12) + text.toHtmlEscaped() +
+                              QStringLiteral("...</span>"));
     dots = 2;
     ui->progressBar->hide();
 }
@@ -107,8 +108,8 @@ void Loader::timerTimedOut()
     QString places;
     for (int i = 0; i < 3; ++i)
         places += i < dots ? QStringLiteral(".") : QStringLiteral("&nbsp;");
-    ui->messageLabel->setText(QStringLiteral("<html>") + QLatin1String(spanStart12) + message + places +
-                              QStringLiteral("</span></html>"));
+    ui->messageLabel->setText(QStringLiteral("<html>") + QLatin1String(spanStart12) +
+                              message.toHtmlEscaped() + places + QStringLiteral("</span></html>"));
 }
 
 void Loader::showOverlay()

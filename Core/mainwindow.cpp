@@ -132,7 +132,8 @@ void MainWindow::buildForm()
 
     Form& f = *ui;
     f.actionOpen = makeAction(this, "actionOpen", ":/icons/Database_Open.png");
-    f.actionReloadConfiguration = makeAction(this, "actionReloadConfiguration", ":/icons/icon_refresh_16.png");
+    f.actionReloadConfiguration =
+        makeAction(this, "actionReloadConfiguration", ":/icons/icon_refresh_16.png");
     f.actionClose = makeAction(this, "actionClose", ":/icons/exit.png");
     f.actionLocally = makeAction(this, "actionLocally", ":/icons/connect16.png");
     f.actionLocally->setCheckable(true);
@@ -366,6 +367,16 @@ void MainWindow::releaseWidget()
         pluginWidget->deleteLater();
     pluginWidget = nullptr;
 
+    // The next device work starts in the actual view, as the first one did; the plug-in that
+    // is leaving is not told.
+    {
+        const QSignalBlocker quiet(tabBar);
+        tabBar->setCurrentIndex(0);
+        tabBar->setTabEnabled(1, false);
+        tabBar->setTabEnabled(2, false);
+        tabBar->hide();
+    }
+
     // The next device work must not show this device's identity.
     ui->instalationLabel->clear();
     deviceHeader.clear();
@@ -380,7 +391,8 @@ void MainWindow::clearIndicators(QList<QPushButton*>& buttons)
     buttons.clear();
 }
 
-void MainWindow::rebuildIndicators(QWidget* row, QList<QPushButton*>& buttons, const QMap<QString, IoState>& states)
+void MainWindow::rebuildIndicators(QWidget* row, QList<QPushButton*>& buttons,
+                                   const QMap<QString, IoState>& states)
 {
     clearIndicators(buttons);
     for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
@@ -585,7 +597,8 @@ int MainWindow::currentTabIndex() const
 
 void MainWindow::setTitleSource(ConfigurationSource source)
 {
-    QString name = QStringLiteral("Morvane ") + QString::fromLatin1(versionText).replace('_', '.') + QLatin1Char(' ');
+    QString name =
+        QStringLiteral("Morvane ") + QString::fromLatin1(versionText).replace('_', '.') + QLatin1Char(' ');
     switch (source) {
     case SourceLocal:
         name += QLatin1Char('[') + tr("po USB") + QLatin1Char(']');

@@ -91,6 +91,9 @@ bool RichTextPushButton::eventFilter(QObject* watched, QEvent* event)
     if (watched == this) {
         if (event->type() == QEvent::HoverEnter && isEnabled())
             QTimer::singleShot(WindowTiming::current().menuHoverMs, this, &RichTextPushButton::showMenu);
+    } else if (menu && watched == menu && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        // The hover look follows the menu (initStyleOption).
+        update();
     } else if (menu && watched == menu && event->type() == QEvent::MouseMove) {
         // Moving into the menu (right of the button) keeps it open; leaving the
         // button to the left, upwards or downwards closes it.
@@ -111,14 +114,14 @@ void RichTextPushButton::showMenu()
     // A button disabled while the delay ran never opens its menu.
     if (menu && isEnabled() && !left && !above && !below)
         menu->popup(corner);
-    // End the hover look while the menu is open.
-    QHoverEvent leave(QEvent::HoverLeave, p, p);
-    QCoreApplication::sendEvent(this, &leave);
 }
 
 void RichTextPushButton::initStyleOption(QStyleOptionButton* option) const
 {
     option->initFrom(this);
+    // The pointer still rests on the button while its menu is open; the menu has the focus now.
+    if (menu && menu->isVisible())
+        option->state &= ~QStyle::State_MouseOver;
     option->features = QStyleOptionButton::None;
     if (isFlat())
         option->features |= QStyleOptionButton::Flat;

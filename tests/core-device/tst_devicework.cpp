@@ -195,7 +195,8 @@ private slots:
         core.offlineConfigurationSelected(missing);
         core.remotePathSelected(missing);
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-        const QString box = QStringLiteral("Chyba|Databázi nelze otevřít ") + QDir::toNativeSeparators(missing);
+        const QString box =
+            QStringLiteral("Chyba|Databázi nelze otevřít ") + QDir::toNativeSeparators(missing);
         QCOMPARE(boxes(answerer), (QStringList{box, box}));
         QVERIFY(!host.plugin());
         QCOMPARE(core.pluginLoaders().size(), 1);
@@ -250,6 +251,7 @@ private slots:
             // A code entered for a record without one (the remote road then stops in this build).
             host.hub->remoteAnswer =
                 QStringList{QStringLiteral("ABCD-EFGHIJ-KLMNO"), QStringLiteral("+420123"), QString()};
+            host.hub->state = ConnectionNone; // nothing to leave first
             testsupport::ModalAnswerer answerer;
             answerer.press(QMessageBox::Ok);
             QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
@@ -335,40 +337,35 @@ private slots:
         QCOMPARE(done.count(), 1);
     }
 
-    // Switching from a local connection to a remote one asks first; "Storno" keeps the connection.
-    void switchingConnectionAsksFirst()
+    // Switching from a local connection to a remote one that this build cannot make says so
+    // before anything is left: no question, the local connection, its toggle and source stay.
+    void switchingToAnUnavailableRemoteKeepsTheLocalConnection()
     {
         Host host;
         TestDeviceBehaviour b = plugin(true);
+        b.configurationState = Changed;
         host.install(QStringLiteral("a.so"), b);
         host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
         core::Core& core = host.start();
         core.localDeviceSelected(record(Type, QStringLiteral("S1")));
         QObject* root = host.plugin();
-        b.configurationState = Changed;
-        setBehaviour(root, b);
+        QVERIFY(root);
         clearCallLog(root);
         host.hub->calls.clear();
 
         testsupport::ModalAnswerer answerer;
-        answerer.run(clickButton(QStringLiteral("stornoButton")));
+        answerer.press(QMessageBox::Ok);
         QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
-        QVERIFY(answerer.allAnswered());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(boxes(answerer),
+                 QStringList{QStringLiteral(
+                     "Vzdálené připojení|Vzdálené připojení není v této verzi programu k dispozici.")});
         QVERIFY(!callLog(root).contains(QStringLiteral("disconnectDevice()")));
+        QVERIFY(!callLog(root).contains(QStringLiteral("configurationState()")));
         QCOMPARE(host.hub->state, ConnectionLocal);
         QVERIFY(host.hub->calls.contains(QStringLiteral("setConnectionState(1)"))); // the toggle goes back
         QCOMPARE(core.currentSource(), SourceLocal);
         QVERIFY(host.hub->calls.filter(QStringLiteral("askRemoteAccess")).isEmpty());
-
-        // Leaving is allowed now: the remote question comes, and cancelling it leaves nothing connected.
-        b.configurationState = 0;
-        setBehaviour(root, b);
-        QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
-        QVERIFY(callLog(root).contains(QStringLiteral("disconnectDevice()")));
-        QCOMPARE(host.hub->calls.filter(QStringLiteral("askRemoteAccess")),
-                 QStringList{QStringLiteral("askRemoteAccess(,,0)")});
-        QCOMPARE(host.hub->state, ConnectionNone);
-        QVERIFY(!core.areCredentialsChanged());
     }
 
     void languageSwitch_data()

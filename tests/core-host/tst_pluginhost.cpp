@@ -345,6 +345,14 @@ void TestPluginHost::searchFindingNothingCompletesProgress()
     QCOMPARE(core.searchLocalDevices(), 0);
     QCOMPARE(host.hub->progress, (QList<int>{51, 51, 100}));
     QVERIFY(host.hub->found.isEmpty());
+
+    // With no plug-in loaded at all there is nothing to share the bar among (run under the
+    // sanitizers, the old division by zero shows).
+    Host empty;
+    RecordingCore& bare = empty.start();
+    QVERIFY(bare.pluginLoaders().isEmpty());
+    QCOMPARE(bare.searchLocalDevices(), 0);
+    QCOMPARE(empty.hub->progress, QList<int>{100});
 }
 
 void TestPluginHost::autoconnect_data()

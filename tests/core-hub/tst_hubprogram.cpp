@@ -9,7 +9,11 @@
 #include "testplugin/testdevicebehaviour.h"
 #include "testplugins.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -27,27 +31,34 @@
 
 namespace {
 
-using testsupport::TestDeviceBehaviour;
 using testsupport::callCount;
 using testsupport::callLog;
+using testsupport::TestDeviceBehaviour;
 
 const QString Type = QStringLiteral("KQ-TEST");
 
 // A program folder with the test plug-in, its settings, and the program's controller with its hub.
 struct Program
 {
-    explicit Program(const TestDeviceBehaviour& behaviour)
-        : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
+    // `database`: the path given on the command line.
+    explicit Program(const TestDeviceBehaviour& behaviour, const QString& database = QString(),
+                     const TestDeviceBehaviour* second = nullptr)
+        : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat), commandLinePath(database)
     {
         QDir().mkpath(tmp.filePath(QStringLiteral("plugins")));
         installed =
             !testsupport::installTestPlugin(tmp.filePath(QStringLiteral("plugins")),
                                             QStringLiteral("kqtest_1_0_0_000.so"), behaviour.toJsonText())
                  .isEmpty();
+        if (second)
+            installed = installed && !testsupport::installTestPlugin(tmp.filePath(QStringLiteral("plugins")),
+                                                                     QStringLiteral("kqother_1_0_0_000.so"),
+                                                                     second->toJsonText())
+                                          .isEmpty();
         core::setApplicationFolderOverride(tmp.path());
         core::rootPath = tmp.path() + QLatin1Char('/');
         controller = std::make_unique<core::Core>(qApp, &settings, &appTranslator, &qtTranslator,
-                                                  QStringLiteral("cs"), false, nullptr);
+                                                  QStringLiteral("cs"), false, &commandLinePath);
         hub = controller->findChild<core::Gui*>();
     }
 
@@ -76,8 +87,36 @@ struct Program
         button->click();
     }
 
+    // The start dialog's hover menus, told apart by the offline menu's "Vytvořit".
+    QMenu* menu(bool offline)
+    {
+        for (QMenu* m : start().findChildren<QMenu*>(QStringLiteral("menu"))) {
+            const bool hasCreate =
+                m->actions().size() > 1 && m->actions().at(1)->text() == QStringLiteral("Vytvořit");
+            if (hasCreate == offline)
+                return m;
+        }
+        return nullptr;
+    }
+
+    // "Offline nastavení" / "Vytvořit", then the device type of that row in the list.
+    void createOffline(const QString& type = Type)
+    {
+        menu(true)->actions().at(1)->trigger();
+        QListWidgetItem* chosen = nullptr;
+        for (int i = 0; i < list()->count(); ++i) {
+            auto* label = qobject_cast<QLabel*>(list()->itemWidget(list()->item(i)));
+            if (label && label->text().contains(type))
+                chosen = list()->item(i);
+        }
+        QVERIFY(chosen);
+        start().remoteItemClicked(chosen);
+        QVERIFY(plugin());
+    }
+
     QTemporaryDir tmp;
     QSettings settings;
+    QString commandLinePath;
     QTranslator appTranslator;
     QTranslator qtTranslator;
     bool installed = false;
@@ -102,6 +141,24 @@ TestDeviceBehaviour foundDevice()
     b.devices = {{s1, 0}};
     b.configurationJson = QStringLiteral("{\"kept\":1}");
     return b;
+}
+
+// Presses Yes, else OK, of whatever message box comes: the reader's own questions about a bad
+// file are not under test here.
+testsupport::ModalAnswerer::Answer yesOrOk()
+{
+    return [](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return QStringLiteral("not a message box");
+        QAbstractButton* button = box->button(QMessageBox::Yes);
+        if (!button)
+            button = box->button(QMessageBox::Ok);
+        if (!button)
+            return QStringLiteral("no Yes or OK");
+        button->click();
+        return QString();
+    };
 }
 
 int dialogsOf(const testsupport::ModalAnswerer& answerer, const QString& className)
@@ -382,6 +439,200 @@ private slots:
         QCOMPARE(p.list()->count(), 1);
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
         QVERIFY(answerer.records().isEmpty());
+    }
+
+    // A database chosen at the start dialog that cannot be opened leaves the user at the start
+    // dialog, which still works.
+    void failedOpenKeepsTheStartDialog_data()
+    {
+        QTest::addColumn<bool>("recent");
+        QTest::newRow("Otevřít") << false;
+        QTest::newRow("recent entry") << true;
+    }
+
+    void failedOpenKeepsTheStartDialog()
+    {
+        QFETCH(bool, recent);
+        Program p{TestDeviceBehaviour()};
+        QVERIFY(p.installed && p.hub);
+        const QString bad = p.tmp.filePath(QStringLiteral("bad.kqb"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no database") > 0);
+        file.close();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        p.controller->start();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        if (recent) {
+            p.settings.setValue(QStringLiteral("Configurations/S9"), bad);
+            p.start().showInitial(); // lists it
+            settle();
+        }
+
+        if (!recent)
+            answerer.chooseFile(bad);
+        answerer.answer(yesOrOk()).answer(yesOrOk());
+        p.menu(true)->actions().at(recent ? 2 : 0)->trigger();
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().last().text,
+                 QStringLiteral("Databázi nelze otevřít ") + QDir::toNativeSeparators(bad));
+        QVERIFY(!p.controller->currentDevice());
+        QVERIFY(p.hub->isInitialDialogVisible());
+
+        // And the next choice goes on from there.
+        settle();
+        p.createOffline();
+        QVERIFY(!p.hub->isInitialDialogVisible());
+    }
+
+    // After an import the work is left; the next one starts in the actual view, so that a plain
+    // save stores without the import question.
+    void nextWorkAfterAnImportStartsInTheActualView()
+    {
+        TestDeviceBehaviour behaviour;
+        behaviour.importFilters = QStringList{QStringLiteral("Text (*.txt)")};
+        Program p(behaviour);
+        QVERIFY(p.installed && p.hub);
+        const QString foreign = p.tmp.filePath(QStringLiteral("foreign.txt"));
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{\"imported\":1}") > 0);
+        file.close();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        p.controller->start();
+        p.createOffline();
+
+        answerer.press(QMessageBox::Yes).chooseFile(foreign, QStringLiteral("Text (*.txt)"));
+        p.window().form().actionImport->trigger();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(p.window().currentTabIndex(), 2);
+        p.hub->close(false, false);
+        QVERIFY(p.hub->isInitialDialogVisible());
+        settle();
+
+        p.createOffline();
+        QTabBar* tabs = p.window().viewTabBar();
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(!tabs->isTabEnabled(1) && !tabs->isTabEnabled(2));
+        QVERIFY(tabs->isHidden());
+        QVERIFY(!callLog(p.plugin()).contains(QStringLiteral("showActual()")));
+        const QString db = p.tmp.filePath(QStringLiteral("next.kqb"));
+        answerer.chooseFile(db);
+        QMetaObject::invokeMethod(p.plugin(), "emitRequestConfigurationSave",
+                                  Q_ARG(QString, QStringLiteral("{}")));
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(dialogsOf(answerer, QStringLiteral("core::ImportSaveDialog")), 0);
+        QVERIFY(QFileInfo::exists(db));
+    }
+
+    // Each device work shows "Internet" as its own plug-in allows, whatever came before; the
+    // remote choices say that this build cannot connect remotely, and leave nothing.
+    void remoteChoices()
+    {
+        TestDeviceBehaviour remote = foundDevice();
+        remote.remoteCapable = true;
+        TestDeviceBehaviour localOnly;
+        localOnly.deviceType = QStringLiteral("KQ-LOCAL");
+        Program p(remote, QString(), &localOnly);
+        QVERIFY(p.installed && p.hub);
+        QAction* internet = p.window().form().actionRemotely;
+        const QString unavailable =
+            QStringLiteral("Vzdálené připojení není v této verzi programu k dispozici.");
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        p.controller->start();
+
+        // The start dialog's remote menu.
+        answerer.reject().press(QMessageBox::Ok);
+        p.menu(false)->actions().at(0)->trigger();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().last().text, unavailable);
+        QVERIFY(p.hub->isInitialDialogVisible());
+
+        p.createOffline(QStringLiteral("KQ-LOCAL"));
+        QVERIFY(!internet->isVisible());
+        p.hub->close(false, true);
+        settle();
+
+        // Connected locally, "Internet" says so before anything is left.
+        p.openLocalPage();
+        p.start().itemClicked(p.list()->item(0));
+        QObject* root = p.plugin();
+        QVERIFY(root);
+        QVERIFY(internet->isVisible());
+        QCOMPARE(p.hub->currentConnectionState(), ConnectionLocal);
+        testsupport::clearCallLog(root);
+        answerer.press(QMessageBox::Ok);
+        internet->trigger();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().last().text, unavailable);
+        QVERIFY(!callLog(root).contains(QStringLiteral("disconnectDevice()")));
+        QCOMPARE(p.hub->currentConnectionState(), ConnectionLocal);
+        QVERIFY(p.window().form().actionLocally->isChecked());
+        QVERIFY(!internet->isChecked());
+        QCOMPARE(p.controller->currentSource(), SourceLocal);
+    }
+
+    // Offline work saved to a new database is reloaded from it, and the next run opens it from
+    // the command line with the same configuration.
+    void offlineEndToEnd()
+    {
+        QTemporaryDir keep;
+        const QString db = keep.filePath(QStringLiteral("site.kqb"));
+        const QString saved = QStringLiteral("{\"site\":7}");
+        {
+            Program p{TestDeviceBehaviour()};
+            QVERIFY(p.installed && p.hub);
+            testsupport::ModalAnswerer answerer;
+            answerer.ignore(QStringLiteral("core::InitialDialog"));
+            p.controller->start();
+            p.createOffline();
+            QObject* root = p.plugin();
+
+            answerer.chooseFile(db);
+            QMetaObject::invokeMethod(root, "emitRequestConfigurationSave", Q_ARG(QString, saved));
+            QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+            testsupport::clearCallLog(root);
+            QMetaObject::invokeMethod(root, "emitRequestConfigurationLoad");
+            QCOMPARE(callLog(root).filter(QStringLiteral("loadConfiguration(")),
+                     QStringList{QStringLiteral("loadConfiguration(%1,false,)").arg(saved)});
+            // The header names the database in use.
+            QVERIFY2(p.window().form().instalationLabel->text().endsWith(QStringLiteral("\tsite.kqb")),
+                     qPrintable(p.window().form().instalationLabel->text()));
+        }
+
+        Program next(TestDeviceBehaviour(), db);
+        QVERIFY(next.installed && next.hub);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        next.controller->start();
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY(answerer.records().isEmpty());
+        QObject* root = next.plugin();
+        QVERIFY(root);
+        QCOMPARE(next.controller->currentSource(), SourceOffline);
+        QVERIFY(!next.hub->isInitialDialogVisible());
+        QCOMPARE(callLog(root).filter(QStringLiteral("loadConfiguration(")),
+                 QStringList{QStringLiteral("loadConfiguration(%1,false,)").arg(saved)});
+    }
+
+    // A database on the command line that cannot be opened is said, and the start dialog follows.
+    void unopenableDatabaseOnTheCommandLine()
+    {
+        QTemporaryDir keep;
+        const QString missing = keep.filePath(QStringLiteral("gone.kqb"));
+        Program p(TestDeviceBehaviour(), missing);
+        QVERIFY(p.installed && p.hub);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.press(QMessageBox::Ok);
+        p.controller->start();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().last().text,
+                 QStringLiteral("Databázi nelze otevřít ") + QDir::toNativeSeparators(missing));
+        QVERIFY(!p.controller->currentDevice());
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY(p.window().isVisible());
     }
 
     // Leaving the connection switches to the actual view silently: the plug-in is told once.

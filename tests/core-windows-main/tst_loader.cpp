@@ -144,7 +144,7 @@ private slots:
         f.loader->incrementProgress();
 
         QMetaObject::invokeMethod(&first, "timeout"); // an earlier timer firing late
-        delete firstOwned;                              // an earlier timer going away
+        delete firstOwned;                            // an earlier timer going away
         QCOMPARE(f.bar()->maximum(), 8000);
         QCOMPARE(f.bar()->value(), 250);
         QVERIFY(!f.bar()->isHidden());
@@ -210,8 +210,8 @@ private slots:
         const QStringList expectedPlaces{"...", nb + nb + nb, "." + nb + nb, ".." + nb, "...", nb + nb + nb};
         for (const QString& places : expectedPlaces) {
             f.loader->timerTimedOut();
-            QCOMPARE(label->text(), QStringLiteral("<html><span style=\" font-size:12pt;\">Načítání") + places +
-                                        QStringLiteral("</span></html>"));
+            QCOMPARE(label->text(), QStringLiteral("<html><span style=\" font-size:12pt;\">Načítání") +
+                                        places + QStringLiteral("</span></html>"));
         }
 
         f.loader->setMessage(QStringLiteral("Ukládání")); // restarts at three dots
@@ -221,6 +221,13 @@ private slots:
         f.loader->setMessage(QString());
         QVERIFY(!dotTimer->isActive());
         QCOMPARE(label->text(), QStringLiteral("<span style=\" font-size:12pt;\">...</span>"));
+
+        // A message is text, not markup, in both forms of the label.
+        f.loader->setMessage(QStringLiteral("Soubor <b>a&b</b>"));
+        const QString escaped = QStringLiteral("Soubor &lt;b&gt;a&amp;b&lt;/b&gt;");
+        QVERIFY2(label->text().contains(escaped + QStringLiteral("...")), qPrintable(label->text()));
+        f.loader->timerTimedOut();
+        QVERIFY2(label->text().contains(escaped), qPrintable(label->text()));
     }
 
     void placement()

@@ -3,8 +3,8 @@
 #include "importsavedialog.h"
 #include "richtextpushbutton.h"
 #include "testenvironment.h"
-#include "windowtiming.h"
 #include "version.h"
+#include "windowtiming.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -283,6 +283,35 @@ private slots:
         QApplication::sendEvent(&b, &enter);
         QTest::qWait(50);
         QVERIFY(!menu.isVisible());
+    }
+
+    // The pointer still rests on the button when its menu opens: the button stops looking hovered
+    // while the menu is open and looks so again once it is gone.
+    void hoverLookEndsWhileTheMenuIsOpen()
+    {
+        QWidget window;
+        window.setGeometry(50, 50, 400, 200);
+        RichTextPushButton b(&window);
+        b.setGeometry(0, 0, 200, 45);
+        b.setHtml(RichTextPushButton::titleHtml(QStringLiteral("Offline")));
+        b.setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; }"
+                                       "QPushButton:hover { background: red; }"));
+        QMenu menu;
+        menu.addAction("Otevřít");
+        b.attachMenu(&menu);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCursor::setPos(b.mapToGlobal(QPoint(100, 20)));
+        b.setAttribute(Qt::WA_UnderMouse, true);
+        const QPoint spot(190, 40); // clear of the label
+        const auto shade = [&] { return b.grab().toImage().pixelColor(spot); };
+        QCOMPARE(shade(), QColor(Qt::red));
+
+        b.showMenu();
+        QVERIFY(menu.isVisible());
+        QCOMPARE(shade(), QColor(Qt::white));
+        menu.hide();
+        QCOMPARE(shade(), QColor(Qt::red));
     }
 
     void aboutBox()
