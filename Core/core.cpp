@@ -74,29 +74,6 @@ bool connectBySignature(const QObject* sender, const char* signal, const QObject
     return true;
 }
 
-// Runs its job when its deferred deletion is delivered: Qt delivers that only once control has
-// returned to the event loop at the level where it was posted, so nothing called or emitted
-// further up that stack is still running.
-class DeferredJob : public QObject
-{
-public:
-    DeferredJob(QObject* parent, std::function<void()> job) : QObject(parent), job(std::move(job)) {}
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::DeferredDelete && job) {
-            const std::function<void()> run = std::move(job);
-            job = nullptr;
-            run();
-        }
-        return QObject::event(event);
-    }
-
-private:
-    std::function<void()> job;
-};
-
 QString digitsOnly(const QString& text)
 {
     QString digits;
@@ -132,7 +109,7 @@ Core::~Core()
         delete device;
         device = nullptr;
     }
-    destroyEndedWork();
+    teardown.destroyNow();
     for (QPluginLoader* loader : qAsConst(loaders)) {
         loader->unload();
         delete loader; // no event loop runs any more to delete it later
@@ -163,7 +140,7 @@ void Core::switchedToInitial()
 
 void Core::switchedToLocal()
 {
-    if (!endedWork.isEmpty()) {
+    if (teardown.isPending()) {
         // The plug-ins are not scanned again yet: search once they are.
         searchAfterReload = true;
         return;
@@ -212,7 +189,7 @@ bool Core::loadPlugins()
         endDeviceWork();
     // A scan now would meet the old root object again (a plug-in's root is a singleton until
     // destroyed); the teardown scans when it has destroyed it.
-    if (!endedWork.isEmpty())
+    if (teardown.isPending())
         return true;
 
     scanPlugins(loaders);
@@ -246,15 +223,9 @@ bool Core::loadPlugins()
     return true;
 }
 
-void Core::pluginCallEnded()
-{
-    if (--pluginCalls == 0)
-        postTeardown();
-}
-
 void Core::endDeviceWork()
 {
-    EndedWork ended;
+    PluginTeardown::EndedWork ended;
     ended.device = device;
     ended.root = rootObjectOf(device);
     ended.widget = pluginWidget;
@@ -273,26 +244,11 @@ void Core::endDeviceWork()
         }
         disconnect(root, nullptr, this, nullptr);
     }
-    endedWork << ended;
-    if (pluginCalls == 0)
-        postTeardown();
+    teardown.end(ended);
 }
 
-void Core::postTeardown()
+void Core::afterTeardown()
 {
-    if (teardownPosted || endedWork.isEmpty())
-        return;
-    teardownPosted = true;
-    (new DeferredJob(this, [this] { finishTeardown(); }))->deleteLater();
-}
-
-void Core::finishTeardown()
-{
-    teardownPosted = false;
-    // Posted again when the call into the plug-in returns.
-    if (pluginCalls > 0)
-        return;
-    destroyEndedWork();
     loadPlugins();
     if (pendingChoice) {
         searchAfterReload = false;
@@ -301,23 +257,8 @@ void Core::finishTeardown()
     }
     if (searchAfterReload) {
         searchAfterReload = false;
-        if (!device && endedWork.isEmpty())
+        if (!device && !teardown.isPending())
             searchLocalDevices();
-    }
-}
-
-void Core::destroyEndedWork()
-{
-    const QList<EndedWork> ended = endedWork;
-    endedWork.clear();
-    for (const EndedWork& work : ended) {
-        // The widget's pages use the plug-in's model: they go first.
-        delete work.widget.data();
-        if (work.root)
-            delete work.device;
-        // Deleting the loader leaves the library loaded: types the plug-in registered with Qt
-        // keep pointing into it.
-        delete work.loader;
     }
 }
 
@@ -549,7 +490,7 @@ bool Core::parkChoice(std::function<void()> choice)
 {
     // Handing a plug-in over now would unload the one a search is still running in, or find
     // none at all while an ended device work is being torn down.
-    if (!searching && endedWork.isEmpty())
+    if (!searching && !teardown.isPending())
         return false;
     qDebug() << "Choice waits until the plug-ins are loaded";
     pendingChoice = std::move(choice);
@@ -562,7 +503,7 @@ void Core::runParkedChoice()
 {
     const std::function<void()> choice = std::move(pendingChoice);
     pendingChoice = nullptr;
-    if (choice && !device && !searching && endedWork.isEmpty())
+    if (choice && !device && !searching && !teardown.isPending())
         choice();
 }
 

@@ -2,6 +2,7 @@
 
 #include "deviceinfo.h"
 #include "instalationinfodialog.h"
+#include "pluginteardown.h"
 
 #include <QList>
 #include <QObject>
@@ -61,7 +62,7 @@ public:
     ConfigurationSource currentSource() const { return source; }
     bool isFirmwareDeclined() const { return firmwareDeclined; }
     // An ended device work waits for the event loop to be destroyed; the scan follows it.
-    bool isReloadPending() const { return !endedWork.isEmpty(); }
+    bool isReloadPending() const { return teardown.isPending(); }
     bool areCredentialsChanged() const { return credentialsChanged; }
 
     // Runs the update client over the installed plug-ins; true when it started an installer.
@@ -113,40 +114,14 @@ public slots:
     bool checkFirmwareAfterConnect();
 
 private:
-    // A call into the chosen plug-in, made as `plugin()->operation(...)`. While one runs (the
-    // plug-in may wait in an event loop of its own), ending the device work leaves the plug-in's
-    // root object alive; it goes once the outermost such call has returned.
-    class PluginCall
-    {
-    public:
-        PluginCall(Core* core, Module::Device* device) : core(core), dev(device) { ++core->pluginCalls; }
-        ~PluginCall() { core->pluginCallEnded(); }
-        PluginCall(const PluginCall&) = delete;
-        PluginCall& operator=(const PluginCall&) = delete;
-        Module::Device* operator->() const { return dev; }
-
-    private:
-        Core* core;
-        Module::Device* dev;
-    };
-
-    // What is left of an ended device work until the event loop can destroy it.
-    struct EndedWork
-    {
-        QPointer<QWidget> widget;
-        QPointer<QObject> root;
-        Module::Device* device = nullptr;
-        QPluginLoader* loader = nullptr;
-    };
-
-    PluginCall plugin() { return PluginCall(this, device); }
-    void pluginCallEnded();
+    // A call into the chosen plug-in, made as `plugin()->operation(...)`: ending the device work
+    // meanwhile leaves the plug-in alive until the outermost such call has returned.
+    PluginTeardown::Call plugin() { return teardown.call(device); }
     // Forgets the chosen plug-in at once and destroys it (its widget first) from the event loop,
     // never while a call into it or an emit from it may still be on the stack; the scan follows.
     void endDeviceWork();
-    void postTeardown();
-    void finishTeardown();
-    void destroyEndedWork();
+    // After an ended device work is destroyed: the scan, then a choice that waited for it.
+    void afterTeardown();
 
     // A choice from the start dialog that arrives while the plug-ins cannot be handed over (a search
     // is still inside one of them, or an ended device work is not torn down yet) waits until they
@@ -200,10 +175,8 @@ private:
     bool credentialsChanged = false;
     bool waitingForSave = false;
     QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub
-    int pluginCalls = 0;
-    QList<QEventLoop*> saveLoops; // saveAndWait's waits, innermost last
-    QList<EndedWork> endedWork;
-    bool teardownPosted = false;
+    QList<QEventLoop*> saveLoops;   // saveAndWait's waits, innermost last
+    PluginTeardown teardown{this, [this] { afterTeardown(); }};
     bool searchAfterReload = false; // the local page was opened while the plug-ins were reloading
 };
 
