@@ -31,6 +31,9 @@ class GuiInterface;
 // type, prepares the start dialog's choices and searches for local devices; then it carries
 // the work on one device: choosing its plug-in, wiring it to the hub, connecting, moving
 // configurations between the plug-in and the database, and the firmware check.
+// Its parts live in their own files: core.cpp (life cycle and configuration traffic),
+// corepluginscan.cpp, corechoices.cpp, coredevicework.cpp, corefirmware.cpp; the deferred
+// teardown of a plug-in is PluginTeardown's.
 class Core : public QObject
 {
     Q_OBJECT
