@@ -346,8 +346,7 @@ void TestPluginHost::searchFindingNothingCompletesProgress()
     QCOMPARE(host.hub->progress, (QList<int>{51, 51, 100}));
     QVERIFY(host.hub->found.isEmpty());
 
-    // With no plug-in loaded at all there is nothing to share the bar among (run under the
-    // sanitizers, the old division by zero shows).
+    // With no plug-in loaded at all the bar is not shared among none; the search still ends it.
     Host empty;
     RecordingCore& bare = empty.start();
     QVERIFY(bare.pluginLoaders().isEmpty());
