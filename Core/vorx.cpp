@@ -343,9 +343,6 @@ void Vorx::connectToDevice()
         return;
     }
     connect(&socket, &QUdpSocket::readyRead, this, &Vorx::readData, Qt::UniqueConnection);
-    // Readiness already signalled during the waits comes only once.
-    if (socket.hasPendingDatagrams())
-        QMetaObject::invokeMethod(this, &Vorx::readData, Qt::QueuedConnection);
     emit connected(true);
 }
 
@@ -499,6 +496,11 @@ void Vorx::sendFrame(const QByteArray& frame)
 {
     if (frame.isEmpty())
         return;
+    // A null address would go nowhere without an error.
+    if (relayAddress.isNull()) {
+        qDebug() << "writeDatagram failed!" << QAbstractSocket::HostNotFoundError << "no relay address";
+        return;
+    }
     const qint64 written = socket.writeDatagram(frame, relayAddress, port);
     if (written < 0) {
         qDebug() << "writeDatagram failed!" << socket.error() << socket.errorString();

@@ -92,6 +92,7 @@ public:
 
     quint8 sessionByte() const { return currentSessionByte; }
     quint32 deviceId() const { return currentDeviceId; }
+    quint32 currentSessionValue() const { return sessionValue; }
     bool isOpen() const { return open; }
 
     const QList<LoggedFrame>& frames() const { return log; }

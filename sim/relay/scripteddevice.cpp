@@ -122,8 +122,11 @@ void ScriptedDevice::sendUploadMap()
         bitmap = QByteArray(8, char(0xFF));
     if (done && uploadFaults.emptyFinalMap)
         bitmap.clear();
-    const quint16 session =
-        (uploadMaps == 1 && uploadFaults.wrongSessionMap) ? quint16(uploadSession + 1) : uploadSession;
+    quint16 session = uploadSession;
+    if (uploadFaults.wrongSessionMap && !wrongMapSent) {
+        wrongMapSent = true;
+        session = quint16(session + 1);
+    }
     QByteArray map = header(proto::BulkMap, session);
     put16(map, bitmap.size());
     map.append(bitmap);

@@ -30,7 +30,7 @@ public:
     {
         bool noMap = false;           // BULK_INIT is never answered
         bool firstMapAllFF = false;   // the first map asks for 64 blocks
-        bool wrongSessionMap = false; // the first map carries another transfer number
+        bool wrongSessionMap = false; // the first map of the device's life carries another number
         QSet<int> dropOnce;           // blocks lost the first time
         bool dropMapAfterEof = false; // the map after the first EOF is lost
         bool emptyFinalMap = false;   // done is said with a map of length 0
@@ -84,6 +84,7 @@ private:
     int uploadMaps = 0;
     int uploadEofs = 0;
     QSet<int> uploadSeen;
+    bool wrongMapSent = false;
 };
 
 } // namespace sim
