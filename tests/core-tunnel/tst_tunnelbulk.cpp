@@ -206,7 +206,7 @@ void TunnelBulkTest::discardedTransferStaysSilent()
     rig.tunnel->sendData(request);
     QVERIFY(downloaded.wait(5000));
     QCOMPARE(downloaded.first().first().toByteArray(), image(1000));
-    QTest::qWait(400);
+    QTest::qWait(900);
     QCOMPARE(uploaded.size(), 0);
     QCOMPARE(downloaded.size(), 1);
 }

@@ -73,7 +73,7 @@ void TunnelSessionTest::openingFramesAndProof()
     QCOMPARE(frames.at(2).frame.wireSize, 29);
     QCOMPARE(rig.relay.events(), (QStringList{"INIT ok", "CON1 ok", "CON2 ok"}));
     QCOMPARE(rig.relay.lastInitRegistration(), registration);
-    QCOMPARE(rig.hub.timerIntervals, (QList<int>{300, 300}));
+    QCOMPARE(rig.hub.timerIntervals, (QList<int>{1000, 1000}));
     QVERIFY(rig.hub.uploadedBytes == 267 + 16 + 29);
 
     // The registration code travels only encrypted: never in the log, nor the key texts.
@@ -216,7 +216,7 @@ void TunnelSessionTest::unknownRelayHostFailsAfterInitWait()
     QVERIFY(log.contains("writeDatagram failed!"));
     QVERIFY(log.lines().indexOf("Init timed out!") < log.lines().indexOf("Init failed!"));
     QVERIFY(log.lines().contains("Init timed out!"));
-    QCOMPARE(rig.hub.timerIntervals, QList<int>{300});
+    QCOMPARE(rig.hub.timerIntervals, QList<int>{1000});
 }
 
 void TunnelSessionTest::emptyPhoneFailsAfterPhoneWait()

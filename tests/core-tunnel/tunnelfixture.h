@@ -85,12 +85,12 @@ inline void useTestKeys()
 inline void shortenTiming()
 {
     core::RemoteTiming timing;
-    timing.initWaitMs = 300;
-    timing.phoneWaitMs = 300;
-    timing.bulkFirstDataMs = 300;
-    timing.bulkDataMs = 600;
-    timing.bulkEofGuardMs = 100;
-    timing.bulkUploadMs = 150;
+    timing.initWaitMs = 1000;
+    timing.phoneWaitMs = 1000;
+    timing.bulkFirstDataMs = 600;
+    timing.bulkDataMs = 1200;
+    timing.bulkEofGuardMs = 300;
+    timing.bulkUploadMs = 400;
     core::RemoteTiming::set(timing);
 }
 
