@@ -30,11 +30,7 @@ RelayServer::RelayServer(const Keys& relayKeys, QObject* parent) : QObject(paren
     });
 }
 
-RelayServer::~RelayServer()
-{
-    if (device)
-        device->attach({}, {});
-}
+RelayServer::~RelayServer() = default;
 
 bool RelayServer::listen(quint16 port)
 {

@@ -27,6 +27,8 @@ private slots:
     void sessionHack();
     void initAnswers_data();
     void initAnswers();
+    void datagramFaultsOnTheOpening_data();
+    void datagramFaultsOnTheOpening();
     void missingKeySendsNothing_data();
     void missingKeySendsNothing();
     void unknownRelayHostFailsAfterInitWait();
@@ -182,6 +184,33 @@ void TunnelSessionTest::initAnswers()
         QVERIFY2(capture.contains(line), qPrintable(line));
     // A refused opening goes no further than INIT.
     QCOMPARE(rig.relay.framesOfType(proto::Con1).size(), connects ? 1 : 0);
+}
+
+void TunnelSessionTest::datagramFaultsOnTheOpening_data()
+{
+    QTest::addColumn<int>("drop");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("AUTH lost") << 1 << 0 << false;
+    QTest::newRow("answers late but in time") << 0 << 100 << true;
+}
+
+void TunnelSessionTest::datagramFaultsOnTheOpening()
+{
+    QFETCH(int, drop);
+    QFETCH(int, delayMs);
+    QFETCH(bool, connects);
+    Rig rig;
+    rig.relay.faults.toHost.drop = drop;
+    rig.relay.faults.toHost.delay = delayMs ? 2 : 0;
+    rig.relay.faults.toHost.delayMs = delayMs;
+    QCOMPARE(rig.open(), connects);
+    if (!connects)
+        return;
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    rig.tunnel->sendData("after");
+    QVERIFY(talk.wait(2000));
+    QCOMPARE(talk.first().first().toByteArray(), QByteArray("after"));
 }
 
 void TunnelSessionTest::missingKeySendsNothing_data()
