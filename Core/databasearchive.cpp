@@ -211,7 +211,7 @@ bool DatabaseArchive::writeFile(const QString& path, const Content& content, con
     // the target only on commit; dropped uncommitted, it removes what it wrote.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Unable to create the database" << path << file.errorString();
+        qWarning() << "Unable to create zip!" << path << file.errorString();
         return false;
     }
     if (file.write(archive) != archive.size() || !file.flush()) {
