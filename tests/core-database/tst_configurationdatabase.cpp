@@ -526,8 +526,8 @@ private slots:
         QVERIFY(registered().isEmpty());
     }
 
-    // A database is refused as damaged when an entry is, or claims to be, larger
-    // than the limits, or uses a method other than stored or deflate.
+    // A database is refused as damaged when an entry is larger than its limit or
+    // uses a method other than stored or deflate.
     void entrySizeAndMethodAreBounded_data()
     {
         QTest::addColumn<QList<Entry>>("entries");
@@ -667,8 +667,8 @@ private slots:
         QVERIFY(!QFile::exists(file("notype.kqb")));
     }
 
-    // The old way of saving wrote to "<path>_" and moved the old file aside: a
-    // user's files of those names are none of the database's business.
+    // A save writes under a name of its own beside the database: a user's files
+    // named like the database with a suffix stay as they are.
     void saveLeavesNeighboursAlone()
     {
         const QString path = file("keep.kqb");
