@@ -1,5 +1,7 @@
 #include "configuration.h"
 
+#include "databasearchive.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -13,12 +15,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
-#include <quazipnewinfo.h>
-#include <zlib.h>
-
 #include <algorithm>
 
 namespace core {
@@ -30,63 +26,6 @@ namespace {
 
 const QString RegistryGroup = QStringLiteral("Configurations");
 const QString LastPathKey = QStringLiteral("lastConfigurationPath");
-const QString InfoEntry = QStringLiteral("info");
-
-// Deflate settings of both entries: method 8, default level, not raw, window bits
-// -15, memory level 8, default strategy.
-bool openEntryForWriting(QuaZipFile& file, const QString& name, const QByteArray& password)
-{
-    return file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), password.constData(), 0, Z_DEFLATED,
-                     Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-}
-
-bool writeEntry(QuaZip& zip, const QString& name, const QByteArray& bytes, const QByteArray& password,
-                const char* openFailure)
-{
-    QuaZipFile file(&zip);
-    if (!openEntryForWriting(file, name, password)) {
-        qDebug() << openFailure << file.getZipError();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        qDebug() << "Write failed" << file.getZipError();
-        file.close();
-        return false;
-    }
-    file.close();
-    if (file.getZipError() != ZIP_OK) {
-        qDebug() << "Write failed" << file.getZipError();
-        return false;
-    }
-    return true;
-}
-
-// Reads the archive's current entry. Traditional ZIP encryption lets about one
-// wrong password in 256 through its check byte, and the inflater then sometimes
-// yields a few garbage bytes without an error: only an entry whose size and
-// CRC-32 match the directory is taken.
-bool readCurrentEntry(QuaZip& zip, const QByteArray& password, QByteArray* out)
-{
-    QuaZipFileInfo64 info;
-    if (!zip.getCurrentFileInfo(&info))
-        return false;
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly, password.constData()))
-        return false;
-    const QByteArray bytes = file.readAll();
-    const int readError = file.getZipError();
-    file.close();
-    if (readError != UNZ_OK || file.getZipError() != UNZ_OK)
-        return false;
-    if (quint64(bytes.size()) != info.uncompressedSize)
-        return false;
-    const quint32 crc = quint32(::crc32(
-        ::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
-    if (crc != info.crc)
-        return false;
-    *out = bytes;
-    return true;
-}
 
 QString stringValue(const QJsonObject& object, const char* key)
 {
@@ -165,64 +104,31 @@ QJsonObject infoObject(const DeviceInfo& record, const Configuration::Installati
     return info;
 }
 
-enum class ReadOutcome
+// Reads "info" and the data entry, and checks "info". On failure the log carries the failing step.
+DatabaseArchive::Status readArchive(const QString& path, QJsonObject* info, QByteArray* data)
 {
-    Failed,
-    InfoOnly,
-    Complete
-};
-
-// Reads "info" and the data entry. On failure the log carries the failing step.
-ReadOutcome readArchive(const QString& path, QJsonObject* info, QByteArray* data)
-{
-    const QByteArray password = Configuration::password();
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        qDebug() << "Unable to open zip for reading" << path;
-        return ReadOutcome::Failed;
-    }
-    if (!zip.setCurrentFile(InfoEntry)) {
-        qDebug() << "Zip does not contain info file";
-        return ReadOutcome::Failed;
-    }
-    QByteArray infoBytes;
-    if (!readCurrentEntry(zip, password, &infoBytes)) {
-        qDebug() << "Unable to open info file";
-        return ReadOutcome::Failed;
-    }
+    DatabaseArchive::Content content;
+    const DatabaseArchive::Status status =
+        DatabaseArchive::readFile(path, Configuration::password(), &content);
+    if (status != DatabaseArchive::Status::Complete && status != DatabaseArchive::Status::InfoOnly)
+        return status;
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(infoBytes, &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(content.info, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qDebug() << "Json parsing error: " << parseError.errorString() << parseError.error;
-        return ReadOutcome::Failed;
+        return DatabaseArchive::Status::Damaged;
     }
     if (!doc.isObject()) {
         qDebug() << "Json is not an object";
-        return ReadOutcome::Failed;
+        return DatabaseArchive::Status::Damaged;
     }
     *info = doc.object();
     if (!info->contains(QLatin1String("serial_number"))) {
         qDebug() << "Unable to parse info file";
-        return ReadOutcome::Failed;
+        return DatabaseArchive::Status::Damaged;
     }
-
-    // Data entries are named by digits, so they sort before "info"; "info" itself
-    // is never taken for data.
-    QStringList names = zip.getFileNameList();
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    names.removeAll(InfoEntry);
-    if (names.isEmpty()) {
-        qDebug() << "Zip does not contain configuration file";
-        return ReadOutcome::InfoOnly;
-    }
-    if (!zip.setCurrentFile(names.first()) || !readCurrentEntry(zip, password, data)) {
-        qDebug() << "Unable to open configuration file";
-        return ReadOutcome::Failed;
-    }
-    zip.close();
-    return ReadOutcome::Complete;
+    *data = content.data;
+    return status;
 }
 
 } // namespace
@@ -243,19 +149,9 @@ bool Configuration::writeInfoArchive(const QString& path, const DeviceInfo& reco
         qDebug() << "Device type is empty!";
         return false;
     }
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate)) {
-        qDebug() << "Unable to create zip!";
-        return false;
-    }
-    const QByteArray json = QJsonDocument(infoObject(record, installation)).toJson();
-    const bool written = writeEntry(zip, InfoEntry, json, password(), "Unable to create info file");
-    zip.close();
-    if (zip.getZipError() != ZIP_OK) {
-        qDebug() << "Unable to close zip" << zip.getZipError();
-        return false;
-    }
-    return written;
+    DatabaseArchive::Content content;
+    content.info = QJsonDocument(infoObject(record, installation)).toJson();
+    return DatabaseArchive::writeFile(path, content, password());
 }
 
 bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString& data,
@@ -297,68 +193,15 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
         }
     }
 
-    // The new database is completed beside the old one, which stays until the very end.
-    const QString temp = path + '_';
-    if (!writeInfoArchive(temp, record, installation)) {
-        QFile::remove(temp);
+    DatabaseArchive::Content content;
+    content.info = QJsonDocument(infoObject(record, installation)).toJson();
+    content.dataName = QString::number(QDateTime::currentMSecsSinceEpoch());
+    content.data = data.toUtf8();
+    if (!DatabaseArchive::writeFile(path, content, password()))
         return false;
-    }
-    {
-        QuaZip zip(temp);
-        if (!zip.open(QuaZip::mdAdd)) {
-            qDebug() << "Unable to open zip for writing";
-            QFile::remove(temp);
-            return false;
-        }
-        const QString entryName = QString::number(QDateTime::currentMSecsSinceEpoch());
-        const bool written =
-            writeEntry(zip, entryName, data.toUtf8(), password(), "Unable to create zip file");
-        zip.close();
-        if (!written || zip.getZipError() != ZIP_OK) {
-            if (written)
-                qDebug() << "Unable to close zip" << zip.getZipError();
-            QFile::remove(temp);
-            return false;
-        }
-    }
-    if (!replaceFile(temp, path)) {
-        // With the old file back in place the half-way copy is of no use; without
-        // it, the new copy is all that is left and stays.
-        if (QFileInfo::exists(path))
-            QFile::remove(temp);
-        return false;
-    }
 
     if (!serial.isEmpty())
         updateRegistry(settings, serial, path);
-    return true;
-}
-
-bool Configuration::replaceFile(const QString& newFile, const QString& target, const RenameFunction& rename)
-{
-    const RenameFunction doRename =
-        rename
-            ? rename
-            : RenameFunction([](const QString& from, const QString& to) { return QFile::rename(from, to); });
-
-    QString backup;
-    if (QFileInfo::exists(target)) {
-        backup = target + QStringLiteral(".bak");
-        for (int n = 1; QFileInfo::exists(backup); ++n)
-            backup = target + QStringLiteral(".bak") + QString::number(n);
-        if (!doRename(target, backup)) {
-            qWarning() << "Unable to move the previous database aside" << target;
-            return false;
-        }
-    }
-    if (!doRename(newFile, target)) {
-        qWarning() << "Unable to move the new database into place" << newFile << target;
-        if (!backup.isEmpty() && !doRename(backup, target))
-            qWarning() << "Unable to restore the previous database; it is kept as" << backup;
-        return false;
-    }
-    if (!backup.isEmpty() && !QFile::remove(backup))
-        qWarning() << "Unable to remove the previous database" << backup;
     return true;
 }
 
@@ -404,8 +247,8 @@ QByteArray Configuration::readFile(QSettings& settings, QString path, bool regis
         }
         QJsonObject info;
         QByteArray data;
-        const ReadOutcome outcome = readArchive(path, &info, &data);
-        if (outcome != ReadOutcome::Failed) {
+        const DatabaseArchive::Status status = readArchive(path, &info, &data);
+        if (status == DatabaseArchive::Status::Complete || status == DatabaseArchive::Status::InfoOnly) {
             const QJsonValue serialValue = info.value(QLatin1String("serial_number"));
             const QString serial = serialValue.isString() ? serialValue.toString() : QString();
             if (!serial.isEmpty() && registerPath)
@@ -417,8 +260,20 @@ QByteArray Configuration::readFile(QSettings& settings, QString path, bool regis
             return data;
         }
 
-        if (!QFileInfo::exists(path) || quiet)
+        if (status == DatabaseArchive::Status::Missing || !QFileInfo::exists(path) || quiet)
             return QByteArray();
+        // Only a damaged archive may go: a file that cannot be opened, or one
+        // written under another password, is intact.
+        if (status == DatabaseArchive::Status::Unreadable) {
+            warn(tr("Soubor nelze přečíst") + QStringLiteral(" ") + QDir::toNativeSeparators(path));
+            return QByteArray();
+        }
+        if (status == DatabaseArchive::Status::WrongPassword) {
+            warn(tr("Heslo databáze neodpovídá souboru %1.\nSoubor byl uložen s jiným heslem, než určuje "
+                    "nastavení „%2“.")
+                     .arg(QDir::toNativeSeparators(path), QLatin1String(PasswordKey)));
+            return QByteArray();
+        }
         if (askDeleteDamaged()) {
             if (!QFile::remove(path))
                 qWarning() << "Unable to delete damaged database" << path;
@@ -432,12 +287,7 @@ QByteArray Configuration::readFile(QSettings& settings, QString path, bool regis
 
 QByteArray Configuration::readRawFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Unable to open file for reading" << path << file.errorString();
-        return QByteArray();
-    }
-    return file.readAll();
+    return DatabaseArchive::readBounded(path);
 }
 
 QString Configuration::choosePath(QSettings& settings, QString* filters)
@@ -472,6 +322,12 @@ QString Configuration::startFolder(QSettings& settings)
 void Configuration::rememberFolder(QSettings& settings, const QString& path)
 {
     settings.setValue(LastPathKey, path.left(path.lastIndexOf('/')));
+}
+
+void Configuration::warn(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Chyba"), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
 }
 
 bool Configuration::askDeleteDamaged()

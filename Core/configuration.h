@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <functional>
-
 class QSettings;
 
 namespace core {
@@ -26,7 +24,6 @@ class Configuration
 
 public:
     using Installation = InstalationInfoDialog::Installation;
-    using RenameFunction = std::function<bool(const QString& from, const QString& to)>;
 
     // Machine-wide setting (system scope, organisation "Quorvalen", application
     // "Morvane") that overrides the database password.
@@ -35,7 +32,8 @@ public:
 
     // Writes the database of the record's device. Asks for a file when saveAs is
     // set or no existing file is registered for the serial number. The previous
-    // file stays in place until the new one is complete; false when anything failed.
+    // file is replaced only by a complete file that reads back; on false it is
+    // untouched and nothing is left beside it.
     static bool save(QSettings& settings, DeviceInfo& record, const QString& data,
                      const Installation& installation, bool saveAs, QString* pathOut = nullptr);
     // Creates (replaces) an archive holding only the "info" entry.
@@ -48,7 +46,8 @@ public:
     // records (when given) from the file's "info".
     static QByteArray readFile(QSettings& settings, QString path, bool registerPath, bool quiet,
                                DeviceInfo* record = nullptr, Installation* installation = nullptr);
-    // Whole content of any file; empty when it cannot be read.
+    // Whole content of any file; empty when it cannot be read or is larger than
+    // a database's data entry may be.
     static QByteArray readRawFile(const QString& path);
     // Open-file dialog for a database. `filters` in: extra name filters (";;"
     // separated); out: the filter the user selected.
@@ -57,15 +56,11 @@ public:
     // The database password: the machine-wide setting, else the default.
     static QByteArray password();
 
-    // Puts `newFile` in place of `target` without ever losing `target`: the old file
-    // is moved aside first and put back when the move fails. Used by save.
-    static bool replaceFile(const QString& newFile, const QString& target,
-                            const RenameFunction& rename = RenameFunction());
-
 private:
     static QString startFolder(QSettings& settings);
     static void rememberFolder(QSettings& settings, const QString& path);
     static void updateRegistry(QSettings& settings, const QString& serial, const QString& path);
+    static void warn(const QString& text);
     static bool askDeleteDamaged();
 };
 

@@ -1,5 +1,6 @@
 // Save and read of a database holding a 200 kB configuration, against a plain
-// QFile write and read of the same bytes. Prints medians and ratios.
+// QFile write and read of the same bytes. Prints medians and ratios. Then the
+// time to refuse a small database whose data entry inflates to 1 GiB.
 
 #include "configuration.h"
 
@@ -11,6 +12,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +55,31 @@ double medianMs(int runs, const std::function<void()>& work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// A database whose data entry is `size` zero bytes, a few hundred times smaller on disk.
+bool writeBomb(const QString& path, qint64 size)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    const QByteArray password = core::Configuration::password();
+    QuaZipFile info(&zip);
+    if (!info.open(QIODevice::WriteOnly, QuaZipNewInfo("info"), password.constData()) ||
+        info.write(R"({"serial_number":"1","type":"KQ-31"})") < 0)
+        return false;
+    info.close();
+    QuaZipFile data(&zip);
+    if (!data.open(QIODevice::WriteOnly, QuaZipNewInfo("1"), password.constData(), 0, Z_DEFLATED, 1))
+        return false;
+    const QByteArray zeros(1 << 20, '\0');
+    for (qint64 written = 0; written < size; written += zeros.size()) {
+        if (data.write(zeros) != zeros.size())
+            return false;
+    }
+    data.close();
+    zip.close();
+    return data.getZipError() == ZIP_OK && zip.getZipError() == ZIP_OK;
 }
 
 } // namespace
@@ -113,5 +143,20 @@ int main(int argc, char* argv[])
                 save / plainWrite);
     std::printf("  database read %8.3f ms   plain QFile read  %8.3f ms   ratio %6.1f\n", read, plainRead,
                 read / plainRead);
+
+    const QString bombPath = dir.filePath("bomb.kqb");
+    if (!writeBomb(bombPath, qint64(1) << 30)) {
+        std::fprintf(stderr, "bench_database: could not write the 1 GiB entry\n");
+        return 1;
+    }
+    const double refuse = medianMs(std::max(1, runs / 4), [&] {
+        ok &= core::Configuration::readFile(settings, bombPath, false, true).isEmpty();
+    });
+    if (!ok) {
+        std::fprintf(stderr, "bench_database: the 1 GiB entry was not refused\n");
+        return 1;
+    }
+    std::printf("  refusing a %lld-byte database whose data entry inflates to 1 GiB: %8.3f ms\n",
+                QFile(bombPath).size(), refuse);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "configuration.h"
+#include "databasearchive.h"
 #include "modalanswerer.h"
+#include "plainfileaccess.h"
 #include "testenvironment.h"
 
 #include <QDateTime>
@@ -11,6 +13,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <quazip.h>
@@ -20,6 +23,8 @@
 #include <memory>
 
 using core::Configuration;
+using core::DatabaseArchive;
+using testsupport::PlainFileAccess;
 using Installation = core::InstalationInfoDialog::Installation;
 
 namespace {
@@ -35,6 +40,7 @@ struct Entry
     QString name;
     QByteArray bytes;
     QByteArray password = Password;
+    int method = Z_DEFLATED;
 };
 } // namespace
 Q_DECLARE_METATYPE(Entry)
@@ -48,8 +54,10 @@ void writeArchive(const QString& path, const QList<Entry>& entries)
     QVERIFY(zip.open(QuaZip::mdCreate));
     for (const Entry& e : entries) {
         QuaZipFile f(&zip);
+        // bzip2 takes its level from 1 to 9.
         QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(e.name),
-                       e.password.isEmpty() ? nullptr : e.password.constData(), 0, 8));
+                       e.password.isEmpty() ? nullptr : e.password.constData(), 0, e.method,
+                       e.method == Z_DEFLATED ? Z_DEFAULT_COMPRESSION : 9));
         QCOMPARE(f.write(e.bytes), qint64(e.bytes.size()));
         f.close();
         QCOMPARE(f.getZipError(), ZIP_OK);
@@ -134,6 +142,11 @@ QString kind(const testsupport::ModalAnswerer::Record& r)
 QString programPath(const char* name)
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -456,6 +469,109 @@ private slots:
         QCOMPARE(registered(), chooseOther ? QStringList{"31000777"} : QStringList{});
     }
 
+    // Only a damaged archive may be deleted: neither a file that cannot be
+    // opened nor a sound archive under another password is offered for it.
+    void intactFileIsNeverOfferedForDeletion_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("text");
+
+        const QString passwordText = QString::fromUtf8(
+            "Heslo databáze neodpovídá souboru %1.\nSoubor byl uložen s jiným heslem, než určuje nastavení "
+            "„databasePassword“.");
+        const QByteArray info = infoJson({{"serial_number", "602"}, {"type", "KQ-31"}});
+        QTest::newRow("no read permission") << QList<Entry>{{"1", "{}"}, {"info", info}} << true
+                                            << QString::fromUtf8("Soubor nelze přečíst %1");
+        QTest::newRow("other password")
+            << QList<Entry>{{"1", QByteArray(300, 'd'), "jiné"}, {"info", info, "jiné"}} << false
+            << passwordText;
+        QTest::newRow("info only, other password")
+            << QList<Entry>{{"info", info, "jiné"}} << false << passwordText;
+        QTest::newRow("stored entries, other password")
+            << QList<Entry>{{"1", "{}", "jiné", 0}, {"info", info, "jiné", 0}} << false << passwordText;
+    }
+
+    void intactFileIsNeverOfferedForDeletion()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, text);
+        const QString path = file("intact.kqb");
+        writeArchive(path, entries);
+        const QByteArray before = fileBytes(path);
+        if (unreadable)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+
+        m_dialogs->accept();
+        QByteArray data;
+        DeviceInfo record;
+        {
+            PlainFileAccess plain;
+            if (unreadable)
+                QVERIFY2(!QFile(path).open(QIODevice::ReadOnly),
+                         "readable all the same: the test proves nothing");
+            data = Configuration::readFile(settings(), path, true, false, &record, nullptr);
+        }
+        QVERIFY(data.isEmpty());
+        QCOMPARE(record.serialNumber, QString());
+        QCOMPARE(m_dialogs->records().size(), 1);
+        const auto& box = m_dialogs->records()[0];
+        QCOMPARE(box.className, QString("QMessageBox"));
+        QCOMPARE(box.title, QString("Chyba"));
+        QCOMPARE(box.text, text.arg(path));
+        QCOMPARE(box.buttons, QStringList{"OK"});
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(fileBytes(path), before);
+        QVERIFY(registered().isEmpty());
+    }
+
+    // A database is refused as damaged when an entry is larger than its limit or
+    // uses a method other than stored or deflate.
+    void entrySizeAndMethodAreBounded_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<bool>("accepted");
+
+        const QByteArray info = infoJson({{"serial_number", "603"}, {"type", "KQ-31"}});
+        // Valid JSON of exactly `size` bytes, so that only the size decides.
+        const auto infoOfSize = [&info](qint64 size) {
+            QByteArray padded = info;
+            padded.insert(1, QByteArray(int(size - info.size()), ' '));
+            return padded;
+        };
+        const QByteArray maxData(int(DatabaseArchive::MaxDataSize), 'x');
+        QTest::newRow("info at its limit")
+            << QList<Entry>{{"1", "{}"}, {"info", infoOfSize(DatabaseArchive::MaxInfoSize)}} << true;
+        QTest::newRow("info above its limit")
+            << QList<Entry>{{"1", "{}"}, {"info", infoOfSize(DatabaseArchive::MaxInfoSize + 1)}} << false;
+        QTest::newRow("data at its limit") << QList<Entry>{{"1", maxData}, {"info", info}} << true;
+        QTest::newRow("data above its limit") << QList<Entry>{{"1", maxData + 'x'}, {"info", info}} << false;
+        QTest::newRow("stored") << QList<Entry>{{"1", "{}", Password, 0}, {"info", info, Password, 0}}
+                                << true;
+        QTest::newRow("bzip2 data") << QList<Entry>{{"1", "{}", Password, 12}, {"info", info}} << false;
+        QTest::newRow("bzip2 info") << QList<Entry>{{"1", "{}"}, {"info", info, Password, 12}} << false;
+    }
+
+    void entrySizeAndMethodAreBounded()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(bool, accepted);
+        const QString path = file("bounded.kqb");
+        writeArchive(path, entries);
+
+        DeviceInfo record;
+        const QByteArray data = Configuration::readFile(settings(), path, false, true, &record, nullptr);
+        QCOMPARE(data.size(), accepted ? entries[0].bytes.size() : 0);
+        QCOMPARE(record.serialNumber, accepted ? QString("603") : QString());
+        // Refused as damage: offered for deletion when not quiet.
+        if (!accepted) {
+            m_dialogs->press(QMessageBox::No).reject();
+            QVERIFY(Configuration::readFile(settings(), path, false, false).isEmpty());
+            QCOMPARE(m_dialogs->records().value(0).text, QuestionText);
+        }
+    }
+
     // Traditional ZIP encryption lets some wrong passwords through its one-byte
     // check, and the inflater then now and then ends cleanly on a few garbage bytes.
     static bool slipsThrough(const QString& path, const QString& entry, const QByteArray& password)
@@ -493,6 +609,11 @@ private slots:
             QCOMPARE(record.serialNumber, QString());
         }
         QVERIFY(registered().isEmpty());
+        // Not taken for damage either: no offer to delete the file.
+        m_dialogs->accept();
+        QVERIFY(Configuration::readFile(settings(), path, true, false).isEmpty());
+        QCOMPARE(m_dialogs->records().value(0).title, QString("Chyba"));
+        QVERIFY(QFile::exists(path));
 
         // The setting is what the reader uses: the right value opens the file again.
         setMachinePassword(Password);
@@ -546,62 +667,112 @@ private slots:
         QVERIFY(!QFile::exists(file("notype.kqb")));
     }
 
-    void failedSaveKeepsPreviousFile()
+    // A save writes under a name of its own beside the database: a user's files
+    // named like the database with a suffix stay as they are.
+    void saveLeavesNeighboursAlone()
     {
         const QString path = file("keep.kqb");
         QVERIFY(saveTo(path, device("31000005"), "{\"v\":1}"));
+        writeBytes(path + "_", "user's own");
+        writeBytes(path + ".bak", "user's backup");
+
+        DeviceInfo record = device("31000005");
+        QVERIFY(Configuration::save(settings(), record, "{\"v\":2}", Installation(), false));
+        QCOMPARE(Configuration::readFile(settings(), path, false, true), QByteArray("{\"v\":2}"));
+        QCOMPARE(fileBytes(path + "_"), QByteArray("user's own"));
+        QCOMPARE(fileBytes(path + ".bak"), QByteArray("user's backup"));
+        QCOMPARE(folderEntries(m_dir->path()), (QStringList{"keep.kqb", "keep.kqb.bak", "keep.kqb_"}));
+    }
+
+    void saveIntoReadOnlyFolderFails()
+    {
+        const QString path = file("ro/keep.kqb");
+        QVERIFY(QDir().mkdir(file("ro")));
+        QVERIFY(saveTo(path, device("31000006"), "{\"v\":1}"));
         const QByteArray before = fileBytes(path);
         const QStringList registryBefore = registered();
+        m_dialogs.reset(new testsupport::ModalAnswerer);
 
-        // The temporary file cannot be created.
-        QVERIFY(QDir().mkdir(path + "_"));
-        DeviceInfo record = device("31000005");
-        QVERIFY(!Configuration::save(settings(), record, "{\"v\":2}", Installation(), false));
+        QFile folder(file("ro"));
+        const QFileDevice::Permissions mode = folder.permissions();
+        QVERIFY(folder.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        bool saved = true;
+        bool created = true;
+        {
+            PlainFileAccess plain;
+            QVERIFY2(!QFile(file("ro/probe")).open(QIODevice::WriteOnly),
+                     "the folder is writable all the same: the test proves nothing");
+            DeviceInfo record = device("31000006");
+            saved = Configuration::save(settings(), record, "{\"v\":2}", Installation(), false);
+            // A new database there fails the same way.
+            m_dialogs->chooseFile(file("ro/new.kqb"));
+            DeviceInfo other = device("31000007");
+            created = Configuration::save(settings(), other, "{}", Installation(), true);
+        }
+        QVERIFY(folder.setPermissions(mode));
+        QVERIFY(!saved);
+        QVERIFY(!created);
         QCOMPARE(fileBytes(path), before);
+        QCOMPARE(folderEntries(file("ro")), QStringList{"keep.kqb"});
         QCOMPARE(registered(), registryBefore);
-        QCOMPARE(Configuration::readFile(settings(), path, false, true), QByteArray("{\"v\":1}"));
     }
 
-    void replaceFileNeverLosesTarget_data()
+    // A child process saves under a file-size limit that ends the write anywhere
+    // in the archive's last bytes (SIGXFSZ ignored, so writes fail with EFBIG).
+    // Every cut must fail the save and leave the old file as it was.
+    void saveCutByFileSizeLimit()
     {
-        QTest::addColumn<int>("failingCall"); // 1: moving aside, 2: moving into place, 3: also restoring
-        QTest::addColumn<bool>("result");
-        QTest::addColumn<QByteArray>("atTarget");
-        QTest::newRow("all moves work") << 0 << true << QByteArray("new");
-        QTest::newRow("old cannot move aside") << 1 << false << QByteArray("old");
-        QTest::newRow("new cannot move into place") << 2 << false << QByteArray("old");
-    }
-
-    void replaceFileNeverLosesTarget()
-    {
-        QFETCH(int, failingCall);
-        const QString target = file("db.kqb");
-        writeBytes(target, "old");
-        writeBytes(target + "_", "new");
-        writeBytes(target + ".bak", "someone else's"); // never overwritten
-
-        int call = 0;
-        const auto rename = [&](const QString& from, const QString& to) {
-            return ++call != failingCall && QFile::rename(from, to);
+        const QString helper = QCoreApplication::applicationDirPath() + "/database_save_child";
+        QVERIFY2(QFileInfo(helper).isExecutable(), qPrintable(helper));
+        const QString path = file("limit.kqb");
+        QVERIFY(saveTo(path, device("31000008"), "{\"v\":1}"));
+        settings().sync();
+        const QByteArray old = fileBytes(path);
+        const QString systemFolder =
+            QFileInfo(
+                QSettings(QSettings::IniFormat, QSettings::SystemScope, "Quorvalen", "Morvane").fileName())
+                .dir()
+                .absolutePath()
+                .section('/', 0, -2);
+        QString data = "{";
+        for (int i = 0; i < 200; ++i)
+            data += QString("\"k%1\":{\"_value\":%2},").arg(i).arg(i * 7919 % 1000);
+        data += "\"end\":{}}";
+        const auto saveUnder = [&](qint64 limit) {
+            QProcess child;
+            child.start(helper,
+                        {settings().fileName(), systemFolder, "31000008", data, QString::number(limit)});
+            if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit)
+                return -1;
+            return child.exitCode();
         };
-        QTEST(Configuration::replaceFile(target + "_", target, rename), "result");
-        QTEST(fileBytes(target), "atTarget");
-        QCOMPARE(fileBytes(target + ".bak"), QByteArray("someone else's"));
-        QVERIFY(!QFile::exists(target + ".bak1"));
-    }
 
-    void replaceFileKeepsBackupWhenRestoreFails()
-    {
-        const QString target = file("db.kqb");
-        writeBytes(target, "old");
-        writeBytes(target + "_", "new");
-        int call = 0;
-        const auto rename = [&](const QString& from, const QString& to) {
-            return ++call == 1 && QFile::rename(from, to);
-        };
-        QVERIFY(!Configuration::replaceFile(target + "_", target, rename));
-        QCOMPARE(fileBytes(target + ".bak"), QByteArray("old"));
-        QCOMPARE(fileBytes(target + "_"), QByteArray("new"));
+        QCOMPARE(saveUnder(0), 0);
+        const QByteArray full = fileBytes(path);
+        QCOMPARE(Configuration::readFile(settings(), path, false, true), data.toUtf8());
+        const qint64 size = full.size();
+        // The data entry ends where the central directory starts (no archive comment).
+        const qint64 directory = qFromLittleEndian<quint32>(full.constData() + size - 22 + 16);
+        QVERIFY(directory > 100 && directory < size - 22);
+
+        QStringList wrong;
+        QList<qint64> limits{100, directory - 3};
+        while (limits.last() < size)
+            limits.append(limits.last() + 1);
+        for (const qint64 limit : qAsConst(limits)) {
+            writeBytes(path, old);
+            const int result = saveUnder(limit);
+            const bool fits = limit >= size;
+            if (result != (fits ? 0 : 1))
+                wrong << QString("limit %1: exit %2").arg(limit).arg(result);
+            else if (!fits && fileBytes(path) != old)
+                wrong << QString("limit %1: old file changed").arg(limit);
+            else if (fits && Configuration::readFile(settings(), path, false, true) != data.toUtf8())
+                wrong << QString("limit %1: saved file does not read").arg(limit);
+            if (folderEntries(m_dir->path()) != QStringList{"limit.kqb"})
+                wrong << QString("limit %1: left %2").arg(limit).arg(folderEntries(m_dir->path()).join(' '));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
     }
 
     void saveAsksForPathOnlyWhenNeeded_data()
@@ -745,6 +916,16 @@ private slots:
         writeBytes(file("raw.bin"), QByteArray("\x00\x01raw", 5));
         QCOMPARE(Configuration::readRawFile(file("raw.bin")), QByteArray("\x00\x01raw", 5));
         QVERIFY(Configuration::readRawFile(file("missing.bin")).isEmpty());
+
+        // Foreign files get the data entry's limit.
+        QFile sparse(file("large.bin"));
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(DatabaseArchive::MaxDataSize));
+        sparse.close();
+        QCOMPARE(Configuration::readRawFile(file("large.bin")).size(), int(DatabaseArchive::MaxDataSize));
+        QVERIFY(sparse.resize(DatabaseArchive::MaxDataSize + 1));
+        QVERIFY(Configuration::readRawFile(file("large.bin")).isEmpty());
+        // A file that claims no size and never ends stops at the limit as well.
+        QVERIFY(Configuration::readRawFile("/dev/zero").isEmpty());
     }
 };
 

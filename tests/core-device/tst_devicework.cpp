@@ -1,4 +1,5 @@
 #include "devicetestsupport.h"
+#include "plainfileaccess.h"
 #include "testenvironment.h"
 
 #include <QRegularExpression>
@@ -298,18 +299,22 @@ private slots:
         const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
         core::Core& core = host.start();
         core.localDeviceSelected(record(Type, QStringLiteral("S1")));
-        // The new database is written beside the old one first; a folder in its place stops that.
-        QVERIFY(QDir().mkpath(db + '_'));
-
-        testsupport::ModalAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
-        QVERIFY(!core.askSaveBeforeLeave());
-        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-        QVERIFY(boxes(answerer).value(0).startsWith(QStringLiteral("Chyba|")));
+        // A folder that cannot be written stops the store.
+        const QString folder = QFileInfo(db).absolutePath();
+        const QFileDevice::Permissions mode = QFile::permissions(folder);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            testsupport::PlainFileAccess plain;
+            testsupport::ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            QVERIFY(!core.askSaveBeforeLeave());
+            QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+            QVERIFY(boxes(answerer).value(0).startsWith(QStringLiteral("Chyba|")));
+        }
+        QVERIFY(QFile::setPermissions(folder, mode));
         QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
 
         // Once the file can be written again, leaving stores and goes on.
-        QVERIFY(QDir(db + '_').removeRecursively());
         QVERIFY(core.askSaveBeforeLeave());
     }
 
