@@ -8,6 +8,7 @@ struct LinkTiming
     int writeWaitMs = 5000;             // a command line must leave the port within this
     int pieceWaitMs = 5000;             // each further piece of a reply
     int appVersionWaitMs = 3000;        // the bootloader's answer to "appversion"
+    int lateOkWaitMs = 100;             // an "OK" that may follow a reply taken at its value's line end
     int pollIntervalMs = 1000;          // status poll
     int afterRunPauseMs = 1500;         // the unit restarts after "run"
     int reopenPauseMs = 1000;           // between the tries to reopen a restarting unit

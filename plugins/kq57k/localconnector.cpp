@@ -5,6 +5,7 @@
 #include "secretredaction.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <QThread>
@@ -107,6 +108,7 @@ bool LocalConnector::openPort()
     }
     qDebug() << "Port opened";
     portOpened();
+    lastStatus.clear();
     return true;
 }
 
@@ -292,6 +294,8 @@ QHash<QString, QVariant> LocalConnector::readValues(const QString& key, bool lin
     }
 
     if (complete) {
+        if (lineEnds && !data.endsWith("OK\r\n") && !data.endsWith("OK\n"))
+            takeLateOk();
         resumePoll();
         QString text = QString::fromUtf8(data);
         text.remove(QLatin1Char('\r'));
@@ -306,6 +310,22 @@ QHash<QString, QVariant> LocalConnector::readValues(const QString& key, bool lin
     qDebug().noquote() << "Error response:" << redactSecrets(QString::fromUtf8(data));
     resumePoll();
     return {};
+}
+
+void LocalConnector::takeLateOk()
+{
+    // A reply taken at its value's line end may still be followed by its "OK"; left in
+    // the buffer it would answer the next command.
+    QElapsedTimer waited;
+    waited.start();
+    while (!port.canReadLine()) {
+        const qint64 left = LinkTiming::current().lateOkWaitMs - waited.elapsed();
+        if (left <= 0 || !port.waitForReadyRead(int(left)))
+            return;
+    }
+    const QByteArray buffered = port.peek(port.bytesAvailable());
+    if (lineText(buffered.left(buffered.indexOf('\n') + 1)) == QLatin1String("OK"))
+        port.readLine();
 }
 
 QHash<QString, QVariant> LocalConnector::parseReply(const QString& text)
@@ -359,6 +379,8 @@ bool LocalConnector::openForProbe(const QString& name, const char* openFailureTe
         return false;
     }
     portOpened();
+    // Another unit may answer here: nothing kept from the last one may stand for its values.
+    lastStatus.clear();
     return true;
 }
 

@@ -132,6 +132,7 @@ private:
     // Writes one command line; a line whose confirmation nobody reads is counted.
     bool writeLine(const QString& command, bool countConfirmation);
     void drainConfirmations();
+    void takeLateOk();
     LineResult readLine(QByteArray& line, int waitMs);
     void pausePoll();
     void resumePoll();

@@ -127,3 +127,5 @@ private:
 };
 
 } // namespace kq57ktest
+
+Q_DECLARE_METATYPE(kq57ksim::Faults)

@@ -13,7 +13,6 @@ using moduleKQ_57K::LocalConnector;
 using Values = QHash<QString, QVariant>;
 
 Q_DECLARE_METATYPE(Values)
-Q_DECLARE_METATYPE(kq57ksim::Faults)
 
 namespace {
 // Collects the debug log while it lives.
