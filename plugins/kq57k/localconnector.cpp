@@ -814,6 +814,7 @@ void LocalConnector::setTime(QDateTime dateTime)
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
     QTimer minimum;
     minimum.setSingleShot(true);
+    minimum.setTimerType(Qt::PreciseTimer); // a coarse timer may end up to 5 % early
     minimum.start(LinkTiming::current().clockOverlayMinMs);
 
     const QString line = timeCommand(dateTime);

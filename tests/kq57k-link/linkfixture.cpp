@@ -11,6 +11,16 @@ using moduleKQ_57K::LocalConnector;
 
 namespace kq57ktest {
 
+namespace {
+QVariantList asInts(const QList<IoState>& states)
+{
+    QVariantList result;
+    for (IoState state : states)
+        result += int(state);
+    return result;
+}
+} // namespace
+
 void Recorder::attach(LocalConnector* c)
 {
     const auto wire = [this, c](const char* signal, const char* slot) {
@@ -104,11 +114,11 @@ void Recorder::flashIndicator()
 }
 void Recorder::inputStatesChanged(QList<IoState> states)
 {
-    add("inputStatesChanged", {QVariant::fromValue(states)});
+    add("inputStatesChanged", asInts(states));
 }
 void Recorder::outputStatesChanged(QList<IoState> states)
 {
-    add("outputStatesChanged", {QVariant::fromValue(states)});
+    add("outputStatesChanged", asInts(states));
 }
 void Recorder::outputsCountersChanged(Connector::Outputs counters)
 {
