@@ -14,7 +14,10 @@ const char* const LinuxPortLister::environmentVariable = "MORVANE_KQ57K_PORTS";
 QStringList LinuxPortLister::extraPaths()
 {
     QStringList given;
-    const QStringList fromSetting = QSettings().value(settingKey).toStringList();
+    // The host's per-user settings file, where the plug-in keeps its group.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
+                             QStringLiteral("Morvane"));
+    const QStringList fromSetting = settings.value(QLatin1String(settingKey)).toStringList();
     for (const QString& entry : fromSetting)
         given += entry.split(':', Qt::SkipEmptyParts);
     given += qEnvironmentVariable(environmentVariable).split(':', Qt::SkipEmptyParts);

@@ -6,8 +6,9 @@
 
 namespace moduleKQ_57K {
 
-// Qt's port list plus the paths named by the setting "KQ-57K/serialPorts" or the
-// variable MORVANE_KQ57K_PORTS (separated by ':'), described as a KQ-57K.
+// Qt's port list plus the paths named by the setting "KQ-57K/serialPorts" of the host's
+// user settings or the variable MORVANE_KQ57K_PORTS (separated by ':'), described as a KQ-57K:
+// Qt lists no pseudo-terminals.
 class LinuxPortLister : public PortLister
 {
 public:

@@ -1,6 +1,7 @@
 // Search, selection and connection of the KQ-57K link against simulated units,
 // the connector running in its worker thread.
 #include "linkfixture.h"
+#include "linuxportlister.h"
 #include "testenvironment.h"
 
 #include <QtTest>
@@ -27,6 +28,7 @@ class TestKq57kConnect : public QObject
 {
     Q_OBJECT
 private slots:
+    void portListerAddsNamedPaths();
     void searchWithoutPorts();
     void searchFindsUnitsAndSkipsOthers();
     void selectionWithoutSearchFindsBySerial();
@@ -41,6 +43,33 @@ private slots:
     void connectToMissingPort();
     void bootloaderEntryAndReset();
 };
+
+void TestKq57kConnect::portListerAddsNamedPaths()
+{
+    QTemporaryDir dir;
+    const QString fromSetting = dir.filePath("a");
+    const QString fromVariable = dir.filePath("b");
+    for (const QString& path : {fromSetting, fromVariable}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Quorvalen/Morvane", "Morvane");
+        settings.setValue("KQ-57K/serialPorts", QStringList{fromSetting, dir.filePath("gone")});
+    }
+    qputenv("MORVANE_KQ57K_PORTS", (fromVariable + ":" + fromSetting + "::").toLocal8Bit());
+
+    const auto entries = moduleKQ_57K::LinuxPortLister().availablePorts();
+    QStringList named;
+    for (const auto& entry : entries) {
+        if (entry.portName.startsWith(dir.path())) {
+            named += entry.portName;
+            QCOMPARE(entry.description, QStringLiteral("KQ-57K USB Interface"));
+        }
+    }
+    QCOMPARE(named, (QStringList{fromSetting, fromVariable}));
+    qunsetenv("MORVANE_KQ57K_PORTS");
+}
 
 void TestKq57kConnect::searchWithoutPorts()
 {
