@@ -196,9 +196,9 @@ void useShortTiming()
     t.pieceWaitMs = 400;
     t.appVersionWaitMs = 400;
     t.pollIntervalMs = 50;
-    t.afterRunPauseMs = 20;
+    t.afterRunPauseMs = 60; // the unit must have taken its port away by then
     t.reopenPauseMs = 20;
-    t.afterRunModeZeroPauseMs = 20;
+    t.afterRunModeZeroPauseMs = 60;
     t.clockOverlayMinMs = 150;
     LinkTiming::set(t);
 }
@@ -230,7 +230,7 @@ kq57ksim::SimulatedUnit& LinkFixture::addUnit(kq57ksim::SimulatedUnit::Mode mode
     units.push_back(std::make_unique<kq57ksim::SimulatedUnit>(path));
     kq57ksim::SimulatedUnit& unit = *units.back();
     unit.setMode(mode);
-    unit.setRestartMs(100);
+    unit.setRestartMs(200);
     QString error;
     if (!unit.start(&error))
         qFatal("%s", qPrintable(error));
