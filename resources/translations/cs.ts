@@ -44,13 +44,29 @@
 <context>
     <name>core::Configuration</name>
     <message>
-        <location filename="../../Core/configuration.cpp" line="+270"/>
-        <location line="+175"/>
+        <location filename="../../Core/configuration.cpp" line="+166"/>
+        <location line="+129"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="-27"/>
+        <source>Soubor nelze přečíst</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Heslo databáze neodpovídá souboru %1.
+Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+57"/>
+        <source>Chyba</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -122,17 +138,17 @@
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+221"/>
-        <location line="+165"/>
-        <location line="+188"/>
-        <location line="+203"/>
-        <location line="+355"/>
+        <location filename="../../Core/core.cpp" line="+79"/>
+        <location line="+88"/>
         <location line="+55"/>
+        <location filename="../../Core/coredevicework.cpp" line="+124"/>
+        <location filename="../../Core/corepluginscan.cpp" line="+70"/>
+        <location line="+105"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-966"/>
+        <location filename="../../Core/corepluginscan.cpp" line="-105"/>
         <source>Nebyly nalezeny podpůrné části programu!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -142,34 +158,34 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+147"/>
+        <location line="+87"/>
         <source>Program pro dané zařízení nelze načíst</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+188"/>
+        <location filename="../../Core/core.cpp" line="-142"/>
         <source>Databázi nelze otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+148"/>
-        <location line="+435"/>
+        <location line="+113"/>
         <location line="+20"/>
+        <location filename="../../Core/coredevicework.cpp" line="-57"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-455"/>
+        <location filename="../../Core/coredevicework.cpp" line="+0"/>
         <source>Zařízení není vzdáleně dostupné!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Se zařízením se nelze spojit!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+162"/>
         <source>Vzdálené připojení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -179,8 +195,8 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+226"/>
-        <location line="+17"/>
+        <location filename="../../Core/core.cpp" line="-61"/>
+        <location line="+21"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -205,7 +221,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location filename="../../Core/corefirmware.cpp" line="+58"/>
         <source>Aktualizovat</source>
         <translation type="unfinished"></translation>
     </message>
@@ -314,20 +330,20 @@
     <message>
         <location line="+32"/>
         <location line="+5"/>
-        <location line="+307"/>
+        <location line="+308"/>
         <location line="+2"/>
         <source>Otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-312"/>
-        <location line="+311"/>
+        <location line="-313"/>
+        <location line="+312"/>
         <source>Vytvořit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-171"/>
-        <location line="+181"/>
+        <location line="-172"/>
+        <location line="+182"/>
         <source>Vyberte typ zařízení:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -426,7 +442,7 @@
 <context>
     <name>core::MainWindow</name>
     <message>
-        <location filename="../../Core/mainwindow.cpp" line="+248"/>
+        <location filename="../../Core/mainwindow.cpp" line="+249"/>
         <source>Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -552,7 +568,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+316"/>
+        <location line="+328"/>
         <source>po USB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -584,6 +600,19 @@
     <message>
         <location line="+0"/>
         <source>Opravdu chcete resetovat nastavení zařízení?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::LocalConnector</name>
+    <message>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+575"/>
+        <source>Restartování zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+239"/>
+        <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

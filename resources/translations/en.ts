@@ -44,13 +44,30 @@
 <context>
     <name>core::Configuration</name>
     <message>
-        <location filename="../../Core/configuration.cpp" line="+270"/>
-        <location line="+175"/>
+        <location filename="../../Core/configuration.cpp" line="+166"/>
+        <location line="+129"/>
         <source>Databáze Morvane</source>
         <translation>Morvane database</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="-27"/>
+        <source>Soubor nelze přečíst</source>
+        <translation>Cannot read the file</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Heslo databáze neodpovídá souboru %1.
+Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
+        <translation>The database password does not fit the file %1.
+The file was saved with a password other than the one the setting “%2” gives.</translation>
+    </message>
+    <message>
+        <location line="+57"/>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
@@ -122,17 +139,17 @@
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+221"/>
-        <location line="+165"/>
-        <location line="+188"/>
-        <location line="+203"/>
-        <location line="+355"/>
+        <location filename="../../Core/core.cpp" line="+79"/>
+        <location line="+88"/>
         <location line="+55"/>
+        <location filename="../../Core/coredevicework.cpp" line="+124"/>
+        <location filename="../../Core/corepluginscan.cpp" line="+70"/>
+        <location line="+105"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-966"/>
+        <location filename="../../Core/corepluginscan.cpp" line="-105"/>
         <source>Nebyly nalezeny podpůrné části programu!</source>
         <translation>No device plug-ins were found!</translation>
     </message>
@@ -142,34 +159,34 @@
         <translation>Loading devices</translation>
     </message>
     <message>
-        <location line="+147"/>
+        <location line="+87"/>
         <source>Program pro dané zařízení nelze načíst</source>
         <translation>The program for this device cannot be loaded</translation>
     </message>
     <message>
-        <location line="+188"/>
+        <location filename="../../Core/core.cpp" line="-142"/>
         <source>Databázi nelze otevřít</source>
         <translation>Cannot open the database</translation>
     </message>
     <message>
-        <location line="+148"/>
-        <location line="+435"/>
+        <location line="+113"/>
         <location line="+20"/>
+        <location filename="../../Core/coredevicework.cpp" line="-57"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location line="-455"/>
+        <location filename="../../Core/coredevicework.cpp" line="+0"/>
         <source>Zařízení není vzdáleně dostupné!</source>
         <translation>The device is not available remotely!</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Se zařízením se nelze spojit!</source>
         <translation>Cannot connect to the device!</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+162"/>
         <source>Vzdálené připojení</source>
         <translation>Remote connection</translation>
     </message>
@@ -179,8 +196,8 @@
         <translation>Remote connection is not available in this version of the program.</translation>
     </message>
     <message>
-        <location line="+226"/>
-        <location line="+17"/>
+        <location filename="../../Core/core.cpp" line="-61"/>
+        <location line="+21"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving the configuration</translation>
     </message>
@@ -205,7 +222,7 @@
         <translation>Cannot read the file</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location filename="../../Core/corefirmware.cpp" line="+58"/>
         <source>Aktualizovat</source>
         <translation>Update</translation>
     </message>
@@ -314,20 +331,20 @@
     <message>
         <location line="+32"/>
         <location line="+5"/>
-        <location line="+307"/>
+        <location line="+308"/>
         <location line="+2"/>
         <source>Otevřít</source>
         <translation>Open</translation>
     </message>
     <message>
-        <location line="-312"/>
-        <location line="+311"/>
+        <location line="-313"/>
+        <location line="+312"/>
         <source>Vytvořit</source>
         <translation>Create</translation>
     </message>
     <message>
-        <location line="-171"/>
-        <location line="+181"/>
+        <location line="-172"/>
+        <location line="+182"/>
         <source>Vyberte typ zařízení:</source>
         <translation>Choose the device type:</translation>
     </message>
@@ -426,7 +443,7 @@
 <context>
     <name>core::MainWindow</name>
     <message>
-        <location filename="../../Core/mainwindow.cpp" line="+248"/>
+        <location filename="../../Core/mainwindow.cpp" line="+249"/>
         <source>Morvane</source>
         <translation>Morvane</translation>
     </message>
@@ -552,7 +569,7 @@
         <translation>Import</translation>
     </message>
     <message>
-        <location line="+316"/>
+        <location line="+328"/>
         <source>po USB</source>
         <translation>USB</translation>
     </message>
@@ -585,6 +602,19 @@
         <location line="+0"/>
         <source>Opravdu chcete resetovat nastavení zařízení?</source>
         <translation>Do you really want to reset the device settings?</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::LocalConnector</name>
+    <message>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+575"/>
+        <source>Restartování zařízení</source>
+        <translation>Restarting the device</translation>
+    </message>
+    <message>
+        <location line="+239"/>
+        <source>Ukládání konfigurace</source>
+        <translation>Saving configuration</translation>
     </message>
 </context>
 </TS>

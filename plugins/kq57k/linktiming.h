@@ -1,0 +1,24 @@
+#pragma once
+
+namespace moduleKQ_57K {
+
+// Fixed waits of the KQ-57K links. Tests shorten them through set().
+struct LinkTiming
+{
+    int writeWaitMs = 5000;             // a command line must leave the port within this
+    int pieceWaitMs = 5000;             // each further piece of a reply
+    int appVersionWaitMs = 3000;        // the bootloader's answer to "appversion"
+    int lateOkWaitMs = 100;             // an "OK" that may follow a reply taken at its value's line end
+    int pollIntervalMs = 1000;          // status poll
+    int afterRunPauseMs = 1500;         // the unit restarts after "run"
+    int reopenPauseMs = 1000;           // between the tries to reopen a restarting unit
+    int reopenTries = 31;               // tries to reopen a restarting unit
+    int afterRunModeZeroPauseMs = 1000; // the unit restarts after "status.runmode=0"
+    int clockOverlayMinMs = 1000;       // the overlay of a clock setting stays at least this long
+
+    static const LinkTiming& current();
+    static void set(const LinkTiming& timing);
+    static void reset();
+};
+
+} // namespace moduleKQ_57K

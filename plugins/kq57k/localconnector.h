@@ -1,0 +1,152 @@
+#pragma once
+
+#include "connector.h"
+#include "portlister.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSerialPort>
+#include <QTimer>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QThread;
+QT_END_NAMESPACE
+
+namespace moduleKQ_57K {
+
+// The link to a KQ-57K on its USB virtual serial port: a line protocol of
+// "key?" reads and "key = value" writes. Lives in the device object's worker thread.
+class LocalConnector : public Connector
+{
+    Q_OBJECT
+public:
+    enum FirmwareUploadResult
+    {
+        UploadOk = 0,
+        UploadFileError = 1,
+        UploadCrcMismatch = 2,
+        UploadDeviceFailed = 3
+    };
+    Q_ENUM(FirmwareUploadResult)
+
+    // USB description of a KQ-57K port.
+    static const char* const portDescription;
+
+    explicit LocalConnector(QObject* parent = nullptr);
+    ~LocalConnector() override;
+
+    // Ports come from the Linux lister unless a test gives its own.
+    void setPortLister(std::shared_ptr<PortLister> lister);
+
+    void moveToWorkerThread(QThread* thread);
+
+    bool openPort();
+    bool sendCommand(const QString& command, bool readReply);
+    QHash<QString, QVariant> readValues(const QString& key, bool lineEnds = false);
+    static QHash<QString, QVariant> parseReply(const QString& text);
+
+    Connector::ConnectionResult checkRunMode();
+    DeviceInfo readDeviceInfo();
+    void decodeStatus(bool force);
+    int startApplication();
+    bool enterBootloader();
+    void startPolling();
+
+    static QString formatSerialNumber(const QString& serial);
+    // Indicator maps (inputs, outputs) from the three-characters-per-indicator summary.
+    static QPair<QMap<QString, IoState>, QMap<QString, IoState>> decodeIoSummary(const QString& summary);
+    static QString removeZoneSuffix(const QString& time);
+    // The "status.system.time" line for a computer time, empty for a null or invalid one.
+    static QString timeCommand(const QDateTime& dateTime);
+
+    bool isConnected() const { return connected; }
+    QString portName() const { return port.portName(); }
+    QHash<QString, QVariant> lastStatusValues() const { return lastStatus; }
+
+signals:
+    void inputStatesChanged(QList<IoState> states);
+    void outputStatesChanged(QList<IoState> states);
+    void outputsCountersChanged(Connector::Outputs counters);
+    void inputsCountersChanged(Connector::Inputs counters);
+    void imeiChanged(QString imei);
+    void voltageChanged(int);
+    void rssiChanged(int);
+    void operatorChanged(QString);
+    void lastCreditChanged(qint32);
+    void smsSentChanged(int);
+    void serviceSmsSentChanged(int);
+    void eventsLoaded(bool);
+
+    void inputsVoltageChanged(Connector::Inputs);
+    void timeChanged(QString time);
+    void protocolVersionChanged(QString protocol);
+    void firmwareChanged(QString);
+
+    void deviceFound(DeviceInfo device);
+    void allDevicesFound();
+    void deviceSelectionResult(bool, DeviceInfo di);
+    void firmwareWasUploaded(LocalConnector::FirmwareUploadResult);
+
+public slots:
+    void testOutput(int indext) override;
+    void load(Framework::Item* topItem) override;
+    void save(Framework::Item* topItem) override;
+    void resetInputCounter(int index) override;
+    void resetOutputCounter(int index) override;
+    void disconnectDevice() override;
+    void connectDevice() override;
+    void resetSentSms() override;
+    void resetSentServiceSms() override;
+    void resetDevice() override;
+    void ping(bool force) override;
+    void ping();
+
+    void getSerialDevices();
+    void deviceSelected(DeviceInfo di);
+    void setTime(QDateTime dateTime);
+
+private:
+    enum class LineResult
+    {
+        Line,
+        Timeout,
+        ReadError
+    };
+
+    QList<SerialPortEntry> qualifyingPorts(bool* anyPort);
+    bool openForProbe(const QString& name, const char* openFailureText);
+    void probePort(const QString& name);
+    std::optional<QString> findPortBySerial(DeviceInfo& di);
+    std::optional<int> readRunMode();
+    QString readApplicationIdentification();
+    bool reopenPort();
+    void portOpened();
+    void closePort();
+
+    // Writes one command line; a line whose confirmation nobody reads is counted.
+    bool writeLine(const QString& command, bool countConfirmation);
+    void drainConfirmations();
+    void takeLateOk();
+    LineResult readLine(QByteArray& line, int waitMs);
+    void pausePoll();
+    void resumePoll();
+    void stopPoll();
+
+    QHash<QString, QString> ports;
+    QSerialPort port;
+    QTimer pollTimer;
+    QHash<QString, QVariant> lastStatus;
+    bool connected = false;
+
+    std::shared_ptr<PortLister> lister;
+    bool pollActive = false;      // the poll runs from load() until it is stopped
+    int pendingConfirmations = 0; // lines written since the port opened whose "OK" is not read yet
+};
+
+} // namespace moduleKQ_57K

@@ -1,0 +1,7 @@
+#include "portlister.h"
+
+namespace moduleKQ_57K {
+
+PortLister::~PortLister() = default;
+
+} // namespace moduleKQ_57K

@@ -1,0 +1,507 @@
+#include "simulatedunit.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kq57ksim {
+
+struct SimulatedUnit::State
+{
+    mutable QMutex mutex;
+    QString linkPath;
+    QString terminalPath;
+    Mode mode = Mode::Application;
+    bool away = false;
+    Faults faults;
+    QMap<QString, QString> status = SimulatedUnit::defaultStatus();
+    QMap<QString, QString> configuration = SimulatedUnit::defaultConfiguration();
+    QByteArray identification = QByteArrayLiteral("TV70215\r\n");
+    int restartMs = 200;
+    QStringList log;
+};
+
+namespace {
+const QByteArray ok = QByteArrayLiteral("OK\r\n");
+
+QByteArray valueLine(const QString& key, const QString& value)
+{
+    return (key + QStringLiteral(" = ") + value).toUtf8() + "\r\n";
+}
+
+bool isUnder(const QString& key, const QString& asked)
+{
+    if (key == asked)
+        return true;
+    if (!key.startsWith(asked))
+        return false;
+    const QChar next = key.at(asked.size());
+    return next == QLatin1Char('.') || next == QLatin1Char('[');
+}
+} // namespace
+
+// Lives in the unit's thread: reads the master side, answers, restarts.
+class SimulatedUnit::Engine : public QObject
+{
+public:
+    explicit Engine(std::shared_ptr<State> s) : state(std::move(s)) {}
+
+    ~Engine() override
+    {
+        delete notifier;
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+    }
+
+    bool open(QString* error)
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            *error = QStringLiteral("No pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        const char* name = ::ptsname(master);
+        terminalPath = QString::fromLocal8Bit(name);
+        // The unit holds the slave side open in raw mode: the link may close and reopen it
+        // without the master seeing a hang-up, and nothing is translated on the way.
+        slave = ::open(name, O_RDWR | O_NOCTTY);
+        if (slave < 0) {
+            *error = QStringLiteral("Cannot open %1").arg(terminalPath);
+            return false;
+        }
+        termios tio{};
+        ::tcgetattr(slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+        QString linkPath;
+        {
+            QMutexLocker lock(&state->mutex);
+            state->terminalPath = terminalPath;
+            linkPath = state->linkPath;
+        }
+        QFile::remove(linkPath);
+        if (!QFile::link(terminalPath, linkPath)) {
+            *error = QStringLiteral("Cannot create the link %1").arg(linkPath);
+            return false;
+        }
+        notifier = new QSocketNotifier(master, QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { readMaster(); });
+        return true;
+    }
+
+    void removeLink()
+    {
+        QMutexLocker lock(&state->mutex);
+        QFile::remove(state->linkPath);
+    }
+
+private:
+    void readMaster()
+    {
+        char buffer[4096];
+        forever
+        {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received.append(buffer, static_cast<int>(n));
+        }
+        int end;
+        while ((end = received.indexOf('\n')) >= 0) {
+            QByteArray line = received.left(end);
+            received.remove(0, end + 1);
+            line.replace('\r', QByteArray());
+            handle(QString::fromUtf8(line));
+            if (restarting)
+                break;
+        }
+    }
+
+    void handle(const QString& line)
+    {
+        Mode mode;
+        Faults faults;
+        {
+            QMutexLocker lock(&state->mutex);
+            state->log += line;
+            mode = state->mode;
+            faults = state->faults;
+        }
+        if (faults.silent)
+            return;
+        if (mode == Mode::Bootloader)
+            handleBootloader(line, faults);
+        else
+            handleApplication(line, faults);
+    }
+
+    void handleBootloader(const QString& line, const Faults& faults)
+    {
+        if (line == QLatin1String("status.runmode?")) {
+            reply(valueLine(QStringLiteral("status.runmode"), QStringLiteral("0")) +
+                      (faults.runModeWithoutOk ? QByteArray() : ok),
+                  faults);
+        } else if (line == QLatin1String("appversion")) {
+            QMutexLocker lock(&state->mutex);
+            const QByteArray identification = state->identification;
+            lock.unlock();
+            reply(identification, faults);
+        } else if (line == QLatin1String("check")) {
+            reply(faults.checkFails ? QByteArrayLiteral("ERROR: application check failed\r\n") : ok, faults);
+        } else if (line == QLatin1String("run")) {
+            restart(Mode::Application, faults);
+        } else {
+            reply(QByteArrayLiteral("ERROR: bootloader\r\n"), faults);
+        }
+    }
+
+    void handleApplication(const QString& line, const Faults& faults)
+    {
+        if (faults.errorReplies) {
+            reply(QByteArrayLiteral("ERROR: refused\r\n"), faults);
+            return;
+        }
+        if (line.endsWith(QLatin1Char('?'))) {
+            reply(readReply(line.left(line.size() - 1), faults), faults);
+            return;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            reply(QByteArrayLiteral("ERROR: unknown command\r\n"), faults);
+            return;
+        }
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("status.runmode") && value == QLatin1String("0")) {
+            reply(ok, faults);
+            restart(Mode::Bootloader, faults);
+            return;
+        }
+        {
+            QMutexLocker lock(&state->mutex);
+            if (key.startsWith(QLatin1String("config.")))
+                state->configuration.insert(key, value);
+            else
+                state->status.insert(key, value);
+        }
+        reply(ok, faults);
+    }
+
+    QByteArray readReply(const QString& key, const Faults& faults)
+    {
+        if (key == QLatin1String("status.runmode"))
+            return valueLine(key, QStringLiteral("1")) + (faults.runModeWithoutOk ? QByteArray() : ok);
+        QByteArray text;
+        {
+            QMutexLocker lock(&state->mutex);
+            for (const auto* store : {&state->status, &state->configuration}) {
+                for (auto it = store->constBegin(); it != store->constEnd(); ++it) {
+                    if (isUnder(it.key(), key))
+                        text += valueLine(it.key(), it.value());
+                }
+            }
+        }
+        if (text.isEmpty())
+            return QByteArrayLiteral("ERROR: unknown key\r\n");
+        if (faults.lineWithoutEquals)
+            text.prepend("no separator here\r\n");
+        if (faults.badValue)
+            text += valueLine(key + QStringLiteral(".poison"), QStringLiteral("12ab"));
+        return text + ok;
+    }
+
+    void reply(const QByteArray& answer, const Faults& faults)
+    {
+        const QByteArray bytes = faults.blankLineFirst ? "\r\n" + answer : answer;
+        if (faults.lateMs > 0)
+            QThread::msleep(static_cast<unsigned long>(faults.lateMs));
+        QList<int> cuts;
+        if (faults.byteByByte) {
+            for (int i = 1; i < bytes.size(); ++i)
+                cuts += i;
+        } else {
+            for (int cut : faults.cuts) {
+                const int at = cut < 0 ? bytes.size() + cut : cut;
+                if (at > 0 && at < bytes.size() && !cuts.contains(at))
+                    cuts += at;
+            }
+            std::sort(cuts.begin(), cuts.end());
+        }
+        int from = 0;
+        for (int at : qAsConst(cuts)) {
+            writeAll(bytes.mid(from, at - from));
+            from = at;
+            QThread::msleep(static_cast<unsigned long>(faults.pieceDelayMs));
+        }
+        writeAll(bytes.mid(from));
+    }
+
+    void writeAll(const QByteArray& bytes)
+    {
+        int done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n =
+                ::write(master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n > 0) {
+                done += static_cast<int>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            // Nobody reads: give up rather than block the unit.
+            pollfd pfd{master, POLLOUT, 0};
+            if (::poll(&pfd, 1, 2000) <= 0)
+                return;
+        }
+    }
+
+    // The port disappears for a while, then the unit comes back in the other mode.
+    void restart(Mode next, const Faults& faults)
+    {
+        restarting = true;
+        int restartMs;
+        {
+            QMutexLocker lock(&state->mutex);
+            state->away = true;
+            restartMs = state->restartMs;
+            QFile::remove(state->linkPath);
+        }
+        if (faults.neverComesBack)
+            return;
+        QTimer::singleShot(restartMs, this, [this, next] {
+            ::tcflush(slave, TCIOFLUSH);
+            char buffer[4096];
+            while (::read(master, buffer, sizeof buffer) > 0) {
+            }
+            received.clear();
+            restarting = false;
+            QMutexLocker lock(&state->mutex);
+            state->mode = next;
+            state->away = false;
+            QFile::link(state->terminalPath, state->linkPath);
+        });
+    }
+
+    std::shared_ptr<State> state;
+    int master = -1;
+    int slave = -1;
+    QString terminalPath;
+    QSocketNotifier* notifier = nullptr;
+    QByteArray received;
+    bool restarting = false;
+};
+
+SimulatedUnit::SimulatedUnit(const QString& linkPath) : state(std::make_shared<State>())
+{
+    state->linkPath = linkPath;
+}
+
+SimulatedUnit::~SimulatedUnit()
+{
+    stop();
+}
+
+bool SimulatedUnit::start(QString* error)
+{
+    if (thread)
+        return true;
+    thread = new QThread;
+    engine = new Engine(state);
+    engine->moveToThread(thread);
+    thread->start();
+    bool opened = false;
+    QString message;
+    QMetaObject::invokeMethod(
+        engine, [&] { opened = engine->open(&message); }, Qt::BlockingQueuedConnection);
+    if (error)
+        *error = message;
+    if (!opened)
+        stop();
+    return opened;
+}
+
+void SimulatedUnit::stop()
+{
+    if (!thread)
+        return;
+    QMetaObject::invokeMethod(
+        engine,
+        [this] {
+            engine->removeLink();
+            delete engine;
+        },
+        Qt::BlockingQueuedConnection);
+    engine = nullptr;
+    thread->quit();
+    thread->wait();
+    delete thread;
+    thread = nullptr;
+}
+
+QString SimulatedUnit::linkPath() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->linkPath;
+}
+
+QString SimulatedUnit::terminalPath() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->terminalPath;
+}
+
+SimulatedUnit::Mode SimulatedUnit::mode() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->mode;
+}
+
+void SimulatedUnit::setMode(Mode mode)
+{
+    QMutexLocker lock(&state->mutex);
+    state->mode = mode;
+}
+
+bool SimulatedUnit::isAway() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->away;
+}
+
+Faults SimulatedUnit::faults() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->faults;
+}
+
+void SimulatedUnit::setFaults(const Faults& faults)
+{
+    QMutexLocker lock(&state->mutex);
+    state->faults = faults;
+}
+
+QMap<QString, QString> SimulatedUnit::status() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->status;
+}
+
+void SimulatedUnit::setStatus(const QString& key, const QString& valueText)
+{
+    QMutexLocker lock(&state->mutex);
+    state->status.insert(key, valueText);
+}
+
+void SimulatedUnit::removeStatus(const QString& key)
+{
+    QMutexLocker lock(&state->mutex);
+    state->status.remove(key);
+}
+
+void SimulatedUnit::setStatusStore(const QMap<QString, QString>& store)
+{
+    QMutexLocker lock(&state->mutex);
+    state->status = store;
+}
+
+QMap<QString, QString> SimulatedUnit::configuration() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->configuration;
+}
+
+void SimulatedUnit::setConfiguration(const QString& key, const QString& valueText)
+{
+    QMutexLocker lock(&state->mutex);
+    state->configuration.insert(key, valueText);
+}
+
+void SimulatedUnit::setConfigurationStore(const QMap<QString, QString>& store)
+{
+    QMutexLocker lock(&state->mutex);
+    state->configuration = store;
+}
+
+void SimulatedUnit::setApplicationIdentification(const QByteArray& raw)
+{
+    QMutexLocker lock(&state->mutex);
+    state->identification = raw;
+}
+
+void SimulatedUnit::setRestartMs(int ms)
+{
+    QMutexLocker lock(&state->mutex);
+    state->restartMs = ms;
+}
+
+QStringList SimulatedUnit::log() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->log;
+}
+
+void SimulatedUnit::clearLog()
+{
+    QMutexLocker lock(&state->mutex);
+    state->log.clear();
+}
+
+QMap<QString, QString> SimulatedUnit::defaultStatus()
+{
+    QMap<QString, QString> s;
+    for (int n = 1; n <= 2; ++n) {
+        s.insert(QStringLiteral("status.relay[%1]").arg(n), QStringLiteral("false"));
+        s.insert(QStringLiteral("status.relay_counter[%1]").arg(n), QString::number(10 * n));
+    }
+    for (int n = 1; n <= 4; ++n) {
+        s.insert(QStringLiteral("status.input[%1]").arg(n),
+                 n == 2 ? QStringLiteral("true") : QStringLiteral("false"));
+        s.insert(QStringLiteral("status.input_counter[%1]").arg(n), QString::number(100 + n));
+        s.insert(QStringLiteral("status.input_voltage[%1]").arg(n), QString::number(1200 + n));
+    }
+    s.insert(QStringLiteral("status.gsm.rssi"), QStringLiteral("21"));
+    s.insert(QStringLiteral("status.gsm.operator_name"), QStringLiteral("\"Operator CZ\""));
+    s.insert(QStringLiteral("status.gsm.last_credit"), QStringLiteral("250"));
+    s.insert(QStringLiteral("status.gsm.sms_sent"), QStringLiteral("7"));
+    s.insert(QStringLiteral("status.gsm.service_sms_sent"), QStringLiteral("2"));
+    s.insert(QStringLiteral("status.gsm.imei"), QStringLiteral("\"356938035643809\""));
+    s.insert(QStringLiteral("status.system.voltage"), QStringLiteral("12150"));
+    s.insert(QStringLiteral("status.system.time"), QStringLiteral("\"2026-12-17,08:15:00+04\""));
+    s.insert(QStringLiteral("status.system.protocol_version"), QStringLiteral("\"1.4\""));
+    s.insert(QStringLiteral("status.system.fw_version"), QStringLiteral("\"TV70215\""));
+    s.insert(QStringLiteral("status.system.serial_number"), QStringLiteral("\"57K12345678901\""));
+    s.insert(QStringLiteral("status.system.hw_version"), QStringLiteral("\"HW3\""));
+    s.insert(QStringLiteral("status.system.reg_key"), QStringLiteral("\"rk-secret-0042\""));
+    s.insert(QStringLiteral("status.io_summary"), QStringLiteral("\"A0 B1 C0 D0 X0 Y0\""));
+    return s;
+}
+
+QMap<QString, QString> SimulatedUnit::defaultConfiguration()
+{
+    QMap<QString, QString> c;
+    c.insert(QStringLiteral("config.system.device_name"), QStringLiteral("\"Garage\""));
+    c.insert(QStringLiteral("config.system.gprs.server_url"), QStringLiteral("\"relay.example.test\""));
+    c.insert(QStringLiteral("config.system.gprs.server_port"), QStringLiteral("5050"));
+    c.insert(QStringLiteral("config.system.gprs.password"), QStringLiteral("\"gprs-secret\""));
+    c.insert(QStringLiteral("config.system.service_pwd"), QStringLiteral("\"svc-secret\""));
+    c.insert(QStringLiteral("config.system.sim_pin"), QStringLiteral("\"pin-secret\""));
+    c.insert(QStringLiteral("config.system.clock_sync_source"), QStringLiteral("1"));
+    return c;
+}
+
+} // namespace kq57ksim

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QThread;
+QT_END_NAMESPACE
+
+namespace kq57ksim {
+
+// Fault switches of the simulated unit. Every switch is off by default.
+struct Faults
+{
+    QList<int> cuts;                // every reply is written in pieces cut at these byte positions
+                                    // (negative positions count from the end of the reply)
+    bool byteByByte = false;        // every reply is written one byte at a time
+    int pieceDelayMs = 20;          // pause between the pieces of a reply
+    bool silent = false;            // nothing is answered
+    bool blankLineFirst = false;    // every reply starts with a lone line end
+    int lateMs = 0;                 // every reply waits this long before it leaves
+    bool errorReplies = false;      // reads and writes of the application answer "ERROR: ..."
+    bool badValue = false;          // reads carry a value of digits and letters
+    bool lineWithoutEquals = false; // reads carry a line without '='
+    bool runModeWithoutOk = false;  // the run-mode read ends after the value line
+    bool checkFails = false;        // the bootloader's "check" answers "ERROR: ..."
+    bool neverComesBack = false;    // after "run" or "status.runmode=0" the port stays away
+};
+
+// A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.
+// It runs in a thread of its own; every member may be called from any thread.
+class SimulatedUnit
+{
+public:
+    enum class Mode
+    {
+        Application,
+        Bootloader
+    };
+
+    // The unit is reached through a symbolic link at linkPath to its pseudo-terminal.
+    explicit SimulatedUnit(const QString& linkPath);
+    ~SimulatedUnit();
+    SimulatedUnit(const SimulatedUnit&) = delete;
+    SimulatedUnit& operator=(const SimulatedUnit&) = delete;
+
+    bool start(QString* error = nullptr);
+    void stop();
+
+    QString linkPath() const;
+    QString terminalPath() const;
+
+    Mode mode() const;
+    void setMode(Mode mode);
+    bool isAway() const; // restarting: the link is gone
+
+    Faults faults() const;
+    void setFaults(const Faults& faults);
+
+    // Value texts as the unit sends them: "true", "12", "\"text\"".
+    QMap<QString, QString> status() const;
+    void setStatus(const QString& key, const QString& valueText);
+    void removeStatus(const QString& key);
+    void setStatusStore(const QMap<QString, QString>& store);
+    QMap<QString, QString> configuration() const;
+    void setConfiguration(const QString& key, const QString& valueText);
+    void setConfigurationStore(const QMap<QString, QString>& store);
+
+    // Raw bytes answered to "appversion" in the bootloader.
+    void setApplicationIdentification(const QByteArray& raw);
+    // How long "run" and "status.runmode=0" take the port away.
+    void setRestartMs(int ms);
+
+    // Every line received, without its line end.
+    QStringList log() const;
+    void clearLog();
+
+    static QMap<QString, QString> defaultStatus();
+    static QMap<QString, QString> defaultConfiguration();
+
+    struct State;
+    class Engine;
+
+private:
+    std::shared_ptr<State> state;
+    Engine* engine = nullptr;
+    QThread* thread = nullptr;
+};
+
+} // namespace kq57ksim

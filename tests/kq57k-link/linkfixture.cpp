@@ -1,0 +1,275 @@
+#include "linkfixture.h"
+
+#include "linktiming.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using moduleKQ_57K::Connector;
+using moduleKQ_57K::LinkTiming;
+using moduleKQ_57K::LocalConnector;
+
+namespace kq57ktest {
+
+namespace {
+QVariantList asInts(const QList<IoState>& states)
+{
+    QVariantList result;
+    for (IoState state : states)
+        result += int(state);
+    return result;
+}
+} // namespace
+
+void Recorder::attach(LocalConnector* c)
+{
+    const auto wire = [this, c](const char* signal, const char* slot) {
+        const bool ok = QObject::connect(c, signal, this, slot, Qt::QueuedConnection);
+        if (!ok)
+            qFatal("Cannot connect %s", signal);
+    };
+    wire(SIGNAL(connectionResult(ConnectionResult)),
+         SLOT(connectionResult(moduleKQ_57K::Connector::ConnectionResult)));
+    wire(SIGNAL(deviceInfoChanged(DeviceInfo)), SLOT(deviceInfoChanged(DeviceInfo)));
+    wire(SIGNAL(communicationError()), SLOT(communicationError()));
+    wire(SIGNAL(showLoaderSignal(bool, QString)), SLOT(showLoaderSignal(bool, QString)));
+    wire(SIGNAL(setLoaderMax(int)), SLOT(setLoaderMax(int)));
+    wire(SIGNAL(setLoaderValue(int)), SLOT(setLoaderValue(int)));
+    wire(SIGNAL(flashIndicator()), SLOT(flashIndicator()));
+    wire(SIGNAL(inputStatesChanged(QList<IoState>)), SLOT(inputStatesChanged(QList<IoState>)));
+    wire(SIGNAL(outputStatesChanged(QList<IoState>)), SLOT(outputStatesChanged(QList<IoState>)));
+    wire(SIGNAL(outputsCountersChanged(Connector::Outputs)),
+         SLOT(outputsCountersChanged(moduleKQ_57K::Connector::Outputs)));
+    wire(SIGNAL(inputsCountersChanged(Connector::Inputs)),
+         SLOT(inputsCountersChanged(moduleKQ_57K::Connector::Inputs)));
+    wire(SIGNAL(inputsVoltageChanged(Connector::Inputs)),
+         SLOT(inputsVoltageChanged(moduleKQ_57K::Connector::Inputs)));
+    wire(SIGNAL(imeiChanged(QString)), SLOT(imeiChanged(QString)));
+    wire(SIGNAL(voltageChanged(int)), SLOT(voltageChanged(int)));
+    wire(SIGNAL(rssiChanged(int)), SLOT(rssiChanged(int)));
+    wire(SIGNAL(operatorChanged(QString)), SLOT(operatorChanged(QString)));
+    wire(SIGNAL(lastCreditChanged(qint32)), SLOT(lastCreditChanged(qint32)));
+    wire(SIGNAL(smsSentChanged(int)), SLOT(smsSentChanged(int)));
+    wire(SIGNAL(serviceSmsSentChanged(int)), SLOT(serviceSmsSentChanged(int)));
+    wire(SIGNAL(timeChanged(QString)), SLOT(timeChanged(QString)));
+    wire(SIGNAL(protocolVersionChanged(QString)), SLOT(protocolVersionChanged(QString)));
+    wire(SIGNAL(firmwareChanged(QString)), SLOT(firmwareChanged(QString)));
+    wire(SIGNAL(deviceFound(DeviceInfo)), SLOT(deviceFound(DeviceInfo)));
+    wire(SIGNAL(allDevicesFound()), SLOT(allDevicesFound()));
+    wire(SIGNAL(deviceSelectionResult(bool, DeviceInfo)), SLOT(deviceSelectionResult(bool, DeviceInfo)));
+    wire(SIGNAL(firmwareWasUploaded(LocalConnector::FirmwareUploadResult)),
+         SLOT(firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult)));
+}
+
+QList<Recorder::Event> Recorder::named(const QString& name) const
+{
+    QList<Event> result;
+    for (const Event& e : events) {
+        if (e.name == name)
+            result += e;
+    }
+    return result;
+}
+
+QStringList Recorder::names() const
+{
+    QStringList result;
+    for (const Event& e : events)
+        result += e.name;
+    return result;
+}
+
+bool Recorder::waitFor(const QString& name, int wanted, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return count(name) >= wanted; }, timeoutMs);
+}
+
+void Recorder::connectionResult(Connector::ConnectionResult result)
+{
+    add("connectionResult", {int(result)});
+}
+void Recorder::deviceInfoChanged(DeviceInfo info)
+{
+    add("deviceInfoChanged", {QVariant::fromValue(info)});
+}
+void Recorder::communicationError()
+{
+    add("communicationError", {});
+}
+void Recorder::showLoaderSignal(bool show, QString text)
+{
+    add("showLoaderSignal", {show, text});
+}
+void Recorder::setLoaderMax(int max)
+{
+    add("setLoaderMax", {max});
+}
+void Recorder::setLoaderValue(int value)
+{
+    add("setLoaderValue", {value});
+}
+void Recorder::flashIndicator()
+{
+    add("flashIndicator", {});
+}
+void Recorder::inputStatesChanged(QList<IoState> states)
+{
+    add("inputStatesChanged", asInts(states));
+}
+void Recorder::outputStatesChanged(QList<IoState> states)
+{
+    add("outputStatesChanged", asInts(states));
+}
+void Recorder::outputsCountersChanged(Connector::Outputs counters)
+{
+    add("outputsCountersChanged", {counters.x, counters.y});
+}
+void Recorder::inputsCountersChanged(Connector::Inputs counters)
+{
+    add("inputsCountersChanged", {counters.a, counters.b, counters.c, counters.d});
+}
+void Recorder::inputsVoltageChanged(Connector::Inputs voltages)
+{
+    add("inputsVoltageChanged", {voltages.a, voltages.b, voltages.c, voltages.d});
+}
+void Recorder::imeiChanged(QString imei)
+{
+    add("imeiChanged", {imei});
+}
+void Recorder::voltageChanged(int voltage)
+{
+    add("voltageChanged", {voltage});
+}
+void Recorder::rssiChanged(int rssi)
+{
+    add("rssiChanged", {rssi});
+}
+void Recorder::operatorChanged(QString name)
+{
+    add("operatorChanged", {name});
+}
+void Recorder::lastCreditChanged(qint32 credit)
+{
+    add("lastCreditChanged", {credit});
+}
+void Recorder::smsSentChanged(int count)
+{
+    add("smsSentChanged", {count});
+}
+void Recorder::serviceSmsSentChanged(int count)
+{
+    add("serviceSmsSentChanged", {count});
+}
+void Recorder::timeChanged(QString time)
+{
+    add("timeChanged", {time});
+}
+void Recorder::protocolVersionChanged(QString protocol)
+{
+    add("protocolVersionChanged", {protocol});
+}
+void Recorder::firmwareChanged(QString firmware)
+{
+    add("firmwareChanged", {firmware});
+}
+void Recorder::deviceFound(DeviceInfo device)
+{
+    add("deviceFound", {QVariant::fromValue(device)});
+}
+void Recorder::allDevicesFound()
+{
+    add("allDevicesFound", {});
+}
+void Recorder::deviceSelectionResult(bool ok, DeviceInfo di)
+{
+    add("deviceSelectionResult", {ok, QVariant::fromValue(di)});
+}
+void Recorder::firmwareWasUploaded(LocalConnector::FirmwareUploadResult result)
+{
+    add("firmwareWasUploaded", {int(result)});
+}
+
+void useShortTiming()
+{
+    LinkTiming t;
+    t.writeWaitMs = 500;
+    t.pieceWaitMs = 400;
+    t.appVersionWaitMs = 400;
+    t.pollIntervalMs = 50;
+    t.afterRunPauseMs = 60; // the unit must have taken its port away by then
+    t.reopenPauseMs = 20;
+    t.afterRunModeZeroPauseMs = 60;
+    t.clockOverlayMinMs = 150;
+    LinkTiming::set(t);
+}
+
+LinkFixture::LinkFixture()
+{
+    useShortTiming();
+}
+
+LinkFixture::~LinkFixture()
+{
+    if (link) {
+        QMetaObject::invokeMethod(
+            link, [this] { delete link; }, Qt::BlockingQueuedConnection);
+        link = nullptr;
+    }
+    worker.quit();
+    worker.wait();
+    for (auto& unit : units)
+        unit->stop();
+    LinkTiming::reset();
+}
+
+kq57ksim::SimulatedUnit& LinkFixture::addUnit(kq57ksim::SimulatedUnit::Mode mode)
+{
+    static int serial = 0;
+    const QString path =
+        dir.filePath(QStringLiteral("kq57k-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial));
+    units.push_back(std::make_unique<kq57ksim::SimulatedUnit>(path));
+    kq57ksim::SimulatedUnit& unit = *units.back();
+    unit.setMode(mode);
+    unit.setRestartMs(200);
+    QString error;
+    if (!unit.start(&error))
+        qFatal("%s", qPrintable(error));
+    return unit;
+}
+
+QString LinkFixture::missingPath() const
+{
+    return dir.filePath(QStringLiteral("no-such-port"));
+}
+
+LocalConnector& LinkFixture::connector()
+{
+    if (!link) {
+        link = new LocalConnector;
+        link->setPortLister(portLister);
+        record.attach(link);
+        link->moveToWorkerThread(&worker);
+        worker.start();
+    }
+    return *link;
+}
+
+Connector::ConnectionResult LinkFixture::connectTo(const kq57ksim::SimulatedUnit& unit)
+{
+    LocalConnector& c = connector();
+    portLister->entries = {{unit.linkPath(), QString::fromLatin1(LocalConnector::portDescription)}};
+    const int found = record.count(QStringLiteral("deviceFound"));
+    inWorker([&] { c.getSerialDevices(); });
+    if (record.count(QStringLiteral("deviceFound")) == found)
+        qFatal("The unit at %s was not found", qPrintable(unit.linkPath()));
+    const DeviceInfo di = record.named(QStringLiteral("deviceFound")).last().args.at(0).value<DeviceInfo>();
+    inWorker([&] { c.deviceSelected(di); });
+    const int results = record.count(QStringLiteral("connectionResult"));
+    inWorker([&] { c.connectDevice(); });
+    if (record.count(QStringLiteral("connectionResult")) != results + 1)
+        qFatal("connectDevice gave no single result");
+    return Connector::ConnectionResult(
+        record.named(QStringLiteral("connectionResult")).last().args.at(0).toInt());
+}
+
+} // namespace kq57ktest

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "localconnector.h"
+#include "portlister.h"
+#include "simulatedunit.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+namespace kq57ktest {
+
+// Port list given by the test.
+class FixedPortLister : public moduleKQ_57K::PortLister
+{
+public:
+    QList<moduleKQ_57K::SerialPortEntry> entries;
+    QList<moduleKQ_57K::SerialPortEntry> availablePorts() const override { return entries; }
+};
+
+// Takes every signal of a local connector through a queued string connection, as the
+// device object does, and keeps them in order.
+class Recorder : public QObject
+{
+    Q_OBJECT
+public:
+    struct Event
+    {
+        QString name;
+        QVariantList args;
+    };
+
+    void attach(moduleKQ_57K::LocalConnector* connector);
+    QList<Event> named(const QString& name) const;
+    QStringList names() const;
+    int count(const QString& name) const { return named(name).size(); }
+    bool waitFor(const QString& name, int count = 1, int timeoutMs = 10000);
+    void clear() { events.clear(); }
+
+    QList<Event> events;
+
+public slots:
+    void connectionResult(moduleKQ_57K::Connector::ConnectionResult result);
+    void deviceInfoChanged(DeviceInfo info);
+    void communicationError();
+    void showLoaderSignal(bool show, QString text);
+    void setLoaderMax(int max);
+    void setLoaderValue(int value);
+    void flashIndicator();
+    void inputStatesChanged(QList<IoState> states);
+    void outputStatesChanged(QList<IoState> states);
+    void outputsCountersChanged(moduleKQ_57K::Connector::Outputs counters);
+    void inputsCountersChanged(moduleKQ_57K::Connector::Inputs counters);
+    void inputsVoltageChanged(moduleKQ_57K::Connector::Inputs voltages);
+    void imeiChanged(QString imei);
+    void voltageChanged(int voltage);
+    void rssiChanged(int rssi);
+    void operatorChanged(QString name);
+    void lastCreditChanged(qint32 credit);
+    void smsSentChanged(int count);
+    void serviceSmsSentChanged(int count);
+    void timeChanged(QString time);
+    void protocolVersionChanged(QString protocol);
+    void firmwareChanged(QString firmware);
+    void deviceFound(DeviceInfo device);
+    void allDevicesFound();
+    void deviceSelectionResult(bool ok, DeviceInfo di);
+    void firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult result);
+
+private:
+    void add(const char* name, QVariantList args) { events.append({QString::fromLatin1(name), args}); }
+};
+
+// Short waits for every test; the defaults are restored when the fixture ends.
+void useShortTiming();
+
+// Simulated units on pseudo-terminals and one local connector in a worker thread.
+class LinkFixture
+{
+public:
+    LinkFixture();
+    ~LinkFixture();
+
+    kq57ksim::SimulatedUnit&
+    addUnit(kq57ksim::SimulatedUnit::Mode mode = kq57ksim::SimulatedUnit::Mode::Application);
+    // A path where no port exists.
+    QString missingPath() const;
+
+    // The connector with the listed ports, moved to its worker thread; its signals are recorded.
+    moduleKQ_57K::LocalConnector& connector();
+    FixedPortLister& lister() { return *portLister; }
+    Recorder& recorder() { return record; }
+
+    // Runs f in the connector's thread and waits for it; then delivers the queued signals.
+    template <typename F> auto inWorker(F f)
+    {
+        using R = decltype(f());
+        if constexpr (std::is_void_v<R>) {
+            QMetaObject::invokeMethod(&connector(), f, Qt::BlockingQueuedConnection);
+            QCoreApplication::sendPostedEvents();
+        } else {
+            R result{};
+            QMetaObject::invokeMethod(
+                &connector(), [&] { result = f(); }, Qt::BlockingQueuedConnection);
+            QCoreApplication::sendPostedEvents();
+            return result;
+        }
+    }
+
+    // Selects the port of a unit and opens the link to it (connectDevice).
+    moduleKQ_57K::Connector::ConnectionResult connectTo(const kq57ksim::SimulatedUnit& unit);
+
+private:
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<kq57ksim::SimulatedUnit>> units;
+    std::shared_ptr<FixedPortLister> portLister = std::make_shared<FixedPortLister>();
+    QThread worker;
+    moduleKQ_57K::LocalConnector* link = nullptr;
+    Recorder record;
+};
+
+} // namespace kq57ktest
+
+Q_DECLARE_METATYPE(kq57ksim::Faults)
