@@ -67,7 +67,7 @@ public:
     // head, length and CRC, since they carry the password and the SIM PIN.
     static QString diagnosticText(const QString& command, const QString& text);
 
-private:
+protected:
     KQ31StatusData statusData;
     KQ31_Config configData;
     KQ31SysInfo sysInfo;
