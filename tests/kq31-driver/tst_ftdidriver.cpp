@@ -1,5 +1,10 @@
 #include "ftdienc.h"
+#include "serialportbackend.h"
 #include "testenvironment.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -28,6 +33,57 @@ private slots:
         QVERIFY(port.devices().isEmpty());
         QVERIFY(!port.checkHandle());
         QVERIFY(!port.writeText("$RD_STATUS$"));
+    }
+
+    // The real-unit backend over a pseudo-terminal pair; the test holds the far end.
+    void serialPortBackendOverPseudoTerminal()
+    {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QString slave = QString::fromLocal8Bit(ptsname(master));
+
+        auto backend = std::make_shared<ftdidriver::SerialPortBackend>(1000);
+        backend->addPort(slave, "QUORVALEN KQ-31-DIN", "PTY0001");
+        {
+            FTDIEnc port(logPath(), backend);
+            QVERIFY(port.listDevices().contains("PTY0001"));
+            port.openAll({"PTY0001"});
+            QCOMPARE(port.devices().size(), 1);
+            port.select(0);
+            QVERIFY(port.checkHandle());
+
+            QVERIFY(port.writeText("$RD_STATUS$"));
+            char received[32] = {};
+            qint64 got = 0;
+            for (int i = 0; i < 100 && got < 11; ++i) {
+                const ssize_t n = ::read(master, received + got, size_t(sizeof(received) - 1 - size_t(got)));
+                if (n > 0)
+                    got += n;
+                else
+                    QTest::qWait(10);
+            }
+            QCOMPARE(QByteArray(received, int(got)), QByteArray("$RD_STATUS$"));
+
+            QCOMPARE(::write(master, "$TIME_OK$", 9), ssize_t(9));
+            int waiting = 0;
+            for (int i = 0; i < 100 && waiting < 9; ++i) {
+                waiting = port.bytesOnPort();
+                if (waiting < 9)
+                    QTest::qWait(10);
+            }
+            QCOMPARE(waiting, 9); // the queue count sees bytes although no event loop ran
+            char buffer[64] = {};
+            const int count = port.readUntilEtx(buffer, 64, 10);
+            QCOMPARE(QByteArray(buffer, count), QByteArray("$TIME_OK$"));
+            QCOMPARE(port.bytesOnPort(), 0);
+            port.closeAll();
+            QVERIFY(!port.writeText("x"));
+        }
+        ::close(master);
+        char serial[ftdidriver::SerialNumberSize];
+        QCOMPARE(backend->getDeviceInfo(nullptr, nullptr, nullptr, serial, nullptr),
+                 ftdidriver::StatusInvalidHandle);
     }
 
     void simulatedUnitsFromTheirLibrary()
