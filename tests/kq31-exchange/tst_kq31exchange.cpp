@@ -1,3 +1,4 @@
+#include "kq31command.h"
 #include "linktiming.h"
 #include "localconnector.h"
 #include "simbus.h"
@@ -207,6 +208,21 @@ private slots:
         const QDateTime wanted(QDate(2031, 7, 4), QTime(9, 15));
         QCOMPARE(link->getAnswer("$SET_TIME:" + wanted.toString("yyMMddHHmm")), QByteArray("$TIME_OK$"));
         QVERIFY(qAbs(unit->deviceTime().secsTo(wanted)) < 5);
+    }
+
+    void simulatorSettingsReachTheDecoders()
+    {
+        unit->setPasswordAtStart(true);
+        unit->setCounterHistory(0, 5000, 400, 5, 3, 24);
+        unit->setClockOffsetSecs(-3600);
+        QVERIFY(KQ31Command::parseConfig(link->getAnswer("$RD_CONFIG$")).passwordToStart);
+        const KQ31SysInfo info = KQ31Command::parseSysInfo(link->getAnswer("$RD_SYSINFO$"));
+        QCOMPARE(info.serialNumber, QString("KQ31-AB-1234-5678"));
+        QCOMPARE(info.history[0].dateText, QString("5.3.2024"));
+        QCOMPARE(info.history[0].value, 12.5);
+        const KQ31StatusData status = KQ31Command::parseStatus(link->getAnswer("$RD_STATUS$"));
+        QVERIFY(qAbs(status.deviceTime.secsTo(QDateTime::currentDateTime().addSecs(-3600))) < 5);
+        QCOMPARE(status.counterValue, 12.5);
     }
 
     void repliesAreBounded()
