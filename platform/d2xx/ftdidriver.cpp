@@ -13,7 +13,7 @@ Backend::~Backend() = default;
 std::shared_ptr<Backend> loadBackendLibrary(const QString& path)
 {
     // The library stays loaded for the life of the program: its backend outlives every port.
-    static QList<QLibrary*> loaded;
+    static auto* loaded = new QList<QLibrary*>; // never destroyed: the libraries stay loaded
     auto* library = new QLibrary(path);
     auto entry = reinterpret_cast<BackendEntry>(library->resolve(BackendEntryName));
     if (!entry) {
@@ -22,7 +22,7 @@ std::shared_ptr<Backend> loadBackendLibrary(const QString& path)
         delete library;
         return nullptr;
     }
-    loaded.append(library);
+    loaded->append(library);
     Backend* backend = entry();
     if (!backend) {
         qWarning().noquote() << "USB driver library" << path << "gave no backend";
