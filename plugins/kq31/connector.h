@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMetaType>
+#include <QObject>
+
+namespace Framework {
+class Item;
+}
+
+namespace moduleKQ_31 {
+
+enum ConnectionResult
+{
+    ConnectionConnected = 0,
+    ConnectionNoAnswer = 1
+};
+
+enum FirmwareUploadResult
+{
+    FirmwareUploaded = 0,
+    FirmwareFileNotOpened = 1,
+    FirmwareSequenceFailed = 3
+};
+
+// The abstract KQ-31 connector the plug-in object drives through queued signals.
+class Connector : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connector(QObject* parent = nullptr);
+    ~Connector() override;
+
+signals:
+    void communicationError();
+    void connectionResult(ConnectionResult result);
+    void loadedSignal(bool ok);
+    void savedSignal(bool ok);
+    void setLoaderMax(int maximum);
+    void setLoaderValue(int value);
+
+public slots:
+    virtual void testOutput(int index, bool set) = 0;
+    virtual void load(Framework::Item* topItem) = 0;
+    virtual void save(Framework::Item* topItem) = 0;
+    virtual void resetCounters() = 0;
+    virtual void disconnectDevice() = 0;
+    virtual void connectDevice() = 0;
+    virtual void resetDevice() = 0;
+    virtual void ping(bool force) = 0;
+};
+
+// The link's types under the names its queued signals and slots use.
+void registerLinkMetaTypes();
+
+} // namespace moduleKQ_31
+
+Q_DECLARE_METATYPE(moduleKQ_31::ConnectionResult)
+Q_DECLARE_METATYPE(moduleKQ_31::FirmwareUploadResult)

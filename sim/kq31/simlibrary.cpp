@@ -1,0 +1,56 @@
+// The simulated bus as a driver library: the driver layer loads it when
+// MORVANE_D2XX_LIBRARY names this file, so the whole program runs without a unit.
+//   MORVANE_KQ31SIM_UNITS    number of units (default 1)
+//   MORVANE_KQ31SIM_SERIALS  their USB serials, comma separated (default FTSIM001, FTSIM002, ...)
+//   MORVANE_KQ31SIM_FAULTS   command:fault pairs, e.g. RD_STATUS:silence,RD_CONFIG:crc
+//   MORVANE_KQ31SIM_CLOCK    "virtual" to run every wait at once (default: real time)
+
+#include "simbus.h"
+
+#include <QDebug>
+
+namespace {
+kq31sim::Fault faultByName(const QString& name)
+{
+    using kq31sim::Fault;
+    static const QHash<QString, Fault> names = {
+        {"silence", Fault::Silence},    {"crc", Fault::WrongCrc},   {"lowercrc", Fault::LowerCaseCrc},
+        {"nocheck", Fault::EmptyCheck}, {"odd", Fault::OddPayload}, {"short", Fault::ShortPayload},
+        {"error", Fault::Error},        {"cr", Fault::InsertCr},    {"late", Fault::Late},
+        {"refuse", Fault::Refuse}};
+    return names.value(name.trimmed().toLower(), Fault::None);
+}
+
+kq31sim::SimBus* buildBus()
+{
+    const bool virtualClock = qEnvironmentVariable("MORVANE_KQ31SIM_CLOCK") == QLatin1String("virtual");
+    auto* bus =
+        new kq31sim::SimBus(virtualClock ? kq31sim::SimBus::Clock::Virtual : kq31sim::SimBus::Clock::Real);
+    bool ok = false;
+    int count = qEnvironmentVariable("MORVANE_KQ31SIM_UNITS").toInt(&ok);
+    if (!ok || count < 0)
+        count = 1;
+    const QStringList serials =
+        qEnvironmentVariable("MORVANE_KQ31SIM_SERIALS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList faults =
+        qEnvironmentVariable("MORVANE_KQ31SIM_FAULTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (int i = 0; i < count; ++i) {
+        const QString usb = serials.value(i, QStringLiteral("FTSIM%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+        kq31sim::SimUnit& unit =
+            bus->addUnit(usb, QStringLiteral("KQ31SIM%1").arg(i + 1, 7, 10, QLatin1Char('0')));
+        for (const QString& pair : faults) {
+            const QStringList parts = pair.split(QLatin1Char(':'));
+            if (parts.size() == 2)
+                unit.setFault(parts.at(0).trimmed().toUpper(), faultByName(parts.at(1)));
+        }
+    }
+    qInfo().noquote() << "Simulated KQ-31 bus with" << count << "unit(s)";
+    return bus;
+}
+} // namespace
+
+extern "C" Q_DECL_EXPORT ftdidriver::Backend* morvaneD2xxBackend()
+{
+    static kq31sim::SimBus* bus = buildBus();
+    return bus;
+}

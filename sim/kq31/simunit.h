@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace kq31sim {
+
+// What the unit does wrong in its reply to one command.
+enum class Fault
+{
+    None,
+    Silence,
+    WrongCrc,
+    LowerCaseCrc,
+    EmptyCheck,
+    OddPayload,
+    ShortPayload,  // half the image, with a CRC that matches it
+    Error,         // "ERROR:" instead of the reply
+    InsertCr,      // carriage returns inside the reply
+    Split,         // the reply in chunks cut at splitAt, each splitGapMs after the one before
+    LastByteAlone, // the last byte splitGapMs after the rest
+    Late,          // the whole reply lateMs after the command
+    Refuse         // configuration frames: acknowledged with "ER" in place of "OK"
+};
+
+struct FaultSpec
+{
+    Fault fault = Fault::None;
+    QList<int> splitAt;
+};
+
+// Command names the faults are set by.
+namespace Command {
+constexpr const char* SysInfo = "RD_SYSINFO";
+constexpr const char* Status = "RD_STATUS";
+constexpr const char* Config = "RD_CONFIG";
+constexpr const char* WriteConfig = "WR_CONFIG";
+constexpr const char* SetTime = "SET_TIME";
+constexpr const char* Relay = "REL";
+constexpr const char* Language = "LANG_DEF";
+constexpr const char* LoadDefaults = "LOAD_DEFAULT_VALUES";
+constexpr const char* SendPassword = "SEND_PASSWORD";
+} // namespace Command
+
+// One piece of a reply, due delayMs after the reply starts.
+struct ReplyChunk
+{
+    double delayMs = 0;
+    QByteArray bytes;
+};
+
+// A KQ-31 in application mode: answers the "$" commands from its memory and state.
+class SimUnit
+{
+public:
+    static constexpr int ConfigSize = 1024;
+    static constexpr int StatusSize = 68;
+    static constexpr int SysInfoSize = 125;
+
+    enum class RelayReply
+    {
+        Silence,
+        Framed,
+        Error
+    };
+    enum class LanguageReply
+    {
+        Separate,
+        Combined
+    };
+
+    SimUnit(const QString& usbSerial, const QString& serialNumber);
+
+    QString usbSerial() const { return usb; }
+
+    // Configuration memory, set by tests byte by byte.
+    QByteArray configMemory() const { return memory; }
+    void setConfigMemory(const QByteArray& bytes);
+    void setConfigBytes(int offset, const QByteArray& bytes);
+    void setPasswordAtStart(bool on);
+    void resetToDefaults();
+
+    // Device clock: the computer's clock plus an offset.
+    void setClockOffsetSecs(qint64 seconds) { clockOffset = seconds; }
+    QDateTime deviceTime() const;
+
+    void setCounterHistory(int index, quint32 count, quint16 divisor, int day, int month, int yearSince2000);
+    void setSerialNumber(const QString& serial) { serialNumber = serial; }
+
+    void setFault(const QString& command, const FaultSpec& spec) { faults.insert(command, spec); }
+    void setFault(const QString& command, Fault fault) { faults.insert(command, FaultSpec{fault, {}}); }
+    void clearFaults() { faults.clear(); }
+
+    // Live state shown in the status image.
+    bool input1 = false;
+    bool input2 = false;
+    bool relay1 = false;
+    bool relay2 = false;
+    quint16 temperature = 0x1505;
+    quint32 pulses = 5000;
+    quint16 divisor = 400;
+    qint8 signalPercent = 80;
+    qint8 batteryPercent = 100;
+    bool mains = true;
+    qint8 thermostatState = 4;
+    QByteArray operatorName = "SIM-NET";
+
+    QByteArray registrationCode = "ABCDE1234FGHIJ";
+    QByteArray firmwareId = "KQ31V12";
+    QByteArray hardwareId = "HW0003";
+    QByteArray imei = "356938035643809";
+
+    RelayReply relayReply = RelayReply::Silence;
+    LanguageReply languageReply = LanguageReply::Separate;
+    bool passwordSendSucceeds = true;
+    double splitGapMs = 150;
+    double lateMs = 7000;
+
+    // What the unit received: every write, the configuration frames, the last language.
+    QList<QByteArray> received;
+    QList<QByteArray> configFrames;
+    QString language;
+
+    QByteArray statusImage() const;
+    QByteArray sysInfoImage() const;
+
+    // A write from the host; the reply's pieces, none for silence.
+    QList<ReplyChunk> receive(const QByteArray& bytes);
+
+private:
+    QByteArray handle(const QByteArray& command, QString& key, QByteArray& head, QByteArray& payload);
+    QByteArray writeConfigFrame(const QByteArray& frame);
+    QList<ReplyChunk> applyFault(const QString& key, const QByteArray& reply, const QByteArray& head,
+                                 const QByteArray& payload, bool framed) const;
+
+    QString usb;
+    QString serialNumber;
+    QByteArray memory;
+    QByteArray history; // 5 × 10 bytes
+    qint64 clockOffset = 0;
+    QHash<QString, FaultSpec> faults;
+    QByteArray pendingBlocks;
+    int nextBlock = 0;
+};
+
+} // namespace kq31sim
