@@ -5,11 +5,9 @@
 #include "testenvironment.h"
 
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTest>
 
 #include <memory>
