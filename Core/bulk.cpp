@@ -1,0 +1,339 @@
+#include "bulk.h"
+
+#include "remotetiming.h"
+#include "tunnelprotocol.h"
+
+#include <QDebug>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace core {
+
+namespace {
+constexpr int maxIterations = 5;
+constexpr int maxInitSends = 2;
+
+// Fixed fields of each command, code byte included.
+constexpr int initSize = 8;
+constexpr int mapHeaderSize = 5;
+constexpr int dataHeaderSize = 7;
+constexpr int eofSize = 3;
+
+quint16 u16(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(bytes.constData()) + offset);
+}
+
+void appendU16(QByteArray& bytes, quint16 value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char(value >> 8));
+}
+
+bool isData(quint8 code)
+{
+    return code == tunnel::BulkData || code == tunnel::BulkDataAlt;
+}
+} // namespace
+
+Bulk::Bulk(QObject* parent) : QObject(parent)
+{
+    eofGuard.setSingleShot(true);
+    transferTimer.setSingleShot(true);
+    connect(&eofGuard, &QTimer::timeout, this, &Bulk::fakeDownloadEof);
+    connect(&transferTimer, &QTimer::timeout, this, [this] { transferTimeout(); });
+}
+
+QString Bulk::bulkCommandName(const QByteArray& payload)
+{
+    if (payload.isEmpty())
+        return QString();
+    const quint8 code = quint8(payload.at(0));
+    switch (code) {
+    case tunnel::BulkInit:
+        return QStringLiteral("BULK_INIT");
+    case tunnel::BulkMap:
+        return QStringLiteral("BULK_MAP");
+    case tunnel::BulkEof:
+        return QStringLiteral("BULK_EOF");
+    case tunnel::BulkData:
+    case tunnel::BulkDataAlt:
+        return QString();
+    default:
+        return QStringLiteral("Unnown bulk type: ") + QString::number(code);
+    }
+}
+
+void Bulk::receiveDownload(const QByteArray& payload)
+{
+    if (finished || payload.isEmpty())
+        return;
+    if (iterations >= maxIterations) {
+        qDebug() << "Bulk iterations limit exceeded!";
+        finishDownload(QByteArray());
+        return;
+    }
+    const quint8 code = quint8(payload.at(0));
+    if (code == tunnel::BulkInit) {
+        if (payload.size() < initSize) {
+            qDebug() << "Bulk command too short:" << payload.size();
+            return;
+        }
+        transferTimer.stop();
+        session = u16(payload, 1);
+        dataType = quint8(payload.at(3));
+        blockSize = u16(payload, 4);
+        blockCount = u16(payload, 6);
+        qDebug() << "\tsession id:" << session;
+        qDebug() << "\tdata type:" << dataType;
+        qDebug() << "\tprotocol length:" << blockSize;
+        qDebug() << "\tblocks count:" << blockCount;
+        emit setLoaderMax(blockCount);
+        // A repeated INIT keeps what is known to have arrived.
+        const int oldSize = bitmap.size();
+        const int mapSize = (blockCount + 7) / 8;
+        bitmap.resize(mapSize);
+        for (int i = oldSize; i < mapSize; ++i)
+            bitmap[i] = char(0xFF);
+        if (blockCount % 8)
+            bitmap[mapSize - 1] = char(bitmap.at(mapSize - 1) & ((1 << (blockCount % 8)) - 1));
+        const int oldBuffer = buffer.size();
+        buffer.resize(int(blockCount) * blockSize);
+        if (buffer.size() > oldBuffer)
+            std::fill(buffer.begin() + oldBuffer, buffer.end(), '\0');
+        sendMap(session);
+        initialised = true;
+        transferTimer.start(RemoteTiming::current().bulkFirstDataMs);
+    } else if (isData(code)) {
+        if (!initialised)
+            return;
+        if (payload.size() < dataHeaderSize) {
+            qDebug() << "Bulk command too short:" << payload.size();
+            return;
+        }
+        transferTimer.start(RemoteTiming::current().bulkDataMs);
+        eofGuard.start(RemoteTiming::current().bulkEofGuardMs);
+        if (u16(payload, 1) != session) {
+            qDebug() << "Recieved wrong session id!";
+            return;
+        }
+        storeBlock(payload);
+    } else if (code == tunnel::BulkEof) {
+        transferTimer.stop();
+        handleEof();
+    } else {
+        qDebug() << "Unknown bulk cmd:" << code;
+    }
+}
+
+void Bulk::storeBlock(const QByteArray& payload)
+{
+    const quint16 index = u16(payload, 3);
+    const int length = u16(payload, 5);
+    qDebug() << "Block number:" << index;
+    const qint64 offset = qint64(index) * blockSize;
+    if (index >= blockCount || length > blockSize || offset + length > buffer.size() ||
+        dataHeaderSize + length > payload.size()) {
+        qDebug() << "Block out of bounds ignored:" << index << "len:" << length;
+        return;
+    }
+    const bool firstReceipt = markBlock(index);
+    if (!firstReceipt)
+        return; // the copy that came first stays
+    std::copy(payload.constBegin() + dataHeaderSize, payload.constBegin() + dataHeaderSize + length,
+              buffer.begin() + offset);
+    if (index == blockCount - 1)
+        lastBlockLength = length;
+    ++receivedBlocks;
+    emit setLoaderValue(receivedBlocks);
+}
+
+void Bulk::handleEof()
+{
+    ++iterations;
+    sendMap(session);
+    if (receivedBlocks < blockCount) {
+        transferTimer.start(RemoteTiming::current().bulkFirstDataMs);
+        return;
+    }
+    // Exact length: every block but the last is full.
+    if (blockCount > 0 && lastBlockLength >= 0)
+        buffer.truncate((blockCount - 1) * blockSize + lastBlockLength);
+    qDebug() << "buffer size:" << buffer.size();
+    finishDownload(buffer);
+}
+
+void Bulk::dataTimeout()
+{
+    transferTimer.stop();
+    qDebug() << "Bulk data timed out!";
+    finishDownload(QByteArray());
+}
+
+void Bulk::fakeDownloadEof()
+{
+    qDebug() << "Faking BULK_EOF";
+    QByteArray eof(1, char(tunnel::BulkEof));
+    appendU16(eof, session);
+    receiveDownload(eof);
+}
+
+bool Bulk::markBlock(quint16 index)
+{
+    if (index >= bitmap.size() * 8) {
+        qDebug().nospace() << "Bit index out of bounds! (" << index << ")";
+        return false;
+    }
+    const char bit = char(1 << (index % 8));
+    if (!(bitmap.at(index / 8) & bit)) {
+        qDebug().nospace() << "Block " << index << " was recieved more than once!";
+        return false;
+    }
+    bitmap[index / 8] = char(bitmap.at(index / 8) & ~bit);
+    return true;
+}
+
+void Bulk::sendMap(quint16 mapSession)
+{
+    qDebug() << "Sending BULK_MAP";
+    QByteArray map(1, char(tunnel::BulkMap));
+    appendU16(map, mapSession);
+    appendU16(map, quint16(bitmap.size()));
+    map.append(bitmap);
+    emit sendVorxData(map);
+}
+
+void Bulk::startUpload(const QByteArray& data, quint16 uploadSession, quint16 uploadBlockSize,
+                       int uploadDataType)
+{
+    upload = true;
+    buffer = data;
+    session = uploadSession;
+    blockSize = qMax<quint16>(uploadBlockSize, 1);
+    dataType = uploadDataType;
+    blockCount = quint16((data.size() + blockSize - 1) / blockSize);
+    emit setLoaderMax(blockCount + 1);
+    bitmap = QByteArray((blockCount + 7) / 8, '\0');
+    initAttempts = 0;
+    uploadWait = UploadWait::FirstMap;
+    sendInit();
+    if (finished)
+        return;
+    transferTimer.setSingleShot(false);
+    transferTimer.start(RemoteTiming::current().bulkUploadMs);
+}
+
+void Bulk::sendInit()
+{
+    qDebug() << "Sending BULK_INIT";
+    ++initAttempts;
+    if (initAttempts > maxInitSends) {
+        qDebug() << "Init limit exceeded";
+        finishUpload(false);
+        return;
+    }
+    QByteArray init(1, char(tunnel::BulkInit));
+    appendU16(init, session);
+    init.append(char(dataType));
+    appendU16(init, blockSize);
+    appendU16(init, blockCount);
+    emit sendVorxData(init);
+}
+
+void Bulk::transferTimeout()
+{
+    if (!upload) {
+        dataTimeout();
+    } else if (uploadWait == UploadWait::FirstMap) {
+        qDebug() << "Bulk init timed out";
+        sendInit();
+    } else {
+        qDebug() << "Bulk map timeout!";
+        finishUpload(false);
+    }
+}
+
+void Bulk::receiveUpload(const QByteArray& payload)
+{
+    if (finished || payload.isEmpty())
+        return;
+    const quint8 code = quint8(payload.at(0));
+    if (code != tunnel::BulkMap) {
+        qDebug() << "Unknown bulk cmd:" << code;
+        return;
+    }
+    if (payload.size() < mapHeaderSize) {
+        qDebug() << "Bulk command too short:" << payload.size();
+        return;
+    }
+    const quint16 mapSession = u16(payload, 1);
+    if (mapSession != session) {
+        qDebug().nospace() << "Recieved wrong session id! (" << mapSession << ")";
+        return;
+    }
+    transferTimer.stop();
+    bitmap = payload.mid(mapHeaderSize, u16(payload, 3));
+    if (sendDataBlocks()) {
+        qDebug() << "All data was sent";
+        finishUpload(true);
+        return;
+    }
+    uploadWait = UploadWait::NextMap;
+    transferTimer.start(RemoteTiming::current().bulkUploadMs);
+}
+
+bool Bulk::sendDataBlocks()
+{
+    qDebug() << "Sending BULK_DATA";
+    int sent = 0;
+    for (int byte = 0; byte < bitmap.size(); ++byte) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!(quint8(bitmap.at(byte)) & (1 << bit)))
+                continue;
+            const int index = byte * 8 + bit;
+            if (index >= blockCount) {
+                qDebug() << "Map out of bounds!";
+                continue;
+            }
+            const int offset = index * blockSize;
+            const int length = qMin<int>(blockSize, buffer.size() - offset);
+            qDebug() << "blockNum:" << index << "len:" << length;
+            QByteArray block(1, char(tunnel::BulkData));
+            appendU16(block, session);
+            appendU16(block, quint16(index));
+            appendU16(block, quint16(length));
+            block.append(buffer.constData() + offset, length);
+            emit sendVorxData(block);
+            emit setLoaderValue(++sent);
+        }
+    }
+    sendEof();
+    return sent == 0;
+}
+
+void Bulk::sendEof()
+{
+    qDebug() << "Sending BULK_EOF";
+    QByteArray eof(1, char(tunnel::BulkEof));
+    appendU16(eof, session);
+    emit sendVorxData(eof);
+}
+
+void Bulk::finishDownload(const QByteArray& data)
+{
+    finished = true;
+    transferTimer.stop();
+    eofGuard.stop();
+    emit downloadFinished(data);
+}
+
+void Bulk::finishUpload(bool status)
+{
+    finished = true;
+    transferTimer.stop();
+    eofGuard.stop();
+    emit uploadFinished(status);
+}
+
+} // namespace core

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace core {
+
+// Fixed waits of the remote tunnel, its bulk transfers and the remote clients.
+// Tests shorten them through set().
+struct RemoteTiming
+{
+    int initWaitMs = 5000;       // relay's answer to INIT
+    int phoneWaitMs = 10000;     // relay's answer to the phone authorisation
+    int bulkFirstDataMs = 10000; // download: first data after BULK_INIT, and after an incomplete EOF
+    int bulkDataMs = 30000;      // download: next command after a block
+    int bulkEofGuardMs = 10000;  // download: silence after a block before the host makes up an EOF
+    int bulkUploadMs = 20000;    // upload: BULK_INIT repeat, and the wait for the next map
+
+    static const RemoteTiming& current();
+    static void set(const RemoteTiming& timing);
+    static void reset();
+};
+
+} // namespace core

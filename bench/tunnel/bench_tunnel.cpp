@@ -1,0 +1,218 @@
+// Bulk downloads of 7186 bytes and 24 KiB, an upload of 7186 bytes and 100 TALK round
+// trips through the tunnel and the relay simulator on loopback, each against a plain UDP
+// exchange of the same datagrams (count, sizes and turns) in the same run. Prints medians
+// and ratios.
+
+#include "relaykeys.h"
+#include "relayserver.h"
+#include "remotetiming.h"
+#include "scripteddevice.h"
+#include "vorx.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QNetworkDatagram>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int repetitions = 15;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the event loop until done() or a generous limit; false on the limit.
+bool runUntil(const std::function<bool()>& done, int limitMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// The same datagrams as plain UDP: each turn's datagrams are sent, then all awaited.
+double plainExchange(const QList<sim::RelayServer::Traffic>& traffic)
+{
+    QUdpSocket host;
+    QUdpSocket relay;
+    host.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    relay.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    QElapsedTimer clock;
+    clock.start();
+    int i = 0;
+    while (i < traffic.size()) {
+        const bool fromHost = traffic.at(i).fromHost;
+        QUdpSocket& source = fromHost ? host : relay;
+        QUdpSocket& target = fromHost ? relay : host;
+        int turn = 0;
+        for (; i < traffic.size() && traffic.at(i).fromHost == fromHost; ++i, ++turn)
+            source.writeDatagram(QByteArray(traffic.at(i).size, 'x'), QHostAddress(QHostAddress::LocalHost),
+                                 target.localPort());
+        for (int got = 0; got < turn;) {
+            if (!target.waitForReadyRead(1000))
+                return -1;
+            while (target.hasPendingDatagrams() && got < turn) {
+                target.receiveDatagram();
+                ++got;
+            }
+        }
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QByteArray image(int size)
+{
+    QByteArray file(size, '\0');
+    for (int i = 0; i < size; ++i)
+        file[i] = char((i * 31 + i / 128) & 0xFF);
+    return file;
+}
+
+struct Result
+{
+    const char* name;
+    double tunnelMs;
+    double plainMs;
+    int datagrams;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Diagnostics on a terminal would be measured with the tunnel.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+
+    const sim::RelayKeyPair keys = sim::generateRelayKeyPair(2032);
+    const QByteArray keyText = "Bn4Rt7Wq";
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
+                           QStringLiteral("Morvane"));
+        settings.setValue(QStringLiteral("Remote/keyText"), QString::fromLatin1(keyText));
+        settings.setValue(QStringLiteral("Remote/keyText8082"), QStringLiteral("Mm3Kk9Pp2Z"));
+        settings.setValue(QStringLiteral("Remote/relayPublicKey"), QString::fromLatin1(keys.publicPem));
+    }
+
+    sim::RelayServer relay({keys.privatePem, keyText, "Mm3Kk9Pp2Z"});
+    sim::ScriptedDevice device;
+    relay.setDevice(&device);
+    if (!relay.listen()) {
+        std::fprintf(stderr, "relay cannot listen\n");
+        return 1;
+    }
+    VorxParameters parameters;
+    parameters.rk = QStringLiteral("AB12CD34EF56GH78");
+    parameters.phone = QStringLiteral("+420123456789");
+    parameters.address = QStringLiteral("127.0.0.1");
+    parameters.port = relay.port();
+    parameters.enc = 1;
+    core::Vorx tunnel(parameters);
+    bool opened = false;
+    QObject::connect(&tunnel, &core::Vorx::connected, [&](bool state) { opened = state; });
+    tunnel.connectToDevice();
+    if (!opened) {
+        std::fprintf(stderr, "the tunnel did not open\n");
+        return 1;
+    }
+
+    QByteArray lastFile;
+    bool lastUpload = false;
+    int talks = 0;
+    bool finished = false;
+    QObject::connect(&tunnel, &core::Vorx::recievedBulkFile, [&](const QByteArray& data) {
+        lastFile = data;
+        finished = true;
+    });
+    QObject::connect(&tunnel, &core::Vorx::uploadedBulkFile, [&](bool state) {
+        lastUpload = state;
+        finished = true;
+    });
+    QObject::connect(&tunnel, &core::Vorx::talkPacket, [&](const QByteArray&) { ++talks; });
+
+    const QByteArray request = "\x05\x00\x02";
+    const auto download = [&](int size) {
+        return [&, size] {
+            const QByteArray file = image(size);
+            device.serveOnTalk(request, file);
+            finished = false;
+            tunnel.bulkDownloadToBeStarted();
+            tunnel.sendData(request);
+            return runUntil([&] { return finished; }) && lastFile == file;
+        };
+    };
+    const auto upload = [&] {
+        finished = false;
+        tunnel.uploadBulk(image(7186), 128, 1);
+        return runUntil([&] { return finished; }) && lastUpload;
+    };
+    const auto roundTrips = [&] {
+        device.serveOnTalk(QByteArray(), QByteArray());
+        for (int i = 0; i < 100; ++i) {
+            const int before = talks;
+            tunnel.sendData(QByteArray("\x01\x00\x03", 3) + char(i));
+            if (!runUntil([&] { return talks > before; }))
+                return false;
+        }
+        return true;
+    };
+
+    const std::vector<std::pair<const char*, std::function<bool()>>> scenarios = {
+        {"bulk download 7186 B", download(7186)},
+        {"bulk download 24 KiB", download(24 * 1024)},
+        {"bulk upload 7186 B", upload},
+        {"100 TALK round trips", roundTrips},
+    };
+
+    std::vector<Result> results;
+    for (const auto& scenario : scenarios) {
+        std::vector<double> tunnelTimes;
+        std::vector<double> plainTimes;
+        int datagrams = 0;
+        for (int r = 0; r < repetitions; ++r) {
+            relay.clearLogs();
+            QElapsedTimer clock;
+            clock.start();
+            if (!scenario.second()) {
+                std::fprintf(stderr, "%s failed\n", scenario.first);
+                return 1;
+            }
+            tunnelTimes.push_back(clock.nsecsElapsed() / 1e6);
+            const QList<sim::RelayServer::Traffic> traffic = relay.traffic();
+            datagrams = traffic.size();
+            const double plain = plainExchange(traffic);
+            if (plain < 0) {
+                std::fprintf(stderr, "%s: plain exchange lost a datagram\n", scenario.first);
+                return 1;
+            }
+            plainTimes.push_back(plain);
+        }
+        results.push_back({scenario.first, median(tunnelTimes), median(plainTimes), datagrams});
+    }
+
+    std::printf("%-24s %12s %14s %8s %10s\n", "scenario", "tunnel ms", "plain UDP ms", "ratio", "datagrams");
+    for (const Result& r : results)
+        std::printf("%-24s %12.2f %14.2f %8.2f %10d\n", r.name, r.tunnelMs, r.plainMs, r.tunnelMs / r.plainMs,
+                    r.datagrams);
+    std::printf("(medians of %d runs; tunnel figures include the relay simulator's work)\n", repetitions);
+    return 0;
+}

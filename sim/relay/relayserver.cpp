@@ -1,0 +1,310 @@
+#include "relayserver.h"
+
+#include "relaydevice.h"
+#include "relaykeys.h"
+#include "tunnelprotocol.h"
+
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+namespace sim {
+
+namespace proto = core::tunnel;
+
+namespace {
+quint8 typeByteOf(int type)
+{
+    return quint8(proto::typeOffset + type);
+}
+} // namespace
+
+RelayServer::RelayServer(const Keys& relayKeys, QObject* parent) : QObject(parent), keys(relayKeys)
+{
+    clock.start();
+    connect(&socket, &QUdpSocket::readyRead, this, &RelayServer::readPending);
+    connect(&otherSocket, &QUdpSocket::readyRead, this, [this] {
+        while (otherSocket.hasPendingDatagrams())
+            otherSocket.receiveDatagram();
+    });
+}
+
+RelayServer::~RelayServer() = default;
+
+bool RelayServer::listen(quint16 port)
+{
+    return socket.bind(QHostAddress(QHostAddress::LocalHost), port) &&
+           otherSocket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+}
+
+quint16 RelayServer::port() const
+{
+    return socket.localPort();
+}
+
+void RelayServer::setDevice(RelayDevice* newDevice)
+{
+    device = newDevice;
+    if (!device)
+        return;
+    device->attach([this](const QByteArray& packet) { sendFrame(typeByteOf(proto::Talk), packet); },
+                   [this](const QByteArray& command) { sendFrame(typeByteOf(proto::Bulk), command); });
+}
+
+QList<RelayFrame> RelayServer::framesOfType(int type) const
+{
+    QList<RelayFrame> out;
+    for (const LoggedFrame& logged : log)
+        if (logged.frame.type() == type)
+            out.append(logged.frame);
+    return out;
+}
+
+QByteArray RelayServer::expectedProof(quint32 value) const
+{
+    return relaycodec::proof(value, keyForPort());
+}
+
+void RelayServer::clearLogs()
+{
+    log.clear();
+    closes.clear();
+    eventLog.clear();
+    wire.clear();
+}
+
+void RelayServer::event(const QString& text)
+{
+    eventLog.append(text);
+}
+
+QByteArray RelayServer::keyForPort() const
+{
+    return port() == proto::alternativeKeyPort ? keys.keyText8082 : keys.keyText;
+}
+
+quint8 RelayServer::flagsFor(quint8 typeByte) const
+{
+    const bool ms = expectedMs && (typeByte & 0x0F) > proto::Heartbeat;
+    return quint8(proto::flagsNibble | (ms ? proto::flagsMs : 0));
+}
+
+void RelayServer::readPending()
+{
+    while (socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket.receiveDatagram();
+        const QByteArray data = datagram.data();
+        wire.append({true, data.size()});
+        DatagramFaults& in = faults.fromHost;
+        if (in.drop > 0) {
+            --in.drop;
+            event(QStringLiteral("dropped from host"));
+            continue;
+        }
+        int copies = 1;
+        if (in.duplicate > 0) {
+            --in.duplicate;
+            copies = 2;
+        }
+        const QHostAddress sender = datagram.senderAddress();
+        const quint16 senderPort = quint16(datagram.senderPort());
+        if (in.delay > 0) {
+            --in.delay;
+            QPointer<RelayServer> self(this);
+            QTimer::singleShot(in.delayMs, this, [=] {
+                for (int i = 0; i < copies && self; ++i)
+                    handleDatagram(data, sender, senderPort);
+            });
+            continue;
+        }
+        for (int i = 0; i < copies; ++i)
+            handleDatagram(data, sender, senderPort);
+    }
+}
+
+void RelayServer::handleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort)
+{
+    RelayFrame frame;
+    const QByteArray error = relaycodec::decode(datagram, expectedMs, &frame);
+    if (!error.isEmpty()) {
+        event(QStringLiteral("rejected: ") + QString::fromLatin1(error));
+        return;
+    }
+    log.append({clock.elapsed(), frame});
+    emit frameDecoded(frame);
+    if (faults.silent)
+        return;
+    switch (frame.type()) {
+    case proto::Init:
+        handleInit(frame, sender, senderPort);
+        break;
+    case proto::Con1:
+        handleCon1(frame);
+        break;
+    case proto::Con2:
+        handleCon2(frame);
+        break;
+    default:
+        handleSession(frame);
+    }
+}
+
+void RelayServer::handleInit(const RelayFrame& frame, const QHostAddress& sender, quint16 senderPort)
+{
+    open = false;
+    con1Ok = false;
+    peer = sender;
+    peerPort = senderPort;
+    if (frame.payload.size() != 1 + proto::rsaBlockSize || frame.length != frame.payload.size()) {
+        event(QStringLiteral("INIT: bad size"));
+        return;
+    }
+    const int enc = quint8(frame.payload.at(0));
+    if (expectedEnc >= 0 && enc != (expectedEnc & 0xFF)) {
+        event(QStringLiteral("INIT: wrong enc"));
+        return;
+    }
+    const QByteArray plain = relayDecrypt(keys.privatePem, frame.payload.mid(1));
+    const QByteArray key = keyForPort();
+    if (plain.isEmpty() || key.isEmpty() || !plain.endsWith(key)) {
+        event(QStringLiteral("INIT: wrong key text"));
+        initKeyText.clear();
+        return;
+    }
+    initKeyText = key;
+    initRegistration = plain.left(plain.size() - key.size());
+    if (!expectedRk.isEmpty() && initRegistration != expectedRk) {
+        event(QStringLiteral("INIT: wrong registration"));
+        return;
+    }
+    currentSessionByte = nextSessionByte++;
+    currentDeviceId = 0x0A000000u | (QRandomGenerator::global()->generate() & 0xFFFFFF);
+    sessionValue = QRandomGenerator::global()->generate();
+    event(QStringLiteral("INIT ok"));
+
+    QByteArray value;
+    for (int i = 0; i < 4; ++i)
+        value.append(char((sessionValue >> (8 * i)) & 0xFF));
+    switch (faults.auth) {
+    case AuthShape::Normal:
+        sendFrame(typeByteOf(proto::Auth), value);
+        break;
+    case AuthShape::Type10:
+        sendFrame(typeByteOf(proto::CfgAuth), value);
+        break;
+    case AuthShape::Short:
+        sendFrame(typeByteOf(proto::Auth), QByteArray());
+        break;
+    case AuthShape::Missing:
+        break;
+    }
+}
+
+void RelayServer::handleCon1(const RelayFrame& frame)
+{
+    con1Ok = frame.sessionByte == currentSessionByte && frame.deviceId == currentDeviceId &&
+             frame.payload == expectedProof(sessionValue);
+    event(con1Ok ? QStringLiteral("CON1 ok") : QStringLiteral("CON1: wrong proof"));
+}
+
+void RelayServer::handleCon2(const RelayFrame& frame)
+{
+    if (!con1Ok || frame.payload.left(4) != expectedProof(sessionValue)) {
+        event(QStringLiteral("CON2: wrong proof"));
+        return;
+    }
+    const QByteArray phone = relaycodec::unmaskPhone(frame.payload.mid(4), keyForPort());
+    if (!expectedPhone.isEmpty() && phone != expectedPhone) {
+        event(QStringLiteral("CON2: wrong phone"));
+        return;
+    }
+    event(QStringLiteral("CON2 ok"));
+    const quint8 heartbeatByte =
+        faults.zeroSessionInHeartbeat ? 0 : quint8(0x40 + (currentSessionByte & 0x3F));
+    sendCustomFrame(heartbeatByte, currentDeviceId, typeByteOf(proto::Heartbeat), QByteArray());
+    currentSessionByte = heartbeatByte == 0 ? 1 : heartbeatByte;
+    open = true;
+    emit sessionOpened();
+}
+
+void RelayServer::handleSession(const RelayFrame& frame)
+{
+    if (!open || frame.sessionByte != currentSessionByte || frame.deviceId != currentDeviceId) {
+        event(QStringLiteral("foreign session frame ignored"));
+        return;
+    }
+    switch (frame.type()) {
+    case proto::Talk:
+        if (frame.payload.size() < frame.length) {
+            event(QStringLiteral("TALK: short"));
+            return;
+        }
+        if (device)
+            device->talk(frame.payload.left(frame.length));
+        break;
+    case proto::Bulk:
+        if (device && !frame.payload.isEmpty())
+            device->bulk(frame.payload);
+        break;
+    case proto::Close:
+        closes.append(frame.payload);
+        event(QStringLiteral("CLOSE"));
+        break;
+    default:
+        event(QStringLiteral("unexpected type %1").arg(frame.type()));
+    }
+}
+
+void RelayServer::sendDatagram(const QByteArray& datagram)
+{
+    transmit(datagram);
+}
+
+void RelayServer::sendFrame(quint8 typeByte, const QByteArray& payload)
+{
+    sendCustomFrame(currentSessionByte, currentDeviceId, typeByte, payload);
+}
+
+void RelayServer::sendCustomFrame(quint8 sessionByte, quint32 id, quint8 typeByte, const QByteArray& payload,
+                                  int lengthField)
+{
+    transmit(relaycodec::encode(flagsFor(typeByte), sessionByte, id, typeByte, payload, lengthField));
+}
+
+void RelayServer::sendClose()
+{
+    sendFrame(typeByteOf(proto::Close), expectedProof(sessionValue));
+}
+
+void RelayServer::transmit(const QByteArray& datagram)
+{
+    if (peer.isNull() || faults.silent)
+        return;
+    DatagramFaults& out = faults.toHost;
+    if (out.drop > 0) {
+        --out.drop;
+        event(QStringLiteral("dropped to host"));
+        return;
+    }
+    const int copies = out.duplicate > 0 ? (--out.duplicate, 2) : 1;
+    if (out.delay > 0) {
+        --out.delay;
+        QTimer::singleShot(out.delayMs, this, [this, datagram, copies] {
+            for (int i = 0; i < copies; ++i)
+                put(datagram);
+        });
+        return;
+    }
+    for (int i = 0; i < copies; ++i)
+        put(datagram);
+}
+
+void RelayServer::put(const QByteArray& datagram)
+{
+    QUdpSocket& from = faults.answerFromOtherSocket ? otherSocket : socket;
+    from.writeDatagram(datagram, peer, peerPort);
+    wire.append({false, datagram.size()});
+}
+
+} // namespace sim

@@ -1,0 +1,323 @@
+#include "bulk.h"
+#include "logcapture.h"
+#include "remotetiming.h"
+#include "testenvironment.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using core::Bulk;
+
+namespace {
+QByteArray u16(int value)
+{
+    return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF);
+}
+QByteArray initCmd(int session, int type, int blockSize, int count)
+{
+    return '\x01' + u16(session) + char(type) + u16(blockSize) + u16(count);
+}
+QByteArray dataCmd(int session, int index, const QByteArray& data, int lengthField = -1)
+{
+    return '\x03' + u16(session) + u16(index) + u16(lengthField < 0 ? data.size() : lengthField) + data;
+}
+QByteArray eofCmd(int session)
+{
+    return '\x04' + u16(session);
+}
+QByteArray mapCmd(int session, const QByteArray& bitmap, int statedLength = -1)
+{
+    return '\x02' + u16(session) + u16(statedLength < 0 ? bitmap.size() : statedLength) + bitmap;
+}
+
+// What a transfer sent and reported.
+struct Watch
+{
+    explicit Watch(Bulk& bulk)
+        : sent(&bulk, &Bulk::sendVorxData), downloaded(&bulk, &Bulk::downloadFinished),
+          uploaded(&bulk, &Bulk::uploadFinished), maxima(&bulk, &Bulk::setLoaderMax),
+          values(&bulk, &Bulk::setLoaderValue)
+    {
+    }
+    QByteArray sentAt(int i) const { return sent.at(i).first().toByteArray(); }
+    QByteArray lastSent() const { return sent.last().first().toByteArray(); }
+    QSignalSpy sent;
+    QSignalSpy downloaded;
+    QSignalSpy uploaded;
+    QSignalSpy maxima;
+    QSignalSpy values;
+};
+} // namespace
+
+class BulkTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void downloadMap_data();
+    void downloadMap();
+    void downloadExactLength_data();
+    void downloadExactLength();
+    void eofBeforeInit();
+    void silenceMakesUpAnEofThenFails();
+    void iterationLimit();
+    void boundedDownloadInput_data();
+    void boundedDownloadInput();
+    void uploadServesTheMap();
+    void uploadEndsOnAnEmptyMap_data();
+    void uploadEndsOnAnEmptyMap();
+    void uploadInitLimit();
+    void uploadMapGuardAndWrongTransfer();
+    void commandNames();
+};
+
+void BulkTest::init()
+{
+    core::RemoteTiming timing;
+    timing.bulkFirstDataMs = 150;
+    timing.bulkDataMs = 300;
+    timing.bulkEofGuardMs = 60;
+    timing.bulkUploadMs = 60;
+    core::RemoteTiming::set(timing);
+}
+
+void BulkTest::cleanup()
+{
+    core::RemoteTiming::reset();
+}
+
+void BulkTest::downloadMap_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("bitmap");
+    QTest::newRow("10 blocks") << 10 << QByteArray::fromHex("ff03");
+    QTest::newRow("16 blocks") << 16 << QByteArray::fromHex("ffff");
+    QTest::newRow("57 blocks") << 57 << QByteArray::fromHex("ffffffffffffff01");
+    QTest::newRow("none") << 0 << QByteArray();
+}
+
+void BulkTest::downloadMap()
+{
+    QFETCH(int, count);
+    QFETCH(QByteArray, bitmap);
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.receiveDownload(initCmd(0x0701, 2, 128, count));
+    QCOMPARE(watch.sent.size(), 1);
+    QCOMPARE(watch.lastSent().toHex(), mapCmd(0x0701, bitmap).toHex());
+    QCOMPARE(watch.maxima.first().first().toInt(), count);
+}
+
+void BulkTest::downloadExactLength_data()
+{
+    QTest::addColumn<QList<int>>("order"); // block indexes as they arrive; -1 is a second BULK_INIT
+    QList<int> once;
+    for (int i = 0; i < 57; ++i)
+        once << i;
+    QTest::newRow("each once") << once;
+    QTest::newRow("repeated blocks") << (QList<int>{0, 1, 1, 56} + once.mid(2) + QList<int>{56, 3});
+    QTest::newRow("restarted transfer") << (once.mid(0, 30) + QList<int>{-1} + once);
+    QList<int> reversed;
+    for (int i = 56; i >= 0; --i)
+        reversed << i;
+    QTest::newRow("last block first") << reversed;
+}
+
+void BulkTest::downloadExactLength()
+{
+    QFETCH(QList<int>, order);
+    QByteArray file(7186, '\0');
+    for (int i = 0; i < file.size(); ++i)
+        file[i] = char((i * 7 + i / 128) & 0xFF);
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.receiveDownload(initCmd(9, 2, 128, 57));
+    for (const int index : order) {
+        if (index < 0)
+            bulk.receiveDownload(initCmd(9, 2, 128, 57));
+        else
+            bulk.receiveDownload(dataCmd(9, index, file.mid(index * 128, 128)));
+    }
+    bulk.receiveDownload(eofCmd(9));
+    QCOMPARE(watch.downloaded.size(), 1);
+    QCOMPARE(watch.downloaded.first().first().toByteArray(), file);
+    QCOMPARE(watch.values.last().first().toInt(), 57);
+    QCOMPARE(watch.lastSent(), mapCmd(9, QByteArray(8, '\0')));
+}
+
+void BulkTest::eofBeforeInit()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.receiveDownload(eofCmd(3));
+    QCOMPARE(watch.lastSent(), mapCmd(0, QByteArray()));
+    QCOMPARE(watch.downloaded.size(), 1);
+    QVERIFY(watch.downloaded.first().first().toByteArray().isEmpty());
+}
+
+void BulkTest::silenceMakesUpAnEofThenFails()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.receiveDownload(initCmd(1, 2, 128, 10));
+    bulk.receiveDownload(dataCmd(1, 0, QByteArray(128, 'a')));
+    QTRY_COMPARE(watch.downloaded.size(), 1);
+    QVERIFY(watch.downloaded.first().first().toByteArray().isEmpty());
+    QVERIFY(log.lines().indexOf("Faking BULK_EOF") < log.lines().indexOf("Bulk data timed out!"));
+    QVERIFY(log.lines().contains("Faking BULK_EOF"));
+    QCOMPARE(watch.lastSent(), mapCmd(1, QByteArray::fromHex("fe03"))); // the made-up EOF's map
+    QTest::qWait(400);
+    QCOMPARE(watch.downloaded.size(), 1); // exactly one result
+}
+
+void BulkTest::iterationLimit()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.receiveDownload(initCmd(1, 2, 16, 2));
+    bulk.receiveDownload(dataCmd(1, 0, QByteArray(16, 'a')));
+    for (int i = 0; i < 5; ++i)
+        bulk.receiveDownload(eofCmd(1));
+    QCOMPARE(watch.sent.size(), 6); // a map for the INIT and each EOF
+    QCOMPARE(watch.downloaded.size(), 0);
+    // Even the block that would complete the file comes too late.
+    bulk.receiveDownload(dataCmd(1, 1, QByteArray(4, 'b')));
+    QCOMPARE(watch.downloaded.size(), 1);
+    QVERIFY(watch.downloaded.first().first().toByteArray().isEmpty());
+    QVERIFY(log.contains("Bulk iterations limit exceeded!"));
+    bulk.receiveDownload(eofCmd(1));
+    QCOMPARE(watch.downloaded.size(), 1);
+}
+
+void BulkTest::boundedDownloadInput_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("short INIT") << QByteArray::fromHex("01050002") << "too short";
+    QTest::newRow("short DATA header") << QByteArray::fromHex("03050000") << "too short";
+    QTest::newRow("index past the count") << dataCmd(5, 10, QByteArray(8, 'x')) << "out of bounds";
+    QTest::newRow("longer than a block") << dataCmd(5, 2, QByteArray(17, 'x')) << "out of bounds";
+    QTest::newRow("data missing") << dataCmd(5, 2, QByteArray(4, 'x'), 16) << "out of bounds";
+    QTest::newRow("wrong transfer number")
+        << dataCmd(6, 2, QByteArray(16, 'x')) << "Recieved wrong session id!";
+    QTest::newRow("unknown command") << QByteArray::fromHex("07050000") << "Unknown bulk cmd: 7";
+}
+
+void BulkTest::boundedDownloadInput()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, log);
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.receiveDownload(initCmd(5, 2, 16, 10));
+    LogCapture capture;
+    bulk.receiveDownload(payload);
+    QVERIFY2(capture.contains(log), qPrintable(capture.lines().join('|')));
+    QCOMPARE(watch.values.size(), 0);
+    bulk.receiveDownload(eofCmd(5));
+    QCOMPARE(watch.lastSent(), mapCmd(5, QByteArray::fromHex("ff03"))); // nothing marked
+}
+
+void BulkTest::uploadServesTheMap()
+{
+    QByteArray file(7186, '\0');
+    for (int i = 0; i < file.size(); ++i)
+        file[i] = char(i % 251);
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.startUpload(file, 0, 128, 1);
+    QCOMPARE(watch.maxima.first().first().toInt(), 58);
+    QCOMPARE(watch.sentAt(0), initCmd(0, 1, 128, 57));
+
+    LogCapture log;
+    bulk.receiveUpload(mapCmd(0, QByteArray(8, char(0xFF))));
+    QCOMPARE(watch.sent.size(), 1 + 57 + 1);
+    for (int i = 0; i < 57; ++i)
+        QCOMPARE(watch.sentAt(1 + i), dataCmd(0, i, file.mid(i * 128, 128)));
+    QCOMPARE(watch.lastSent(), eofCmd(0));
+    QCOMPARE(log.count("Map out of bounds!"), 7);
+    QCOMPARE(watch.values.last().first().toInt(), 57);
+    QCOMPARE(watch.uploaded.size(), 0);
+
+    // Only what is still asked for goes again.
+    bulk.receiveUpload(mapCmd(0, QByteArray::fromHex("0000000000000001")));
+    QCOMPARE(watch.sentAt(watch.sent.size() - 2), dataCmd(0, 56, file.mid(56 * 128)));
+    QCOMPARE(watch.sentAt(watch.sent.size() - 2).size(), 7 + 18);
+    bulk.receiveUpload(mapCmd(0, QByteArray(8, '\0')));
+    QCOMPARE(watch.uploaded.size(), 1);
+    QCOMPARE(watch.uploaded.first().first().toBool(), true);
+}
+
+void BulkTest::uploadEndsOnAnEmptyMap_data()
+{
+    QTest::addColumn<QByteArray>("map");
+    QTest::newRow("zero bytes") << mapCmd(0, QByteArray(2, '\0'));
+    QTest::newRow("length 0") << mapCmd(0, QByteArray());
+    QTest::newRow("stated longer than present") << mapCmd(0, QByteArray(1, '\0'), 40);
+}
+
+void BulkTest::uploadEndsOnAnEmptyMap()
+{
+    QFETCH(QByteArray, map);
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.startUpload(QByteArray(1000, 'u'), 0, 128, 1);
+    bulk.receiveUpload(map);
+    QCOMPARE(watch.sent.size(), 2); // INIT, EOF
+    QCOMPARE(watch.lastSent(), eofCmd(0));
+    QCOMPARE(watch.uploaded.size(), 1);
+    QVERIFY(watch.uploaded.first().first().toBool());
+    QTest::qWait(150);
+    QCOMPARE(watch.sent.size(), 2); // no more BULK_INIT
+}
+
+void BulkTest::uploadInitLimit()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.startUpload(QByteArray(300, 'u'), 0, 128, 1);
+    QTRY_COMPARE(watch.uploaded.size(), 1);
+    QCOMPARE(watch.uploaded.first().first().toBool(), false);
+    QCOMPARE(watch.sent.size(), 2);
+    QCOMPARE(watch.sentAt(1), initCmd(0, 1, 128, 3));
+    QVERIFY(log.contains("Init limit exceeded"));
+    QTest::qWait(150);
+    QCOMPARE(watch.sent.size(), 2);
+    QCOMPARE(watch.uploaded.size(), 1);
+}
+
+void BulkTest::uploadMapGuardAndWrongTransfer()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.startUpload(QByteArray(300, 'u'), 0, 128, 1);
+    bulk.receiveUpload(mapCmd(4, QByteArray(1, '\x07')));
+    QVERIFY(log.contains("Recieved wrong session id! (4)"));
+    QCOMPARE(watch.sent.size(), 1);
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, '\x07')));
+    QCOMPARE(watch.sent.size(), 1 + 3 + 1);
+    QTRY_COMPARE(watch.uploaded.size(), 1);
+    QCOMPARE(watch.uploaded.first().first().toBool(), false);
+    QVERIFY(log.contains("Bulk map timeout!"));
+    QCOMPARE(watch.sent.size(), 5); // the guard sends nothing
+}
+
+void BulkTest::commandNames()
+{
+    QCOMPARE(Bulk::bulkCommandName(QByteArray(1, '\x01')), QString("BULK_INIT"));
+    QCOMPARE(Bulk::bulkCommandName(QByteArray(1, '\x02')), QString("BULK_MAP"));
+    QCOMPARE(Bulk::bulkCommandName(QByteArray(1, '\x04')), QString("BULK_EOF"));
+    QCOMPARE(Bulk::bulkCommandName(QByteArray(1, '\x03')), QString());
+    QCOMPARE(Bulk::bulkCommandName(QByteArray(1, '\x83')), QString());
+    QCOMPARE(Bulk::bulkCommandName(QByteArray(1, '\x09')), QString("Unnown bulk type: 9"));
+}
+
+MORVANE_TEST_GUILESS_MAIN(BulkTest)
+#include "tst_bulk.moc"

@@ -1,0 +1,394 @@
+#include "logcapture.h"
+#include "testenvironment.h"
+#include "tunnelfixture.h"
+#include "tunnelprotocol.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using core::Vorx;
+using namespace tunneltest;
+namespace proto = core::tunnel;
+
+class TunnelSessionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openingFramesAndProof();
+    void alternativeKeyForItsTunnelOnly();
+    void phoneMasking_data();
+    void phoneMasking();
+    void sessionHack_data();
+    void sessionHack();
+    void initAnswers_data();
+    void initAnswers();
+    void datagramFaultsOnTheOpening_data();
+    void datagramFaultsOnTheOpening();
+    void missingKeySendsNothing_data();
+    void missingKeySendsNothing();
+    void unknownRelayHostFailsAfterInitWait();
+    void emptyPhoneFailsAfterPhoneWait();
+    void answerDuringOverlayIsNotWaitedFor();
+    void packetAlreadyPendingAtOpenIsDelivered();
+    void talkLengthRules();
+    void foreignFramesAreDropped_data();
+    void foreignFramesAreDropped();
+    void openStateFramesAreOnlyLogged();
+    void closeFrames();
+};
+
+void TunnelSessionTest::initTestCase()
+{
+    QVERIFY(!keyPair().publicPem.isEmpty());
+}
+
+void TunnelSessionTest::init()
+{
+    useTestKeys();
+    shortenTiming();
+}
+
+void TunnelSessionTest::cleanup()
+{
+    core::RemoteTiming::reset();
+}
+
+void TunnelSessionTest::openingFramesAndProof()
+{
+    Rig rig;
+    QVERIFY(rig.listening);
+    LogCapture log;
+    QVERIFY(rig.open());
+
+    const auto frames = rig.relay.frames();
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames.at(0).frame.type(), int(proto::Init));
+    QCOMPARE(frames.at(0).frame.wireSize, 267);
+    QCOMPARE(frames.at(1).frame.type(), int(proto::Con1));
+    QCOMPARE(frames.at(1).frame.wireSize, 16);
+    QCOMPARE(frames.at(2).frame.type(), int(proto::Con2));
+    QCOMPARE(frames.at(2).frame.wireSize, 29);
+    QCOMPARE(rig.relay.events(), (QStringList{"INIT ok", "CON1 ok", "CON2 ok"}));
+    QCOMPARE(rig.relay.lastInitRegistration(), registration);
+    QCOMPARE(rig.hub.timerIntervals, (QList<int>{1000, 1000}));
+    QVERIFY(rig.hub.uploadedBytes == 267 + 16 + 29);
+
+    // The registration code travels only encrypted: never in the log, nor the key texts.
+    const QString all = log.lines().join('\n');
+    QVERIFY(!all.contains(QString::fromLatin1(registration)));
+    QVERIFY(!all.contains(QString::fromLatin1(keyText)));
+    QVERIFY(log.contains("Init OK"));
+
+    // The session works: an echoed packet comes back.
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    rig.tunnel->sendData("\x01\x00\x03");
+    QVERIFY(talk.wait(2000));
+    QCOMPARE(talk.first().first().toByteArray(), QByteArray("\x01\x00\x03"));
+}
+
+void TunnelSessionTest::alternativeKeyForItsTunnelOnly()
+{
+    {
+        Rig rig(proto::alternativeKeyPort);
+        if (!rig.listening)
+            QSKIP("UDP port 8082 is taken on this machine");
+        QVERIFY(rig.open());
+        QCOMPARE(rig.relay.lastInitKeyText(), keyText8082);
+        QCOMPARE(rig.relay.frames().at(2).frame.wireSize, 29);
+    }
+    Rig rig;
+    QVERIFY(rig.open());
+    QCOMPARE(rig.relay.lastInitKeyText(), keyText);
+}
+
+void TunnelSessionTest::phoneMasking_data()
+{
+    QTest::addColumn<QByteArray>("phone");
+    QTest::addColumn<QByteArray>("masked");
+    // Worked out by hand for the key text "Kq7Tx2mB".
+    QTest::newRow("gets a plus") << QByteArray("420123456789") << QByteArray("+066367634363");
+    QTest::newRow("has a plus") << QByteArray("+420123456789") << QByteArray("+066367634363");
+    QTest::newRow("two zeros") << QByteArray("00420123456789") << QByteArray("86882565232523");
+    QTest::newRow("leading zero") << QByteArray("0123456789") << QByteArray("8769690967");
+    QTest::newRow("nine characters") << QByteArray("123456789") << QByteArray("987070107");
+    QTest::newRow("second zero") << QByteArray("1012345678") << QByteArray("9658589856");
+    QTest::newRow("past sixteen") << QByteArray("12345678901234567890")
+                                  << QByteArray("+76969096769672767890");
+    QTest::newRow("non-digits stay") << QByteArray("12a4") << QByteArray("98a0");
+}
+
+void TunnelSessionTest::phoneMasking()
+{
+    QFETCH(QByteArray, phone);
+    QFETCH(QByteArray, masked);
+    QCOMPARE(Vorx::fnv1a64(""), 0xcbf29ce484222325ULL);
+    QCOMPARE(Vorx::fnv1a64("a"), 0xaf63dc4c8601ec8cULL);
+    QCOMPARE(Vorx::maskPhoneNumber(phone, keyText), masked);
+}
+
+void TunnelSessionTest::sessionHack_data()
+{
+    QTest::addColumn<bool>("hack");
+    QTest::addColumn<bool>("zeroByte");
+    QTest::addColumn<int>("expected"); // -1: the relay's own byte
+    QTest::newRow("hack, zero") << true << true << 1;
+    QTest::newRow("no hack, zero") << false << true << 0;
+    QTest::newRow("hack, non-zero") << true << false << -1;
+}
+
+void TunnelSessionTest::sessionHack()
+{
+    QFETCH(bool, hack);
+    QFETCH(bool, zeroByte);
+    QFETCH(int, expected);
+    Rig rig;
+    rig.parameters.sessionHack = hack;
+    rig.relay.faults.zeroSessionInHeartbeat = zeroByte;
+    LogCapture log;
+    QVERIFY(rig.open());
+    QCOMPARE(log.contains("session changed to 1"), hack && zeroByte);
+    rig.tunnel->sendData("x");
+    QTRY_COMPARE(rig.relay.framesOfType(proto::Talk).size(), 1);
+    const int used = rig.relay.framesOfType(proto::Talk).first().sessionByte;
+    QCOMPARE(used, expected < 0 ? int(rig.relay.sessionByte()) : expected);
+}
+
+void TunnelSessionTest::initAnswers_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("type code 10") << int(sim::RelayServer::AuthShape::Type10) << true
+                                  << QStringList{"Init OK"};
+    QTest::newRow("short") << int(sim::RelayServer::AuthShape::Short) << false
+                           << QStringList{"Wrong init packet size!"};
+    QTest::newRow("none") << int(sim::RelayServer::AuthShape::Missing) << false
+                          << QStringList{"Init timed out!", "Init failed!"};
+}
+
+void TunnelSessionTest::initAnswers()
+{
+    QFETCH(int, shape);
+    QFETCH(bool, connects);
+    QFETCH(QStringList, log);
+    Rig rig;
+    rig.relay.faults.auth = sim::RelayServer::AuthShape(shape);
+    LogCapture capture;
+    QCOMPARE(rig.open(), connects);
+    for (const QString& line : log)
+        QVERIFY2(capture.contains(line), qPrintable(line));
+    // A refused opening goes no further than INIT.
+    QCOMPARE(rig.relay.framesOfType(proto::Con1).size(), connects ? 1 : 0);
+}
+
+void TunnelSessionTest::datagramFaultsOnTheOpening_data()
+{
+    QTest::addColumn<int>("drop");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("AUTH lost") << 1 << 0 << false;
+    QTest::newRow("answers late but in time") << 0 << 100 << true;
+}
+
+void TunnelSessionTest::datagramFaultsOnTheOpening()
+{
+    QFETCH(int, drop);
+    QFETCH(int, delayMs);
+    QFETCH(bool, connects);
+    Rig rig;
+    rig.relay.faults.toHost.drop = drop;
+    rig.relay.faults.toHost.delay = delayMs ? 2 : 0;
+    rig.relay.faults.toHost.delayMs = delayMs;
+    QCOMPARE(rig.open(), connects);
+    if (!connects)
+        return;
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    rig.tunnel->sendData("after");
+    QVERIFY(talk.wait(2000));
+    QCOMPARE(talk.first().first().toByteArray(), QByteArray("after"));
+}
+
+void TunnelSessionTest::missingKeySendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("pem");
+    QTest::newRow("no key text") << QByteArray() << keyPair().publicPem;
+    QTest::newRow("no public key") << keyText << QByteArray();
+    QTest::newRow("unreadable public key") << keyText << QByteArray("-----BEGIN PUBLIC KEY-----\nAAAA\n");
+}
+
+void TunnelSessionTest::missingKeySendsNothing()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, pem);
+    setRemoteSettings(key, keyText8082, pem);
+    Rig rig;
+    LogCapture log;
+    QVERIFY(!rig.open());
+    QVERIFY(log.contains("Relay key not configured"));
+    QVERIFY(rig.hub.timerIntervals.isEmpty());
+    QTest::qWait(20);
+    QVERIFY(rig.relay.frames().isEmpty());
+}
+
+void TunnelSessionTest::unknownRelayHostFailsAfterInitWait()
+{
+    Rig rig;
+    rig.parameters.address = QStringLiteral("relay.invalid");
+    LogCapture log;
+    QVERIFY(!rig.open());
+    QVERIFY(log.contains("writeDatagram failed!"));
+    QVERIFY(log.lines().indexOf("Init timed out!") < log.lines().indexOf("Init failed!"));
+    QVERIFY(log.lines().contains("Init timed out!"));
+    QCOMPARE(rig.hub.timerIntervals, QList<int>{1000});
+}
+
+void TunnelSessionTest::emptyPhoneFailsAfterPhoneWait()
+{
+    Rig rig;
+    rig.parameters.phone.clear();
+    LogCapture log;
+    QVERIFY(!rig.open());
+    QVERIFY(log.contains("Phone number is empty!"));
+    QVERIFY(log.contains("AuthPhone timed out!"));
+    QCOMPARE(rig.relay.framesOfType(proto::Con2).size(), 0);
+    QCOMPARE(rig.hub.timerIntervals.size(), 2);
+}
+
+void TunnelSessionTest::answerDuringOverlayIsNotWaitedFor()
+{
+    core::RemoteTiming timing = core::RemoteTiming::current();
+    timing.phoneWaitMs = 60000; // never reached if the early answer is remembered
+    core::RemoteTiming::set(timing);
+    Rig rig;
+    rig.hub.settleMs = 50; // the relay's answers arrive while the overlay takes the timer
+    LogCapture log;
+    QVERIFY(rig.open());
+    QVERIFY(!log.contains("timed out"));
+}
+
+void TunnelSessionTest::packetAlreadyPendingAtOpenIsDelivered()
+{
+    Rig rig;
+    rig.hub.settleMs = 50;
+    QObject::connect(&rig.relay, &sim::RelayServer::sessionOpened, &rig.relay,
+                     [&] { rig.relay.sendFrame(0x50 + proto::Talk, "early"); });
+    rig.make();
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    QVERIFY(rig.open());
+    QTRY_COMPARE(talk.size(), 1);
+    QCOMPARE(talk.first().first().toByteArray(), QByteArray("early"));
+}
+
+void TunnelSessionTest::talkLengthRules()
+{
+    Rig rig;
+    QVERIFY(rig.open());
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    LogCapture log;
+    const quint8 talkType = 0x50 + proto::Talk;
+    rig.relay.sendCustomFrame(rig.relay.sessionByte(), rig.relay.deviceId(), talkType, "abcdef", 7);
+    rig.relay.sendCustomFrame(rig.relay.sessionByte(), rig.relay.deviceId(), talkType, "abcdef", 3);
+    rig.relay.sendCustomFrame(rig.relay.sessionByte(), rig.relay.deviceId(), talkType, "", 0);
+    QTRY_COMPARE(talk.size(), 2);
+    QCOMPARE(talk.at(0).first().toByteArray(), QByteArray("abc"));
+    QCOMPARE(talk.at(1).first().toByteArray(), QByteArray());
+    QCOMPARE(log.count("Wrong data length!"), 1);
+}
+
+void TunnelSessionTest::foreignFramesAreDropped_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("session byte") << "session";
+    QTest::newRow("device id") << "device";
+    QTest::newRow("type pattern") << "pattern";
+    QTest::newRow("other sender") << "sender";
+    QTest::newRow("bad trailer") << "crc";
+}
+
+void TunnelSessionTest::foreignFramesAreDropped()
+{
+    QFETCH(QString, fault);
+    Rig rig;
+    QVERIFY(rig.open());
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    QSignalSpy counted(rig.tunnel.get(), &Vorx::recieved);
+    const quint8 session = rig.relay.sessionByte();
+    const quint32 id = rig.relay.deviceId();
+    const quint8 talkType = 0x50 + proto::Talk;
+    if (fault == "session") {
+        rig.relay.sendCustomFrame(quint8(session + 1), id, talkType, "bad");
+    } else if (fault == "device") {
+        rig.relay.sendCustomFrame(session, id ^ 1, talkType, "bad");
+    } else if (fault == "pattern") {
+        rig.relay.sendCustomFrame(session, id, 0x60 + proto::Talk, "bad");
+    } else if (fault == "sender") {
+        rig.relay.faults.answerFromOtherSocket = true;
+        rig.relay.sendFrame(talkType, "bad");
+        rig.relay.faults.answerFromOtherSocket = false;
+    } else {
+        QByteArray wire = sim::relaycodec::encode(proto::flagsNibble, session, id, talkType, "bad");
+        wire[wire.size() - 1] = char(wire.at(wire.size() - 1) ^ 1);
+        rig.relay.sendDatagram(wire);
+    }
+    rig.relay.sendFrame(talkType, "good");
+    QTRY_COMPARE(counted.size(), 2); // every datagram counts
+    QTest::qWait(20);
+    QCOMPARE(talk.size(), 1);
+    QCOMPARE(talk.first().first().toByteArray(), QByteArray("good"));
+}
+
+void TunnelSessionTest::openStateFramesAreOnlyLogged()
+{
+    Rig rig;
+    QVERIFY(rig.open());
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    QSignalSpy bulkFile(rig.tunnel.get(), &Vorx::recievedBulkFile);
+    LogCapture log;
+    rig.relay.sendClose();
+    rig.relay.sendFrame(0x50 + proto::Heartbeat, "");
+    rig.relay.sendFrame(0x50 + proto::Cfg, "");
+    rig.relay.sendFrame(0x5B, "");
+    rig.relay.sendFrame(0x50 + proto::Bulk, "");             // no payload at all
+    rig.relay.sendFrame(0x50 + proto::Bulk, "\x04\x01\x07"); // no transfer announced
+    rig.relay.sendFrame(0x50 + proto::Talk, "still open");
+    QTRY_COMPARE(talk.size(), 1);
+    for (const char* line : {"PROTO_CLOSE", "PROTO_HB", "PROTO_CFG", "Unknown protocol:11", "BULK_EOF"})
+        QVERIFY2(log.contains(line), line);
+    QVERIFY(log.contains("Bulk frame without payload"));
+    QCOMPARE(bulkFile.size(), 0);
+}
+
+void TunnelSessionTest::closeFrames()
+{
+    {
+        // Never connected: one CLOSE with the opening identity and the proof of 0.
+        Rig rig;
+        rig.make();
+        rig.tunnel.reset();
+        QTRY_COMPARE(rig.relay.framesOfType(proto::Close).size(), 1);
+        const sim::RelayFrame close = rig.relay.framesOfType(proto::Close).first();
+        QCOMPARE(close.sessionByte, quint8(0x4D));
+        QCOMPARE(close.deviceId, 0u);
+        QCOMPARE(close.payload, rig.relay.expectedProof(0));
+        QCOMPARE(close.wireSize, 16);
+    }
+    // The host's disconnect: its own close, then the destructor's.
+    Rig rig;
+    QVERIFY(rig.open());
+    QSignalSpy uploaded(rig.tunnel.get(), &Vorx::uploaded);
+    rig.tunnel->closeSession();
+    QCOMPARE(uploaded.size(), 1);
+    rig.tunnel.reset();
+    QTRY_COMPARE(rig.relay.closeProofs().size(), 2);
+    const QByteArray proof = rig.relay.expectedProof(rig.relay.currentSessionValue());
+    QCOMPARE(rig.relay.closeProofs(), (QList<QByteArray>{proof, proof}));
+}
+
+MORVANE_TEST_GUILESS_MAIN(TunnelSessionTest)
+#include "tst_tunnelsession.moc"
