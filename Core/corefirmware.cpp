@@ -127,7 +127,8 @@ bool Core::checkUpdatesAtStart()
     connect(&downloader, &Downloader::autoUpdateChanged, this, &Core::setAutoUpdate);
     connect(&downloader, &Downloader::showLoaderSignal, this,
             [this](bool show, const QString& text) { gui->showLoader(show, text); });
-    if (QObject* hub = gui->hubObject()) {
+    QObject* hub = gui->hubObject();
+    if (hub && hub->metaObject()->indexOfSlot("setLoaderMax(int)") >= 0) {
         connect(&downloader, SIGNAL(setLoaderMaxSignal(int)), hub, SLOT(setLoaderMax(int)));
         connect(&downloader, SIGNAL(setLoaderValueSignal(int)), hub, SLOT(setLoaderValue(int)));
     }

@@ -116,6 +116,7 @@ private:
     Outcome outcome;
     QList<bool> autoUpdateChanges;
     int firmwareFailures = 0;
+    QByteArray originalTemp;
 };
 
 void TestUpdateClient::initTestCase()
@@ -140,6 +141,10 @@ void TestUpdateClient::init()
     qputenv("XDG_DATA_HOME", QFile::encodeName(work->filePath(QStringLiteral("data/deeper/share"))));
     opener.opened.clear();
     opener.succeed = true;
+    // Downloaded installers go to the temporary folder: one of the test's own.
+    originalTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(work->filePath(QStringLiteral("temp"))));
+    QVERIFY(QDir().mkpath(work->filePath(QStringLiteral("temp"))));
     outcome = Outcome();
     autoUpdateChanges.clear();
     firmwareFailures = 0;
@@ -147,6 +152,7 @@ void TestUpdateClient::init()
 
 void TestUpdateClient::cleanup()
 {
+    qputenv("TMPDIR", originalTemp);
     downloader.reset();
     server.reset();
     QDir::setCurrent(QDir::tempPath());
@@ -343,6 +349,7 @@ void TestUpdateClient::newerProgram()
     if (yes) {
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(QFileInfo(opener.opened.first()).fileName(), installer);
+        QCOMPARE(QFileInfo(opener.opened.first()).absolutePath(), work->filePath(QStringLiteral("temp")));
         QCOMPARE(readAll(opener.opened.first()), setup);
     } else {
         QVERIFY(opener.opened.isEmpty());
