@@ -46,7 +46,6 @@ DownloadDialog::DownloadDialog(QWidget* parent) : QDialog(parent), ui(new Form)
     QFont font = ui->lbText->font();
     font.setPointSize(10);
     ui->lbText->setFont(font);
-    ui->lbText->setTextFormat(Qt::PlainText);
     ui->verticalLayout->addWidget(ui->lbText);
 
     ui->lbSubtitle = new QLabel(this);

@@ -529,7 +529,9 @@ void TestUpdateClient::faultsEndTheCheckOnce()
     const QString faultPath =
         faulty == QLatin1String("module") ? "/files/" + installed : QStringLiteral("/fw/KQ-57K.gwp");
     if (kind >= 0)
-        server->setFault(faultPath, updatesim::Fault{updatesim::Fault::Kind(kind), 404, url(faultPath), 0});
+        server->setFault(faultPath,
+                         updatesim::Fault{updatesim::Fault::Kind(kind),
+                                          faulty == QLatin1String("module") ? 404 : 500, url(faultPath), 0});
 
     QJsonObject entry =
         module(QStringLiteral("kq57k"), QStringLiteral("0.0.0.036"),
