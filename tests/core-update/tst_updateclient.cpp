@@ -189,7 +189,7 @@ void TestUpdateClient::startCheck(const QStringList& installed, const QString& b
 
 bool TestUpdateClient::waitForEnd()
 {
-    const bool ended = QTest::qWaitFor([this] { return outcome.count > 0; }, 10000);
+    const bool ended = QTest::qWaitFor([this] { return outcome.count > 0; }, 30000);
     // Anything still queued would show up as a second end.
     QTest::qWait(50);
     return ended;

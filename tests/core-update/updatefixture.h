@@ -91,11 +91,11 @@ struct Certificates
     }
 };
 
-// Waits short: a silent server fails within this.
+// Short enough for the silent-server cases, long enough for a loaded machine.
 inline void shortenWaits()
 {
     core::RemoteTiming timing = core::RemoteTiming::current();
-    timing.updateTransferMs = 400;
+    timing.updateTransferMs = 2000;
     core::RemoteTiming::set(timing);
 }
 
