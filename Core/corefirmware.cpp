@@ -3,15 +3,27 @@
 #include "core.h"
 
 #include "device.h"
+#include "downloader.h"
 #include "guiinterface.h"
 #include "pluginwiring.h"
 #include "startup.h"
 
 #include <QDebug>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPluginLoader>
+#include <QSettings>
 
 namespace core {
+
+namespace {
+// Base address of the update server; empty until the user sets one.
+QString updateServerUrl(const QSettings& settings)
+{
+    return settings.value(QStringLiteral("Update/serverUrl")).toString().trimmed();
+}
+} // namespace
 
 bool Core::checkFirmware()
 {
@@ -32,8 +44,12 @@ bool Core::runFirmwareCheck(bool fromMenu)
     if (fromMenu && autoUpdate) {
         if (!askSaveBeforeLeave() || !device)
             return false;
-        if (checkUpdatesAtStart())
+        if (updateServerUrl(*settings).isEmpty()) {
+            QMessageBox::information(nullptr, tr("Kontrola aktualizací"),
+                                     tr("Adresa serveru aktualizací není nastavena (Update/serverUrl)."));
+        } else if (checkUpdatesAtStart()) {
             gui->close(true, true);
+        }
     } else if (fromMenu) {
         const QString path = QFileDialog::getOpenFileName(nullptr, QString(),
                                                           machineDataFolder() + QStringLiteral("firmware/"));
@@ -93,9 +109,45 @@ bool Core::runFirmwareCheck(bool fromMenu)
 
 bool Core::checkUpdatesAtStart()
 {
-    // The update client comes with the remote road; until then nothing is checked or installed.
-    qDebug() << "Update check is not available in this build";
-    return false;
+    QList<QPluginLoader*> scanned;
+    scanPlugins(scanned);
+    QStringList fileNames;
+    for (QPluginLoader* loader : qAsConst(scanned)) {
+        fileNames << loader->fileName();
+        loader->unload();
+        loader->deleteLater();
+    }
+    if (fileNames.isEmpty())
+        return false;
+
+    Downloader downloader;
+    downloader.setLanguage(language);
+    downloader.setAutoUpdate(autoUpdate);
+    downloader.setServerUrl(updateServerUrl(*settings));
+    connect(&downloader, &Downloader::autoUpdateChanged, this, &Core::setAutoUpdate);
+    connect(&downloader, &Downloader::showLoaderSignal, this,
+            [this](bool show, const QString& text) { gui->showLoader(show, text); });
+    QObject* hub = gui->hubObject();
+    if (hub && hub->metaObject()->indexOfSlot("setLoaderMax(int)") >= 0) {
+        connect(&downloader, SIGNAL(setLoaderMaxSignal(int)), hub, SLOT(setLoaderMax(int)));
+        connect(&downloader, SIGNAL(setLoaderValueSignal(int)), hub, SLOT(setLoaderValue(int)));
+    }
+
+    QEventLoop loop;
+    bool ended = false;
+    bool installerStarted = false;
+    const QMetaObject::Connection waiting =
+        connect(&downloader, &Downloader::updateFinished, &loop, [&](bool, Downloader::CheckType, bool quit) {
+            ended = true;
+            installerStarted = quit;
+            loop.quit();
+        });
+    downloader.checkPlugins(fileNames, applicationFolder() + QStringLiteral("/plugins"));
+    if (!ended)
+        loop.exec();
+    disconnect(waiting);
+    gui->showLoader(false, QString());
+    return installerStarted;
 }
 
 } // namespace core

@@ -13,6 +13,9 @@ struct RemoteTiming
     int bulkEofGuardMs = 10000;  // download: silence after a block before the host makes up an EOF
     int bulkUploadMs = 20000;    // upload: BULK_INIT repeat, and the wait for the next map
 
+    // Update server: a request that receives no byte for this long fails.
+    int updateTransferMs = 30000;
+
     static const RemoteTiming& current();
     static void set(const RemoteTiming& timing);
     static void reset();

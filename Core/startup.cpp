@@ -169,7 +169,9 @@ int runApplication(QApplication& app, const QString& startPath, const Core::GuiF
     const bool autoUpdate = settings.value(QStringLiteral("autoUpdate"), true).toBool();
     Core controller(&app, &settings, &appTranslator, &qtTranslator, language, autoUpdate, &start, guiFactory);
 
-    // The automatic update check runs here, before anything is shown, once the update client exists.
+    // An installer started by the update check takes over: nothing of the program is shown.
+    if (autoUpdate && controller.checkUpdatesAtStart())
+        return 0;
     QTimer::singleShot(0, &controller, &Core::start);
     return app.exec();
 }

@@ -476,14 +476,15 @@ private slots:
                                          << QStringList() << QStringList() << "-" << true << false;
         QTest::newRow("auto invalid file") << false << true << 0 << int(FirmwareFileInvalid) << "2.0"
                                            << QStringList() << QStringList() << "-" << true << false;
+        // From the menu the box saying that no update server is set comes first.
         QTest::newRow("menu up to date")
-            << true << true << 0 << int(FirmwareUpToDate) << "2.0" << QStringList{"Ok"}
+            << true << true << 0 << int(FirmwareUpToDate) << "2.0" << QStringList{"Ok", "Ok"}
             << QStringList{upToDate} << "-" << true << false;
         QTest::newRow("menu invalid file")
-            << true << true << 0 << int(FirmwareFileInvalid) << "2.0" << QStringList{"Ok"}
+            << true << true << 0 << int(FirmwareFileInvalid) << "2.0" << QStringList{"Ok", "Ok"}
             << QStringList{upToDate} << "-" << true << false;
         QTest::newRow("menu available cancel")
-            << true << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Cancel"}
+            << true << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Ok", "Cancel"}
             << QStringList{available} << "-" << false << false;
         QTest::newRow("menu storno at the save question")
             << true << true << 2 << int(FirmwareUpToDate) << "2.0" << QStringList{"#stornoButton"}
@@ -629,7 +630,7 @@ private slots:
         clearCallLog(root);
         host.hub->calls.clear();
         testsupport::ModalAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
+        answerer.press(QMessageBox::Ok).press(QMessageBox::Ok); // no update server set, then the firmware
         emit host.hub->checkFirmware();
         QVERIFY(answerer.allAnswered());
         QCOMPARE(callCount(root, QStringLiteral("checkFirmware")), 1);

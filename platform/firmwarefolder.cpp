@@ -1,0 +1,13 @@
+#include "firmwarefolder.h"
+
+#include <QStandardPaths>
+
+namespace platform {
+
+QString firmwareFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Quorvalen/Morvane/firmware/");
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+// Serves a folder as the update server on loopback for trying the program by hand.
+// The folder holds manifest.json (answered at "/morvane-release/") and the files it names.
+
+#include "updateserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvane-update-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("HTTPS update server on 127.0.0.1 serving a folder"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("folder with manifest.json and the files"));
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("port to listen on"),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    const QString folder = QDir(parser.positionalArguments().first()).absolutePath();
+    // The certificates are made once and kept, so the CA needs to be trusted only once.
+    const QString certificates =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/certificates");
+    updatesim::TestCertificates made;
+    if (QFile::exists(certificates + QStringLiteral("/server.pem"))) {
+        auto read = [&](const QString& name) {
+            QFile file(certificates + '/' + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        made.caFile = certificates + QStringLiteral("/ca.pem");
+        made.server = QSslCertificate(read(QStringLiteral("server.pem")));
+        made.serverKey = QSslKey(read(QStringLiteral("server.key")), QSsl::Ec);
+    } else {
+        made = updatesim::TestCertificates::make(certificates);
+    }
+    if (!made.isValid()) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(made.error.isEmpty() ? QStringLiteral("bad certificates") : made.error));
+        return 1;
+    }
+
+    updatesim::UpdateServer server(made.server, made.serverKey);
+    server.setFolder(folder);
+    if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
+        std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    QObject::connect(
+        &server, &updatesim::UpdateServer::requestReceived, [](const updatesim::RequestRecord& r) {
+            std::printf("%s %s  [%s]\n", qPrintable(r.method), qPrintable(r.path), qPrintable(r.userAgent));
+            std::fflush(stdout);
+        });
+    std::printf("serving %s on port %d\n", qPrintable(folder), server.serverPort());
+    std::printf("setting   [Update] serverUrl=%s\n", qPrintable(server.baseUrl()));
+    std::printf("trust CA  %s\n", qPrintable(made.caFile));
+    std::fflush(stdout);
+    return app.exec();
+}
