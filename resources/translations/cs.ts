@@ -221,7 +221,17 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/corefirmware.cpp" line="+58"/>
+        <location filename="../../Core/corefirmware.cpp" line="+48"/>
+        <source>Kontrola aktualizací</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Adresa serveru aktualizací není nastavena (Update/serverUrl).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>Aktualizovat</source>
         <translation type="unfinished"></translation>
     </message>
@@ -264,6 +274,93 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+0"/>
         <source>Firmware zařízení je aktuální</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>core::DownloadDialog</name>
+    <message>
+        <location filename="../../Core/downloaddialog.cpp" line="+69"/>
+        <source>Stáhnout a aktualizovat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Odložit aktualizaci</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>core::DownloadModuleDialog</name>
+    <message>
+        <location line="-17"/>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="+59"/>
+        <source>Přehled změn:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="-9"/>
+        <source>Program ke stažení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Stáhnout a aktualizovat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktualizovat později</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Automatická kontrola aktualizací</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>core::Downloader</name>
+    <message>
+        <location filename="../../Core/downloader.cpp" line="+332"/>
+        <source>Kontrola aktualizací</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Nalezena nová verze Morvaneu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktualizovat?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nová verze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+43"/>
+        <location line="+216"/>
+        <source>Čekejte prosím</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-186"/>
+        <source>Stahování aktualizace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Stahování firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Stahování seznamu změn</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -222,7 +222,17 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Cannot read the file</translation>
     </message>
     <message>
-        <location filename="../../Core/corefirmware.cpp" line="+58"/>
+        <location filename="../../Core/corefirmware.cpp" line="+48"/>
+        <source>Kontrola aktualizací</source>
+        <translation>Update check</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Adresa serveru aktualizací není nastavena (Update/serverUrl).</source>
+        <translation>The update server address is not set (Update/serverUrl).</translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>Aktualizovat</source>
         <translation>Update</translation>
     </message>
@@ -266,6 +276,93 @@ The file was saved with a password other than the one the setting “%2” gives
         <location line="+0"/>
         <source>Firmware zařízení je aktuální</source>
         <translation>The device firmware is up to date</translation>
+    </message>
+</context>
+<context>
+    <name>core::DownloadDialog</name>
+    <message>
+        <location filename="../../Core/downloaddialog.cpp" line="+69"/>
+        <source>Stáhnout a aktualizovat</source>
+        <translation>Download and update</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Odložit aktualizaci</source>
+        <translation>Postpone the update</translation>
+    </message>
+</context>
+<context>
+    <name>core::DownloadModuleDialog</name>
+    <message>
+        <location line="-17"/>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="+59"/>
+        <source>Přehled změn:</source>
+        <translation>Changes:</translation>
+    </message>
+    <message>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="-9"/>
+        <source>Program ke stažení</source>
+        <translation>Software to download</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Stáhnout a aktualizovat</source>
+        <translation>Download and update</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktualizovat později</source>
+        <translation>Update later</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Automatická kontrola aktualizací</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+</context>
+<context>
+    <name>core::Downloader</name>
+    <message>
+        <location filename="../../Core/downloader.cpp" line="+332"/>
+        <source>Kontrola aktualizací</source>
+        <translation>Checking for updates</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Nalezena nová verze Morvaneu</source>
+        <translation>A new version of Morvane was found</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktualizovat?</source>
+        <translation>Update?</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nová verze</source>
+        <translation>New version</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+43"/>
+        <location line="+216"/>
+        <source>Čekejte prosím</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <location line="-186"/>
+        <source>Stahování aktualizace</source>
+        <translation>Downloading the update</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Stahování firmware</source>
+        <translation>Downloading firmware</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Stahování seznamu změn</source>
+        <translation>Downloading the change log</translation>
     </message>
 </context>
 <context>
