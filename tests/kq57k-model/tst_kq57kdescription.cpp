@@ -4,6 +4,7 @@
 #include "testenvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -215,6 +217,7 @@ private slots:
     void builtInCodesComeFromSettings();
     void jsonRoundTrip();
     void everyTextHasEnglish();
+    void extractedTextsReachTranslationSources();
 };
 
 void TestKq57kDescription::treeMatchesStructureTable()
@@ -499,22 +502,49 @@ void TestKq57kDescription::everyTextHasEnglish()
     for (const QString& text : english - texts)
         problems << QStringLiteral("not in the description: ") + text;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
 
-    // The extraction for the translation sources finds what the items translate.
+void TestKq57kDescription::extractedTextsReachTranslationSources()
+{
+    // The translation build step: the script's source read by lupdate gives exactly what the items translate.
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        QSKIP("python3 is not installed");
-    QProcess extract;
-    extract.start(python, {QStringLiteral(KQ57K_EXTRACT_SCRIPT), QStringLiteral("--list"),
-                           QStringLiteral(KQ57K_DESCRIPTION)});
-    QVERIFY(extract.waitForFinished(30000));
-    QCOMPARE(extract.exitCode(), 0);
-    QSet<QString> extracted;
-    const QStringList output =
-        QString::fromUtf8(extract.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    for (const QString& line : output)
-        extracted << line;
-    QCOMPARE(extracted, texts);
+    if (python.isEmpty() || !QFileInfo::exists(QStringLiteral(KQ57K_LUPDATE)))
+        QSKIP("python3 or lupdate is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("KQ57K.description-texts.cpp"));
+    const QString ts = dir.filePath(QStringLiteral("en.ts"));
+    auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    };
+    QVERIFY(run(python, {QStringLiteral(KQ57K_EXTRACT_SCRIPT), QStringLiteral(KQ57K_DESCRIPTION),
+                         QStringLiteral("-o"), source}));
+    QVERIFY(run(QStringLiteral(KQ57K_LUPDATE), {QStringLiteral("-silent"), QStringLiteral("-source-language"),
+                                                QStringLiteral("cs_CZ"), QStringLiteral("-target-language"),
+                                                QStringLiteral("en"), source, QStringLiteral("-ts"), ts}));
+
+    QFile file(ts);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString context;
+    QSet<QString> messages;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            messages << context + '\t' + xml.readElementText();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+    bool ok = false;
+    Configuration configuration(&ok);
+    QVERIFY(ok);
+    QCOMPARE(messages, textsOf(configuration));
 }
 
 MORVANE_TEST_MAIN(TestKq57kDescription)
