@@ -134,6 +134,7 @@ bool Configuration::loadDescription(const QString& path)
         return false;
     }
 
+    // The description leaves the built-in codes empty: they are the host's settings.
     setDescriptionDefault(description, {"settings", "settings", "programmingCodeLabel", "programmingCode"}, 0,
                           factoryProgrammingCode());
     setDescriptionDefault(description, {"settings", "gsm", "usernameLabel", "username"}, 0, defaultApnUser());
