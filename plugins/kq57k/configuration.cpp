@@ -1,0 +1,367 @@
+#include "configuration.h"
+
+#include "deviceinfo.h"
+#include "model.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSettings>
+
+namespace moduleKQ_57K {
+
+namespace {
+
+using Framework::Item;
+
+// Host settings that hold the plug-in's built-in codes.
+const char* const SettingsGroup = "KQ-57K";
+const char* const ProgrammingCodeKey = "programmingCode";
+const char* const ApnUserKey = "apnUser";
+const char* const ApnPasswordKey = "apnPassword";
+const char* const FactoryProgrammingCode = "XJ";
+const char* const FactoryApnUser = "kalumbro";
+const char* const FactoryApnPassword = "kalumbro";
+
+QString builtInSetting(const char* key, const char* factoryValue)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
+                       QStringLiteral("Morvane"));
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    return settings.value(QLatin1String(key), QLatin1String(factoryValue)).toString();
+}
+
+// Writes `value` as the default of the description member at `path`; a description
+// without that member is left as it is.
+bool setDescriptionDefault(QJsonObject& object, const QStringList& path, int depth, const QString& value)
+{
+    const QString& key = path.at(depth);
+    if (!object.value(key).isObject())
+        return false;
+    QJsonObject member = object.value(key).toObject();
+    if (depth + 1 == path.size())
+        member.insert(QStringLiteral("_default_value"), value);
+    else if (!setDescriptionDefault(member, path, depth + 1, value))
+        return false;
+    object.insert(key, member);
+    return true;
+}
+
+Item* findItem(Item* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    for (Item* child : root->children()) {
+        if (child->objectName() == name)
+            return child;
+        if (Item* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Configuration::Configuration(bool* ok, QObject* parent, const QString& descriptionPath)
+    : QObject(parent), topItem(QStringLiteral("topItem"))
+{
+    Item::registerMetaTypes();
+    const bool success = loadDescription(descriptionPath);
+    if (ok)
+        *ok = success;
+    if (!success)
+        return;
+    usersModel = new Framework::Model(users, true);
+    inputsModel = new Framework::Model(inputs, true);
+    outputsModel = new Framework::Model(outputs, true);
+    textsModel = new Framework::Model(texts, true);
+    informationsModel = new Framework::Model(informations, true);
+    eventsModel = new Framework::Model(events, false);
+}
+
+Configuration::~Configuration()
+{
+    // The models go before the tree they watch.
+    delete usersModel;
+    delete inputsModel;
+    delete outputsModel;
+    delete textsModel;
+    delete informationsModel;
+    delete eventsModel;
+}
+
+QString Configuration::factoryProgrammingCode()
+{
+    return builtInSetting(ProgrammingCodeKey, FactoryProgrammingCode);
+}
+
+QString Configuration::defaultApnUser()
+{
+    return builtInSetting(ApnUserKey, FactoryApnUser);
+}
+
+QString Configuration::defaultApnPassword()
+{
+    return builtInSetting(ApnPasswordKey, FactoryApnPassword);
+}
+
+bool Configuration::loadDescription(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        qDebug() << "Cannot find configuration file!";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Unable to open json file!";
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote() << "Json parse error!" << error.errorString() << error.offset;
+        return false;
+    }
+    if (!document.isObject()) {
+        qDebug() << "Json is not an object!";
+        return false;
+    }
+    QJsonObject description = document.object();
+    if (description.isEmpty()) {
+        qDebug() << "Json object is empty!";
+        return false;
+    }
+
+    // The description leaves the built-in codes empty: they are the host's settings.
+    setDescriptionDefault(description, {"settings", "settings", "programmingCodeLabel", "programmingCode"}, 0,
+                          factoryProgrammingCode());
+    setDescriptionDefault(description, {"settings", "gsm", "usernameLabel", "username"}, 0, defaultApnUser());
+    setDescriptionDefault(description, {"settings", "gsm", "passwordLabel", "password"}, 0,
+                          defaultApnPassword());
+
+    const struct
+    {
+        const char* name;
+        Item** item;
+    } sections[] = {
+        {"users", &users},       {"inputs", &inputs}, {"outputs", &outputs},
+        {"settings", &settings}, {"texts", &texts},   {"informations", &informations},
+        {"events", &events},
+    };
+    for (const auto& section : sections) {
+        const QString name = QLatin1String(section.name);
+        if (!description.contains(name)) {
+            qDebug().noquote() << QStringLiteral("Json does not contain %1 object!").arg(name);
+            return false;
+        }
+        QJsonObject member = description.value(name).toObject();
+        *section.item = new Item(name, &topItem, member);
+    }
+    return true;
+}
+
+void Configuration::setUpdatesEnabled(bool on)
+{
+    for (Framework::Model* model : {usersModel, inputsModel, outputsModel, textsModel, informationsModel}) {
+        if (model)
+            model->setUpdatesEnabled(on);
+    }
+}
+
+void Configuration::setSource(int newSource)
+{
+    source = newSource;
+
+    // The unit's own number can only be typed in where no unit could report it.
+    Item* column = informations ? informations->children().value(1) : nullptr;
+    if (Item* phoneNumber = column ? column->children().value(11) : nullptr)
+        phoneNumber->setEditable(source == SourceOffline ? Item::EditableYes : Item::EditableInherit);
+
+    const bool remote = source == SourceRemote;
+    const bool offline = source == SourceOffline;
+    if (Item* time = findItem(settings, QStringLiteral("time")))
+        time->setEnabled(!remote && !offline);
+    if (Item* gsm = findItem(settings, QStringLiteral("gsm")))
+        gsm->setEnabled(!remote);
+    if (Item* none = findItem(settings, QStringLiteral("communicationNone")))
+        none->setEnabled(!remote);
+}
+
+void Configuration::setDynamicConfiguration(QByteArray text)
+{
+    if (text.isEmpty())
+        dynamicConfiguration.clear();
+    else
+        dynamicConfiguration = text;
+}
+
+void Configuration::setImportedConfiguration(QByteArray data, QString filter)
+{
+    if (data.isEmpty()) {
+        importedConfiguration.clear();
+        return;
+    }
+    importedConfiguration = data;
+    importFilter = filter;
+}
+
+void Configuration::load()
+{
+    setUpdatesEnabled(false);
+    if (source != SourceOffline) {
+        emit loadSignal(&topItem);
+        return;
+    }
+    bool differs = false;
+    applyDynamicConfiguration(&differs);
+    topItem.reset(0);
+    setUpdatesEnabled(true);
+    emit configurationLoaded(true);
+    if (differs)
+        emit configurationDiffers();
+}
+
+void Configuration::loaded(bool ok)
+{
+    // Cleared before anyone hears of the answer, so a reload asked for from there holds.
+    const bool onlyDevice = deviceOnly;
+    deviceOnly = false;
+
+    bool differs = false;
+    if (ok) {
+        if (!onlyDevice)
+            applyDynamicConfiguration(&differs);
+        topItem.reset(0);
+        setUpdatesEnabled(true);
+    }
+    if (onlyDevice)
+        emit deviceLoaded(ok);
+    else
+        emit configurationLoaded(ok);
+    if (ok && differs)
+        emit configurationDiffers();
+}
+
+void Configuration::reloadFromDevice()
+{
+    setUpdatesEnabled(false);
+    deviceOnly = true;
+    emit loadSignal(&topItem);
+}
+
+bool Configuration::applyDynamicConfiguration(bool* differs)
+{
+    if (dynamicConfiguration.isEmpty()) {
+        qDebug() << "Dynamic configuration is empty";
+        return true;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(dynamicConfiguration, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote() << "Dynamic configurations json parse error!" << error.errorString()
+                           << error.offset;
+        return false;
+    }
+    if (!document.isObject()) {
+        qDebug() << "Json is not an object!";
+        return false;
+    }
+    const QJsonObject object = document.object();
+    if (object.isEmpty()) {
+        qDebug() << "Json object is empty!";
+        return false;
+    }
+
+    const bool offline = source == SourceOffline;
+    setUpdatesEnabled(false);
+    const int changed = topItem.fromJson(object, offline, false);
+    if (differs)
+        *differs = changed >= 1 && !offline;
+    setUpdatesEnabled(true);
+    return true;
+}
+
+bool Configuration::importConfiguration()
+{
+    if (importedConfiguration.isEmpty()) {
+        qDebug() << "Imported configuration is empty";
+        return false;
+    }
+    setUpdatesEnabled(false);
+    topItem.reset(1);
+
+    bool ok = false;
+    if (importFilters().contains(importFilter)) {
+        ok = importWebServiceExport(importedConfiguration);
+    } else {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(importedConfiguration, &error);
+        if (error.error != QJsonParseError::NoError) {
+            // The bytes hold the programming code, the SIM PIN and the APN password: never logged.
+            qDebug().noquote() << "Imported configurations json parse error!" << error.errorString()
+                               << "at offset" << error.offset << "of" << importedConfiguration.size()
+                               << "bytes";
+        } else if (!document.isObject()) {
+            qDebug() << "Json is not an object!";
+        } else if (document.object().isEmpty()) {
+            qDebug() << "Json object is empty!";
+        } else {
+            topItem.fromJson(document.object(), false, true);
+            ok = true;
+        }
+    }
+    setUpdatesEnabled(true);
+    return ok;
+}
+
+bool Configuration::importWebServiceExport(const QByteArray& data)
+{
+    qDebug() << "Web-service import is not available;" << data.size() << "bytes not read";
+    return false;
+}
+
+QStringList Configuration::importFilters() const
+{
+    return {tr("Nastavení ") + QStringLiteral("MyQUORVALEN (*.txt)"),
+            tr("Nastavení z KQ-57") + QStringLiteral(" (*.kq57)")};
+}
+
+void Configuration::revert()
+{
+    setUpdatesEnabled(false);
+    topItem.reset(0);
+    setUpdatesEnabled(true);
+}
+
+void Configuration::save()
+{
+    if (source == SourceOffline) {
+        emit configurationSaved(true);
+        return;
+    }
+    emit saveSignal(&topItem);
+}
+
+void Configuration::saved(bool ok)
+{
+    importedConfiguration.clear();
+    // A local save is followed by a fresh read of the unit, which gives the stored values.
+    if (source == SourceRemote || source == SourceOffline) {
+        setUpdatesEnabled(false);
+        topItem.apply();
+        setUpdatesEnabled(true);
+    }
+    emit configurationSaved(ok);
+}
+
+void Configuration::setEditable(bool editable)
+{
+    for (Framework::Model* model : {usersModel, inputsModel, outputsModel, textsModel, informationsModel}) {
+        if (model)
+            model->setEditable(editable);
+    }
+}
+
+} // namespace moduleKQ_57K
