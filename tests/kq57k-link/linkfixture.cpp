@@ -211,13 +211,19 @@ void Recorder::savedSignal(bool ok)
 
 const char* const DescriptionTree::defaultPath = ":/kq57k-fixture.json";
 
-DescriptionTree::DescriptionTree(const QString& path)
+QJsonObject DescriptionTree::read(const QString& path)
 {
     initFixtureResources();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("Cannot read %s", qPrintable(path));
-    const QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+DescriptionTree::DescriptionTree(const QString& path) : DescriptionTree(read(path)) {}
+
+DescriptionTree::DescriptionTree(const QJsonObject& description)
+{
     for (const char* name : {"users", "inputs", "outputs", "settings", "texts", "informations", "events"}) {
         const QString key = QLatin1String(name);
         if (!description.contains(key))

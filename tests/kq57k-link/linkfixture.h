@@ -6,6 +6,7 @@
 #include "simulatedunit.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -92,6 +93,9 @@ public:
     static const char* const defaultPath;
 
     explicit DescriptionTree(const QString& path = QString::fromLatin1(defaultPath));
+    // From a description object (a changed copy of the test description, say).
+    explicit DescriptionTree(const QJsonObject& description);
+    static QJsonObject read(const QString& path = QString::fromLatin1(defaultPath));
     bool isComplete() const { return complete; }
 
     Framework::Item* section(int index) const;

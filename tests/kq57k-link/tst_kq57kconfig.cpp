@@ -97,6 +97,8 @@ private slots:
     void loadFillsTheTreeFromTheUnit();
     void saveWritesChangedItemsAsLines();
     void saveWithoutChangesOnlyCommits();
+    void saveFailsWithoutCommit_data();
+    void saveFailsWithoutCommit();
     void failedReadLeavesTheTree_data();
     void failedReadLeavesTheTree();
     void largeIntegersAreWrittenInDecimal();
@@ -283,6 +285,42 @@ void TestKq57kConfig::saveWithoutChangesOnlyCommits()
     LoadedLink l;
     QCOMPARE(l.fixture.save(&l.tree.top), std::optional<bool>(true));
     QCOMPARE(received(l.unit), QStringList{"config.commit=1"});
+}
+
+void TestKq57kConfig::saveFailsWithoutCommit_data()
+{
+    QTest::addColumn<bool>("columnMissing");
+    QTest::addColumn<QStringList>("lines");
+    // The users' last column is gone: the section is written up to it, and not committed.
+    QTest::newRow("users column missing")
+        << true << QStringList{"config.user[1].name = Bob", "config.input[1].name = Door"};
+    QTest::newRow("not connected") << false << QStringList{};
+}
+
+void TestKq57kConfig::saveFailsWithoutCommit()
+{
+    QFETCH(bool, columnMissing);
+    QFETCH(QStringList, lines);
+    kq57ktest::LinkFixture fixture;
+    SimulatedUnit& unit = fixture.addUnit();
+    QCOMPARE(fixture.connectTo(unit), Connector::Connected);
+    QJsonObject description = kq57ktest::DescriptionTree::read();
+    if (columnMissing) {
+        QJsonObject users = description.value("users").toObject();
+        users.remove("limitsY");
+        description.insert("users", users);
+    }
+    kq57ktest::DescriptionTree tree(description);
+    QVERIFY(tree.isComplete());
+    tree.cell(S::Users, 1, 0)->setCurrentValue("Bob");
+    tree.cell(S::Inputs, 1, 0)->setCurrentValue("Door");
+    if (!columnMissing)
+        fixture.inWorker([&] { fixture.connector().disconnectDevice(); });
+    unit.clearLog();
+
+    QCOMPARE(fixture.save(&tree.top), std::optional<bool>(false));
+    QTRY_COMPARE(received(unit), lines);
+    QCOMPARE(unit.commits(), 0);
 }
 
 void TestKq57kConfig::failedReadLeavesTheTree_data()
