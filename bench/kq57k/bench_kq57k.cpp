@@ -1,13 +1,20 @@
-// A full "config" reply (about 1,600 lines) read and parsed by readValues from the
-// simulated unit, against a plain read of the same bytes through the same
-// pseudo-terminal in the same run. Prints medians and their ratio.
+// KQ-57K link against the simulated unit, each case against a plain transfer of the same
+// bytes through the same pseudo-terminal in the same run; prints medians and their ratio:
+// - a full "config" reply (about 1,600 lines) read and parsed by readValues;
+// - a full configuration load into the parameter tree (load);
+// - a full save with every user field changed, as after an import (save).
 
+#include "item.h"
 #include "localconnector.h"
 #include "portlister.h"
+#include "sectionpasses.h"
 #include "simulatedunit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSerialPort>
 #include <QTemporaryDir>
 
@@ -60,6 +67,102 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The parameter tree as the configuration model builds it.
+bool buildTree(Framework::Item& top)
+{
+    QFile file(QStringLiteral(KQ57K_DESCRIPTION_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+    for (const char* name : {"users", "inputs", "outputs", "settings", "texts", "informations", "events"}) {
+        if (!description.contains(QLatin1String(name)))
+            return false;
+        new Framework::Item(QLatin1String(name), &top, description.value(QLatin1String(name)).toObject());
+    }
+    return true;
+}
+
+// Counts complete "OK" lines of what the unit sends.
+class OkCounter
+{
+public:
+    int count = 0;
+    void add(const QByteArray& bytes)
+    {
+        pending += bytes;
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            if (pending.left(end).trimmed() == "OK")
+                ++count;
+            pending.remove(0, end + 1);
+        }
+    }
+
+private:
+    QByteArray pending;
+};
+
+// The lines a link exchange sent, written plainly: a read or the commit waits for its "OK",
+// other writes do not; at the end every "OK" is in. Milliseconds, or -1.
+double plainReplay(const QString& path, const QStringList& lines, qint64* received)
+{
+    QSerialPort port;
+    port.setPortName(path);
+    if (!port.open(QIODevice::ReadWrite))
+        return -1;
+    port.setBaudRate(115200);
+    OkCounter oks;
+    qint64 bytes = 0;
+    const auto waitFor = [&](int wanted) {
+        while (oks.count < wanted) {
+            const QByteArray piece = port.readAll();
+            if (!piece.isEmpty()) {
+                bytes += piece.size();
+                oks.add(piece);
+                continue;
+            }
+            if (!port.waitForReadyRead(5000))
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer t;
+    t.start();
+    int expected = 0;
+    for (const QString& line : lines) {
+        port.write(line.toUtf8() + "\r\n");
+        port.waitForBytesWritten(5000);
+        ++expected;
+        if ((line.endsWith(QLatin1Char('?')) || line == QLatin1String("config.commit=1")) &&
+            !waitFor(expected))
+            return -1;
+    }
+    if (!waitFor(expected))
+        return -1;
+    const double ms = t.nsecsElapsed() / 1e6;
+    *received = bytes;
+    return ms;
+}
+
+struct Case
+{
+    explicit Case(const char* caseName) : name(caseName) {}
+    const char* name;
+    std::vector<double> linkMs, plainMs;
+    qint64 bytes = 0;
+    int lines = 0;
+};
+
+void print(const Case& c)
+{
+    const double l = median(c.linkMs);
+    const double p = median(c.plainMs);
+    std::printf("%s: %d lines sent, %lld bytes received\n", c.name, c.lines, static_cast<long long>(c.bytes));
+    std::printf("  link: median %.2f ms over %zu runs; plain transfer: median %.2f ms over %zu runs\n", l,
+                c.linkMs.size(), p, c.plainMs.size());
+    std::printf("  ratio link / plain transfer: %.2f\n", l / p);
 }
 
 } // namespace
@@ -128,6 +231,59 @@ int main(int argc, char* argv[])
         }
         port.close();
     }
+
+    // Full load into the tree, and a full save with every user field changed.
+    Framework::Item top(QStringLiteral("topItem"));
+    if (!buildTree(top)) {
+        std::fprintf(stderr, "cannot build the parameter tree\n");
+        return 1;
+    }
+    namespace S = moduleKQ_57K::SectionPasses;
+    bool loaded = false, saved = false;
+    QObject::connect(&link, &LocalConnector::loadedSignal, [&](bool ok) { loaded = ok; });
+    QObject::connect(&link, &LocalConnector::savedSignal, [&](bool ok) { saved = ok; });
+    Case load("KQ-57K full local load");
+    Case save("KQ-57K full save, every user field changed");
+    const int exchangeRounds = 6;
+    for (int round = 0; round < exchangeRounds; ++round) {
+        link.connectDevice();
+        unit.clearLog();
+        QElapsedTimer t;
+        t.start();
+        link.load(&top);
+        load.linkMs.push_back(t.nsecsElapsed() / 1e6);
+        const QStringList loadLines = unit.log();
+        if (!loaded) {
+            std::fprintf(stderr, "load failed\n");
+            return 1;
+        }
+
+        Framework::Item* users = top.children().value(S::Users);
+        for (int column = 1; column <= 16; ++column) {
+            for (Framework::Item* cell : users->children().value(column)->children()) {
+                const QVariant v = cell->value();
+                cell->setCurrentValue(v.userType() == QMetaType::Bool ? QVariant(!v.toBool())
+                                      : v.userType() == QMetaType::Int
+                                          ? QVariant(v.toInt() + 1)
+                                          : QVariant(v.toString() + QLatin1Char('x')));
+            }
+        }
+        unit.clearLog();
+        t.restart();
+        link.save(&top);
+        save.linkMs.push_back(t.nsecsElapsed() / 1e6);
+        const QStringList saveLines = unit.log();
+        if (!saved) {
+            std::fprintf(stderr, "save failed\n");
+            return 1;
+        }
+        link.disconnectDevice();
+
+        load.plainMs.push_back(plainReplay(unit.linkPath(), loadLines, &load.bytes));
+        save.plainMs.push_back(plainReplay(unit.linkPath(), saveLines, &save.bytes));
+        load.lines = loadLines.size();
+        save.lines = saveLines.size();
+    }
     unit.stop();
 
     // The first round warms caches on both sides.
@@ -139,5 +295,10 @@ int main(int argc, char* argv[])
     std::printf("readValues (read + parse): median %.2f ms over %zu reads\n", l, linkMs.size());
     std::printf("plain read of the same bytes: median %.2f ms over %zu reads\n", p, plainMs.size());
     std::printf("ratio readValues / plain read: %.2f\n", l / p);
+    for (Case* c : {&load, &save}) {
+        c->linkMs.erase(c->linkMs.begin());
+        c->plainMs.erase(c->plainMs.begin());
+        print(*c);
+    }
     return keys > 1500 ? 0 : 1;
 }

@@ -15,6 +15,8 @@ struct LinkTiming
     int reopenTries = 31;               // tries to reopen a restarting unit
     int afterRunModeZeroPauseMs = 1000; // the unit restarts after "status.runmode=0"
     int clockOverlayMinMs = 1000;       // the overlay of a clock setting stays at least this long
+    int passCheckMs = 50;               // a thread waiting for a pass in the GUI thread looks this often
+                                        // whether it is asked to stop
 
     static const LinkTiming& current();
     static void set(const LinkTiming& timing);

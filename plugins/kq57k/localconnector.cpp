@@ -1,13 +1,17 @@
 #include "localconnector.h"
 
+#include "guipass.h"
+#include "item.h"
 #include "linktiming.h"
 #include "linuxportlister.h"
 #include "secretredaction.h"
+#include "sectionpasses.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 
 namespace moduleKQ_57K {
@@ -878,19 +882,66 @@ void LocalConnector::resetDevice()
 
 void LocalConnector::load(Framework::Item* topItem)
 {
-    Q_UNUSED(topItem)
     qDebug() << Q_FUNC_INFO;
     startPolling();
-    // The configuration sections are not read by this link yet.
-    emit loadedSignal(false);
+    sendCommand(QStringLiteral("status.hostname=") + QSysInfo::machineHostName().left(30), false);
+    emit setLoaderMax(7);
+    if (!topItem) {
+        emit loadedSignal(false);
+        return;
+    }
+
+    SectionPasses::Records records;
+    records.config = readValues(QStringLiteral("config"));
+    // Without the unit's values the tree would pass its defaults off as the unit's.
+    if (!connected || records.config.isEmpty()) {
+        qDebug() << "Configuration not read!";
+        emit loadedSignal(false);
+        return;
+    }
+
+    SectionPasses::LoadPlan plan;
+    bool ok = runPassInThreadOf(topItem, [&] { plan = SectionPasses::planLoad(topItem); });
+    for (int section : qAsConst(plan.sections)) {
+        if (!ok)
+            break;
+        if (section == SectionPasses::Settings) {
+            for (const QString& key : qAsConst(plan.separateKeys)) {
+                const QHash<QString, QVariant> reply = readValues(key);
+                const auto found = reply.constFind(key);
+                if (found != reply.constEnd())
+                    records.separate.insert(key, found.value());
+            }
+        }
+        if (section < SectionPasses::Events)
+            ok = runPassInThreadOf(topItem, [&] { SectionPasses::fill(topItem, section, records); });
+        if (section == SectionPasses::Texts)
+            decodeStatus(true); // every live value once more, for the freshly filled pages
+        emit setLoaderValue(section + 1);
+    }
+    emit loadedSignal(ok && connected);
 }
 
 void LocalConnector::save(Framework::Item* topItem)
 {
-    Q_UNUSED(topItem)
     qDebug() << Q_FUNC_INFO;
-    // The configuration sections are not written by this link yet.
-    emit savedSignal(false);
+    emit setLoaderMax(6);
+    QList<SectionPasses::SectionLines> sections;
+    bool result = connected && topItem &&
+                  runPassInThreadOf(topItem, [&] { sections = SectionPasses::collectChanges(topItem); });
+    for (const SectionPasses::SectionLines& section : qAsConst(sections)) {
+        bool written = section.complete;
+        for (const QString& line : section.lines)
+            written = sendCommand(line, false) && written;
+        result = result && written;
+        emit setLoaderValue(section.section + 1);
+    }
+    if (result) {
+        const bool committed = sendCommand(QStringLiteral("config.commit=1"), true);
+        qDebug() << "config.commit" << (committed ? "confirmed" : "not confirmed");
+    }
+    emit setLoaderValue(6);
+    emit savedSignal(result);
 }
 
 } // namespace moduleKQ_57K

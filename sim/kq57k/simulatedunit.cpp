@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -30,6 +31,7 @@ struct SimulatedUnit::State
     QByteArray identification = QByteArrayLiteral("TV70215\r\n");
     int restartMs = 200;
     QStringList log;
+    int commits = 0;
 };
 
 namespace {
@@ -38,6 +40,40 @@ const QByteArray ok = QByteArrayLiteral("OK\r\n");
 QByteArray valueLine(const QString& key, const QString& value)
 {
     return (key + QStringLiteral(" = ") + value).toUtf8() + "\r\n";
+}
+
+bool isDecimal(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
+    return decimal.match(text).hasMatch();
+}
+
+bool isQuoted(const QString& text)
+{
+    return text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'));
+}
+
+// A write to a known key keeps the key's type, as the unit's typed fields do: texts are
+// stored quoted whether or not the line quoted them; flags and numbers must be one. A new
+// key takes the type its value reads as.
+bool typedValue(const QString& current, const QString& written, QString* stored)
+{
+    if (current.isNull()) {
+        const bool literal = written == QLatin1String("true") || written == QLatin1String("false") ||
+                             isDecimal(written) || isQuoted(written);
+        *stored = literal ? written : QLatin1Char('"') + written + QLatin1Char('"');
+        return true;
+    }
+    if (current == QLatin1String("true") || current == QLatin1String("false")) {
+        *stored = written;
+        return written == QLatin1String("true") || written == QLatin1String("false");
+    }
+    if (isDecimal(current)) {
+        *stored = written;
+        return isDecimal(written);
+    }
+    *stored = isQuoted(written) ? written : QLatin1Char('"') + written + QLatin1Char('"');
+    return true;
 }
 
 bool isUnder(const QString& key, const QString& asked)
@@ -194,10 +230,22 @@ private:
         }
         {
             QMutexLocker lock(&state->mutex);
-            if (key.startsWith(QLatin1String("config.")))
-                state->configuration.insert(key, value);
-            else
-                state->status.insert(key, value);
+            if (key == QLatin1String("config.commit")) {
+                ++state->commits;
+            } else if (key == QLatin1String("config.reset")) {
+                state->configuration = SimulatedUnit::defaultConfiguration();
+            } else {
+                QMap<QString, QString>& store =
+                    key.startsWith(QLatin1String("config.")) ? state->configuration : state->status;
+                const auto known = store.constFind(key);
+                QString stored;
+                if (!typedValue(known != store.constEnd() ? known.value() : QString(), value, &stored)) {
+                    lock.unlock();
+                    reply(QByteArrayLiteral("ERROR: bad value\r\n"), faults);
+                    return;
+                }
+                store.insert(key, stored);
+            }
         }
         reply(ok, faults);
     }
@@ -449,6 +497,12 @@ void SimulatedUnit::setRestartMs(int ms)
     state->restartMs = ms;
 }
 
+int SimulatedUnit::commits() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->commits;
+}
+
 QStringList SimulatedUnit::log() const
 {
     QMutexLocker lock(&state->mutex);
@@ -494,13 +548,78 @@ QMap<QString, QString> SimulatedUnit::defaultStatus()
 QMap<QString, QString> SimulatedUnit::defaultConfiguration()
 {
     QMap<QString, QString> c;
-    c.insert(QStringLiteral("config.system.device_name"), QStringLiteral("\"Garage\""));
-    c.insert(QStringLiteral("config.system.gprs.server_url"), QStringLiteral("\"relay.example.test\""));
-    c.insert(QStringLiteral("config.system.gprs.server_port"), QStringLiteral("5050"));
-    c.insert(QStringLiteral("config.system.gprs.password"), QStringLiteral("\"gprs-secret\""));
-    c.insert(QStringLiteral("config.system.service_pwd"), QStringLiteral("\"svc-secret\""));
-    c.insert(QStringLiteral("config.system.sim_pin"), QStringLiteral("\"pin-secret\""));
-    c.insert(QStringLiteral("config.system.clock_sync_source"), QStringLiteral("1"));
+    const QString empty = QStringLiteral("\"\"");
+    const QString no = QStringLiteral("false");
+    const QString yes = QStringLiteral("true");
+    for (int u = 1; u <= 100; ++u) {
+        const QString p = QStringLiteral("config.user[%1].").arg(u);
+        c.insert(p + "name", empty);
+        c.insert(p + "phone_number", empty);
+        for (int i = 1; i <= 4; ++i) {
+            c.insert(p + QStringLiteral("input_permissions[%1].report_on").arg(i), no);
+            c.insert(p + QStringLiteral("input_permissions[%1].report_off").arg(i), no);
+        }
+        for (int r = 1; r <= 2; ++r) {
+            c.insert(p + QStringLiteral("relay_permissions[%1].can_sms").arg(r), no);
+            c.insert(p + QStringLiteral("relay_permissions[%1].can_call").arg(r), no);
+            c.insert(p + QStringLiteral("relay_permissions[%1].usage_limit").arg(r), QStringLiteral("0"));
+        }
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const QString p = QStringLiteral("config.input[%1].").arg(i);
+        const QString letter(QLatin1Char(char('A' + i - 1)));
+        c.insert(p + "name", empty);
+        c.insert(p + "on_text", QLatin1Char('"') + letter + QStringLiteral("1\""));
+        c.insert(p + "off_text", QLatin1Char('"') + letter + QStringLiteral("0\""));
+        c.insert(p + "call_after_sms", no);
+        c.insert(p + "turn_on_delay", QStringLiteral("500"));
+        c.insert(p + "turn_off_delay", QStringLiteral("500"));
+    }
+    for (int r = 1; r <= 2; ++r) {
+        const QString p = QStringLiteral("config.relay[%1].").arg(r);
+        c.insert(p + "name", empty);
+        c.insert(p + "on_text", empty);
+        c.insert(p + "off_text", empty);
+        c.insert(p + "on_time", QStringLiteral("0"));
+        c.insert(p + "use_call_permissions", yes);
+        c.insert(p + "use_sms_permissions", yes);
+    }
+    const QString s = QStringLiteral("config.system.");
+    c.insert(s + "device_name", QStringLiteral("\"Garage\""));
+    c.insert(s + "device_phone_number", empty);
+    c.insert(s + "service_phone_number[1]", empty);
+    c.insert(s + "service_phone_number[2]", empty);
+    c.insert(s + "service_pwd", QStringLiteral("\"svc-secret\""));
+    c.insert(s + "status_cmd", QStringLiteral("\"STATUS\""));
+    c.insert(s + "sim_pin", QStringLiteral("\"pin-secret\""));
+    for (const char* dip : {"bad_sms_forwarding", "daily_service_calls", "on_change_sms_forwarding",
+                            "sms_limit", "relay_status_feedback", "reply_to_user_commands"})
+        c.insert(s + "dip." + QLatin1String(dip), no);
+    c.insert(s + "dst_enable", yes);
+    c.insert(s + "clock_sync_source", QStringLiteral("1"));
+    c.insert(s + "gprs.enable", yes);
+    c.insert(s + "gprs.enable_logging", no);
+    c.insert(s + "gprs.apn", QStringLiteral("\"internet\""));
+    c.insert(s + "gprs.username", empty);
+    c.insert(s + "gprs.password", QStringLiteral("\"gprs-secret\""));
+    c.insert(s + "gprs.server_url", QStringLiteral("\"relay.example.test\""));
+    c.insert(s + "gprs.server_port", QStringLiteral("5050"));
+    c.insert(s + "ussd.command", QStringLiteral("\"*101#\""));
+    c.insert(s + "ussd.credit_limit", QStringLiteral("0"));
+    c.insert(s + "ussd.period", QStringLiteral("1"));
+    c.insert(s + "ussd.reply_credit_position", QStringLiteral("0"));
+    const char* const texts[][2] = {{"program_ok", "PROGRAM OK"},
+                                    {"program_error", "PROGRAM ERROR"},
+                                    {"power_on", "POWER ON"},
+                                    {"power_fail", "POWER FAIL"},
+                                    {"power_restored", "POWER RECOVERY"},
+                                    {"line_ok", "GSM RECOVERED"},
+                                    {"erased", "DIALING LIMIT WAS REACHED"},
+                                    {"status", "STATUS:"},
+                                    {"ok", "OK"},
+                                    {"error", "ERROR"}};
+    for (const auto& text : texts)
+        c.insert(s + "text." + QLatin1String(text[0]), QStringLiteral("\"%1\"").arg(QLatin1String(text[1])));
     return c;
 }
 

@@ -76,11 +76,15 @@ public:
     // How long "run" and "status.runmode=0" take the port away.
     void setRestartMs(int ms);
 
+    // How many "config.commit=1" lines the unit took.
+    int commits() const;
+
     // Every line received, without its line end.
     QStringList log() const;
     void clearLog();
 
     static QMap<QString, QString> defaultStatus();
+    // Factory values: users 1-100, inputs 1-4, relays 1-2, system keys; "config.reset = 1" restores them.
     static QMap<QString, QString> defaultConfiguration();
 
     struct State;

@@ -3,7 +3,16 @@
 #include "linktiming.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+// Resources of a static library are registered by hand, from the global namespace.
+static void initFixtureResources()
+{
+    Q_INIT_RESOURCE(kq57kfixture);
+}
 
 using moduleKQ_57K::Connector;
 using moduleKQ_57K::LinkTiming;
@@ -59,6 +68,8 @@ void Recorder::attach(LocalConnector* c)
     wire(SIGNAL(deviceSelectionResult(bool, DeviceInfo)), SLOT(deviceSelectionResult(bool, DeviceInfo)));
     wire(SIGNAL(firmwareWasUploaded(LocalConnector::FirmwareUploadResult)),
          SLOT(firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult)));
+    wire(SIGNAL(loadedSignal(bool)), SLOT(loadedSignal(bool)));
+    wire(SIGNAL(savedSignal(bool)), SLOT(savedSignal(bool)));
 }
 
 QList<Recorder::Event> Recorder::named(const QString& name) const
@@ -189,6 +200,71 @@ void Recorder::firmwareWasUploaded(LocalConnector::FirmwareUploadResult result)
     add("firmwareWasUploaded", {int(result)});
 }
 
+void Recorder::loadedSignal(bool ok)
+{
+    add("loadedSignal", {ok});
+}
+void Recorder::savedSignal(bool ok)
+{
+    add("savedSignal", {ok});
+}
+
+const char* const DescriptionTree::defaultPath = ":/kq57k-fixture.json";
+
+QJsonObject DescriptionTree::read(const QString& path)
+{
+    initFixtureResources();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Cannot read %s", qPrintable(path));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+DescriptionTree::DescriptionTree(const QString& path) : DescriptionTree(read(path)) {}
+
+DescriptionTree::DescriptionTree(const QJsonObject& description)
+{
+    for (const char* name : {"users", "inputs", "outputs", "settings", "texts", "informations", "events"}) {
+        const QString key = QLatin1String(name);
+        if (!description.contains(key))
+            return;
+        new Framework::Item(key, &top, description.value(key).toObject());
+    }
+    complete = true;
+}
+
+Framework::Item* DescriptionTree::section(int index) const
+{
+    return top.children().value(index);
+}
+
+Framework::Item* DescriptionTree::cell(int sectionIndex, int column, int row) const
+{
+    Framework::Item* s = section(sectionIndex);
+    Framework::Item* c = s ? s->children().value(column) : nullptr;
+    return c ? c->children().value(row) : nullptr;
+}
+
+Framework::Item* DescriptionTree::named(int sectionIndex, const QString& name) const
+{
+    const Framework::Item* s = section(sectionIndex);
+    if (!s)
+        return nullptr;
+    for (Framework::Item* item : allItems(*s)) {
+        if (item->objectName() == name)
+            return item;
+    }
+    return nullptr;
+}
+
+QList<Framework::Item*> allItems(const Framework::Item& root)
+{
+    QList<Framework::Item*> items;
+    for (Framework::Item* child : root.children())
+        items += QList<Framework::Item*>{child} + allItems(*child);
+    return items;
+}
+
 void useShortTiming()
 {
     LinkTiming t;
@@ -200,6 +276,7 @@ void useShortTiming()
     t.reopenPauseMs = 20;
     t.afterRunModeZeroPauseMs = 60;
     t.clockOverlayMinMs = 150;
+    t.passCheckMs = 10;
     LinkTiming::set(t);
 }
 
@@ -252,6 +329,31 @@ LocalConnector& LinkFixture::connector()
         worker.start();
     }
     return *link;
+}
+
+namespace {
+std::optional<bool> answer(Recorder& record, const char* name, int before, int timeoutMs)
+{
+    if (!record.waitFor(QLatin1String(name), before + 1, timeoutMs))
+        return std::nullopt;
+    return record.named(QLatin1String(name)).at(before).args.at(0).toBool();
+}
+} // namespace
+
+std::optional<bool> LinkFixture::load(Framework::Item* topItem, int timeoutMs)
+{
+    LocalConnector& c = connector();
+    const int before = record.count(QStringLiteral("loadedSignal"));
+    QMetaObject::invokeMethod(&c, "load", Qt::QueuedConnection, Q_ARG(Framework::Item*, topItem));
+    return answer(record, "loadedSignal", before, timeoutMs);
+}
+
+std::optional<bool> LinkFixture::save(Framework::Item* topItem, int timeoutMs)
+{
+    LocalConnector& c = connector();
+    const int before = record.count(QStringLiteral("savedSignal"));
+    QMetaObject::invokeMethod(&c, "save", Qt::QueuedConnection, Q_ARG(Framework::Item*, topItem));
+    return answer(record, "savedSignal", before, timeoutMs);
 }
 
 Connector::ConnectionResult LinkFixture::connectTo(const kq57ksim::SimulatedUnit& unit)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "item.h"
 #include "localconnector.h"
 #include "portlister.h"
 #include "simulatedunit.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kq57ktest {
@@ -73,10 +76,41 @@ public slots:
     void allDevicesFound();
     void deviceSelectionResult(bool ok, DeviceInfo di);
     void firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult result);
+    void loadedSignal(bool ok);
+    void savedSignal(bool ok);
 
 private:
     void add(const char* name, QVariantList args) { events.append({QString::fromLatin1(name), args}); }
 };
+
+// The KQ-57K parameter tree built from a description by the framework's reader, sections in
+// the order the configuration model reads them (users, inputs, outputs, settings, texts,
+// informations, events at indexes 0 to 6).
+class DescriptionTree
+{
+public:
+    // The test description, of the same shape as the plug-in's own.
+    static const char* const defaultPath;
+
+    explicit DescriptionTree(const QString& path = QString::fromLatin1(defaultPath));
+    // From a description object (a changed copy of the test description, say).
+    explicit DescriptionTree(const QJsonObject& description);
+    static QJsonObject read(const QString& path = QString::fromLatin1(defaultPath));
+    bool isComplete() const { return complete; }
+
+    Framework::Item* section(int index) const;
+    Framework::Item* cell(int section, int column, int row) const;
+    // The first item of that object name under the section (settings items).
+    Framework::Item* named(int section, const QString& name) const;
+
+    Framework::Item top{QStringLiteral("topItem")};
+
+private:
+    bool complete = false;
+};
+
+// Every item under root, depth first.
+QList<Framework::Item*> allItems(const Framework::Item& root);
 
 // Short waits for every test; the defaults are restored when the fixture ends.
 void useShortTiming();
@@ -113,6 +147,12 @@ public:
             return result;
         }
     }
+
+    // load() or save() of the tree in the connector's thread, as the device object asks for
+    // them: the GUI thread keeps running its events until the answer arrives. The answer's
+    // value, or nothing when none came.
+    std::optional<bool> load(Framework::Item* topItem, int timeoutMs = 20000);
+    std::optional<bool> save(Framework::Item* topItem, int timeoutMs = 20000);
 
     // Selects the port of a unit and opens the link to it (connectDevice).
     moduleKQ_57K::Connector::ConnectionResult connectTo(const kq57ksim::SimulatedUnit& unit);

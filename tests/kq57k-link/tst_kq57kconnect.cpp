@@ -319,8 +319,10 @@ void TestKq57kConnect::bootloaderEntryAndReset()
     QCOMPARE(fixture.inWorker([&] { return link.checkRunMode(); }), Connector::Connected);
     QCOMPARE(unit.mode(), SimulatedUnit::Mode::Application);
 
+    unit.setConfiguration(QStringLiteral("config.user[5].name"), QStringLiteral("\"Temp\""));
     unit.clearLog();
     fixture.inWorker([&] { link.resetDevice(); });
+    QCOMPARE(unit.configuration(), SimulatedUnit::defaultConfiguration()); // factory values
     const QStringList log = unit.log();
     QCOMPARE(log.mid(0, 2),
              (QStringList{QStringLiteral("config.reset = 1"), QStringLiteral("status.runmode=0")}));

@@ -220,7 +220,8 @@ void TestKq57kProtocol::lateConfirmationsAreDrained()
     const Values status = fixture.inWorker([&] { return link.readValues(QStringLiteral("status")); });
     QCOMPARE(status.value(QStringLiteral("status.gsm.rssi")), QVariant(21));
     QCOMPARE(status.size(), unit.status().size());
-    QCOMPARE(unit.configuration().value(QStringLiteral("config.user[40].name")), QStringLiteral("User 40"));
+    QCOMPARE(unit.configuration().value(QStringLiteral("config.user[40].name")),
+             QStringLiteral("\"User 40\""));
 
     // A command that reads is judged by its own answer, not by an earlier write's "OK".
     for (int n = 0; n < 3; ++n)
