@@ -8,12 +8,6 @@
 #include <QJsonObject>
 #include <QTest>
 
-// Resources of a static library are registered by hand, from the global namespace.
-static void initFixtureResources()
-{
-    Q_INIT_RESOURCE(kq57kfixture);
-}
-
 using moduleKQ_57K::Connector;
 using moduleKQ_57K::LinkTiming;
 using moduleKQ_57K::LocalConnector;
@@ -209,11 +203,10 @@ void Recorder::savedSignal(bool ok)
     add("savedSignal", {ok});
 }
 
-const char* const DescriptionTree::defaultPath = ":/kq57k-fixture.json";
+const char* const DescriptionTree::defaultPath = ":/KQ57K.json";
 
 QJsonObject DescriptionTree::read(const QString& path)
 {
-    initFixtureResources();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("Cannot read %s", qPrintable(path));
