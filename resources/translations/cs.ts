@@ -701,15 +701,2075 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     </message>
 </context>
 <context>
+    <name>hint</name>
+    <message>
+        <location filename="../kq31/KQ31.description-texts.cpp" line="+3"/>
+        <source>Možnost zadat až 10 uživatelů s nastavením telefonních čísel, reportů a oprávněním ovládat.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+5"/>
+        <source>Pořadí v zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+4"/>
+        <source>Pole pro zadání telefonního čísla daného uživatele</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Prozvoněním se změní stav relé a hovor bude odmítnut. 
+Odešle se zpět SMS o aktuálním stavu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Po označení je na telefonní číslo odesílána
+SMS o aktivaci / deaktivaci vstupu IN1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Po označení je na telefonní číslo odesílána
+SMS o aktivaci / deaktivaci vstupu IN2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upozorní uživatele krátkým prozvoněním na příchozí SMS
+při aktivaci vstupu IN1(2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odesílání automatických SMS zpráv na servisní čísla o stavu zařízení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odesílání servisních SMS dle nastavení.
+Obdrží heslo při požadavku na zaslání.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Výběr skupin servisních reportů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Zobrazení aktuálního stavu vstupů. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení vstupu / výstupu se provádí v záložce dle zvolené Zvláštní funkce.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nastavení textů odesílaných SMS od daného vstupu.
+Pokud není text vyplněn, SMS se neodesílá. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+15"/>
+        <source>Text SMS o aktivaci daného vstupu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Text SMS o deaktivaci daného vstupu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Zpoždění aktivace vstupu. 
+Aktivace vstupu kratší než zvolený čas vstup neaktivuje.
+K deaktivaci dojde vždy po 1s bez ohledu na zvolený čas.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální stav konkrétního vstupu/výstupu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Změní logiku vstupu IN1 ze spínacího na rozpínací.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Relé REL1 kopíruje stav vstupu IN1. 
+Aktivace vstupu IN1 je nadřazena vzdálenému ovládání REL1. 
+Pokud je nastaven časovač u REL1 je výstup sepnut po dobu 
+aktivace vstupu IN1 plus hodnota časovače.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zobrazení aktuálního stavu výstupů. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Text SMS pro zapnutí daného relé. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Text SMS pro vypnutí daného relé. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Nastavení typu reakce výstupu. Při použití funkce&quot;Impulz&quot; je možné předčasné vypnutí SMS příkazem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Relé při ovládání zapne na nastavený čas. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS report o zapnutí.
+Pokud není text vyplněn, SMS se neodesílá. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Text SMS o sepnutí daného relé.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>SMS report o vypnutí.
+Pokud není text vyplněn, SMS se neodesílá. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Text SMS o vypnutí daného relé.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Možnost měnit stav jednotlivého výstupu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-6"/>
+        <source>Textové pole pro vložení popisu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nastavení mezí a SMS reportů při připojení KQ-31T</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Překročení horní nebo dolní teplotní meze aktivuje výstupní relé REL2 a sepne vstup IN2.
+Odešle se SMS všem uživatelům kteří mají označen přenos od vstupu IN2 u kterého lze 
+využít funkci Zpoždění vstupu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Lze nastavit v rozsahu -27°C až 125°C.
+Horní teplotní mez musí být minimálně o 3 °C vyšší než Dolní mez.
+SMS příkaz pro změnu &quot;ATH xx&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Lze nastavit v rozsahu -30°C až 122°C.
+Dolní teplotní mez musí být minimálně o 3 °C nižší než Horní mez.
+SMS příkaz pro změnu &quot;ATL xx&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Překročení horní nebo dolní teplotní meze odešle SMS všem uživatelům, kteří mají označen přenos.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Návrat teploty do stanovených mezí odešle SMS všem uživatelům, kteří mají označen přenos.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zpoždění odeslání reportu o překročení teplotní meze. 
+Překročení teplotní meze kratší než nastavený čas nebude reportováno.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zapnutí odeslání SMS na servisní čísla  o překročení horní nebo dolní teplotní meze. V záložce Uživatelé je nutné zvolit požadovaným telefonním číslům volbu &quot;Servisní SMS&quot;. Zařízení posílá SMS při překročení / podtečení / návratu teploty do požadovaných mezí.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odeslání SMS o překročení horní teplotní meze.
+SMS o vrácení do správného rozsahu teplot se odesílá při poklesu o 3°C. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odeslání SMS o překročení dolní teplotní meze.
+SMS o vrácení do správného rozsahu teplot se odesílá při vzrůstu o 3°C. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS příkaz pro zjištění aktuálního stavu:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nastavení pro připojený termostat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení teplot, SMS příkazů a hystereze pro funkci termostatu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Termostat ovládá REL1 dle nastavených teplot a zvoleného režimu TC nebo TE s nastavenou hysterezí.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Lze nastavit v rozsahu
+-30°C až 99°C
+SMS příkaz pro změnu &quot;TC xx&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Lze nastavit v rozsahu 
+-30°C až 99°C
+SMS příkaz pro změnu &quot;TE xx&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odpovídající hodnoty/stavy parametrů pro dané zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Text ovládací SMS pro sepnutí REL1.
+V režimu termostat přepne na komfortní teplotu.
+Může být podmíněno zadáním hesla.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Text ovládací SMS pro sepnutí REL1.
+V režimu termostat přepne na ekonomickou teplotu.
+Může být podmíněno zadáním hesla.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS příkaz pro zjištění aktuálního stavu:
+TMP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuálně zvolený režim topení a jeho nastavená hodnota.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nastavení pro externí měřič spotřeby</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení parametrů pro měření spotřeby</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Funkce je určena pro čítání pulzů přiváděných na vstup IN2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Rozsah 1 - 10 000 impulsů na jednotku. 
+Nastavte dle parametrů počítadla.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Název jednotky měřené veličiny. Např. kWh, m3 apod.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Lze nastavit souhlasný stav s přístrojovým počítadlem.
+SMS příkaz pro nastavení &quot;CNT xxx.xxx&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení hodnoty počítadla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Stav počítadla ve 23:59:59 z uvedeného data.
+SMS příkaz pro zjištění:CNT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Vynuluje veškeré údaje o stavu počítadla v historii.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+45"/>
+        <source>Nastavení rozšířených možností zařízení a SIM karty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Obecné parametry zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Definuje název zařízení který je uváděn v SMS zprávách odesílaných ze zařízení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Heslo pro ovládací SMS nebo spouštění SW.
+Může obsahovat pouze čísla.
+SMS příkaz pro změnu &quot;původní heslo PSWD nové heslo&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Pokud je zapnuto, musí byt každý SMS příkaz uvozen heslem: HESLO/mezera/PŘÍKAZ.
+Pokud je vypnuto, lze ovládat pouze z telefonních čísel uživatelů podle nastavení 
+oprávnění na kartě &quot;Základní nastavení&quot;. Heslo se nezadává:    PŘÍKAZ
+SMS příkaz pro zapnutí hesla &quot;xxxx PSWD ON&quot;
+SMS příkaz pro vypnutí hesla &quot;xxxx PSWD OFF&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>K spuštění programu je vyžadováno Heslo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Výchozí stav výstupů REL1 a REL2 po obnově napájení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Aktivuje funkci posílání automatických SMS zpráv na servisní čísla o stavu zařízení v definovaném čase a periodě.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Perioda zasílání automatických zpráv.
+Rozsah 1-60 dní.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Čas odeslání.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení vnitřních hodin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální čas v zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Způsob seřizování vnitřních hodin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nastavení GSM komunikace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PIN vložené SIM karty.
+Pokud je na kartě vypnut, pole nechte prázdné.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Omezení odeslaných SMS zpráv v průběhu jednoho dne.
+K vynulování dojde ve 00:00 hodin nebo příkazem &quot;SMS RESET&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Nastavení parametrů pro SIM karty s kreditem. V zařízení se nedoporučuje používat předplacené SIM karty, protože zvyšují riziko selhání díky vyčerpání kreditu nebo vypršení časové platnosti kreditu.
+Atuální zůstatek lze zjistit SMS příkazem &quot;STATUS&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kontrola zůstatku kreditu na předplacených kartách.
+Atuální zůstatek lze zjistit SMS příkazem &quot;STATUS&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Povel pro automatické zjištění stavu kreditu. Pro O2 *104*# T-Mobile *101# a Vodafone *22#</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pozice (pořadové číslo znaku) ve zprávě od operátora, na které začíná číselný údaj o zůstatku kreditu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Perioda zjišťování kreditu. 
+Rozsah 1- 14 dní.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení času, kdy dojde k dotazu na stav kreditu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Možnost nastavit spodní limit pro automatické zjišťování kreditu na předplacené SIM kartě v Kč. Je-li zjištěný kredit pod tímto limitem, odešle systém informační SMS na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Odesílání SMS o výpadku napájení 230V.
+Výpadky kratší než 30 sekund se neposílají.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zpozdí odeslání SMS o výpadku napájení 230V o 30 minut.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odeslání SMS o nízké úrovni napětí záložního akumulátoru.
+K vyhlášení dojde při poklesu pod 25% kapacity akumulátoru.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odesílání SMS o poruše teplotního čidla - termostatu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odeslání SMS o překročení horní teplotní meze.
+SMS o vrácení do správného rozsahu teplot se odesílá při poklesu o 3°C.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Odeslání SMS o poklesu aktuálního kreditu pod nastavený minimální zůstatek.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odeslání SMS o překročení nastaveného denního limitu odeslaných SMS.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Přeposílat neplatné SMS příkazy na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Detailní informace k zařízení a instalaci. Informace lze rovněž získat SMS příkazem: DINFO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Poskytovatel GSM služeb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stav napájecího napětí zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>V případě nízké úrovně signálu (pod 40%)
+doporučujeme použít externí anténu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kód pro registraci zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+86"/>
+        <source>Verze firmware zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Verze hardware zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Jedinečné sériové číslo zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>IMEI zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Počet odeslaných SMS zpráv tento den.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální stav nabití akumulátoru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Čas v zařízení při posledním načtení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální teplota.
+Při překročení teplotních mezí je hodnota barevně zvýrazněná.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální stav počítadla.
+SMS příkaz pro zjištění:CNT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nutno vyplnit pro automatickou synchronizaci systémového času zařízení
+po výpadku napájení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Načtení událostí ze zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stav počítadla   </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-150"/>
+        <source>Nastavení až 100 uživatelů s jejich telefonními čísly, zasíláním reportů a oprávněním k ovládání relé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Popis pro danou pozici</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Výběr uživatelů pro ovládání relé formou SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Výběr uživatelů pro ovládání relé prozvoněním. Telefon uživatele nesmí mít skryté číslo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Počet ovládání prozvoněním, který má uživatel k dispozici (1-99). Bez limitu není počet omezen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nastavení vlastností vstupů A,B,C,D</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Odeslaný SMS report lze zdůraznit prozvoněním telefonů, kterým byla SMS odeslána</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální stav konkrétního vstupu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Vstup je aktivován až po připojení na GND na dobu delší, než je nastavený čas. Lze nastavit od 0,5 s do 10 hodin.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vstup je deaktivován až po odpojení od GND na dobu delší, než je nastavený čas. Lze nastavit od 0,5 s do 10 hodin.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Počet aktivací daného vstupu. Křížkem lze hodnotu vynulovat.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální stav napětí na jednotlivých vstupech zařízení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení výstupů X,Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Relé X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Relé Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Text SMS, kterým se relé zapne. Nejvýše 30 znaků, velká a malá písmena se nerozlišují.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Text SMS, kterým se relé vypne. Nejvýše 30 znaků, velká a malá písmena se nerozlišují.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Relé sepne na nastavenou dobu. Lze nastavit od 1 s do 10 hodin.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Prozvoněním může relé ovládat kdokoliv, jinak jen uživatelé vybraní na záložce Uživatelé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS může relé ovládat kdokoliv, jinak jen uživatelé vybraní na záložce Uživatelé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktuální stav konkrétního výstupu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Možnost měnit stav jednotlivých výstupů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stiskem na tlačítko se změní stav daného relé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Počet sepnutí daného výstupu. Křížkem lze hodnotu vynulovat.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Heslo pro nastavení pomocí SMS příkazů. Lze nastavit 2-30 znaků</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení příkazu pro sledování stavu vstupů a výstupů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Zařízení odešle nejvýše 10 SMS během 15 minut, poté hodinu nevyhoví žádnému požadavku na odeslání SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Datové spojení slouží ke komunikaci se serverem Quorvalen, SIM karta proto musí mít povolena data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Heslo (pokud jej síť nepoužívá, nezadávat)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Doporučujeme použít SIM kartu bez PIN kódu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Jméno (pokud jej síť nepoužívá, nezadávat)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Pro O2 *104*# T-Mobile *101# a Vodafone *22#</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pozice znaku v odpovědi operátora, na které začíná výše kreditu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Jak často se kredit zjišťuje: 0 až 365 dní, 0 vypíná hlídání</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Klesne-li kredit pod tuto hodnotu (v Kč), odešle zařízení informační SMS na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Automatické přepínání zimního a letního času. Platí v případě ručního seřizování času.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Typ vzdálené komunikace určuje, jak KQ-57K využívá data a jak jej lze nastavovat na dálku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bez GPRS, a tedy bez vzdáleného připojení přes Morvane. Funkce SMS a prozvonění zůstávají zachovány.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vzdálené připojení přes Morvane, SIM karta musí mít povolena data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Plnohodnotná funkčnost ve spolupráci se službami MyQUORVALEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Povolení GPRS přenosů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odesílání logu událostí na server MyQUORVALEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Popis stavů zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS odeslaná po úspěšném nastavení zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS odeslaná při chybě v programovací SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS odeslaná po spuštění zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS o výpadku napájení, odeslaná po 30 minutách, je-li připojena baterie KQ-57A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS odeslaná po obnovení napájení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS odeslaná po obnovení spojení se sítí GSM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS odeslaná uživateli, který vyčerpal limit ovládání prozvoněním</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Úvodní text stavové SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odpověď na úspěšně provedený příkaz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odpověď na chybný příkaz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Textace SMS ze zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Detailní informace k zařízení a instalaci</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Napájecí napětí zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Síla signálu sítě GSM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Registrační kód zařízení pro vzdálené připojení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Sériové číslo zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Operátor sítě GSM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>IMEI modulu GSM v zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Poslední zjištěný stav kreditu SIM karty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Počet SMS odeslaných zařízením</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Počet SMS odeslaných na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Telefonní číslo SIM karty v zařízení. Pokud jej nelze načíst, lze jej zadat.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kopírování registračního kódu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Načtení událostí ze zařízení s možností filtrování</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Configuration</name>
+    <message>
+        <location filename="../../plugins/kq57k/configuration.cpp" line="+327"/>
+        <source>Nastavení </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení z KQ-57</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+575"/>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+579"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+239"/>
         <source>Ukládání konfigurace</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>value</name>
+    <message>
+        <location filename="../kq31/KQ31.description-texts.cpp" line="-254"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-169"/>
+        <source>Uživatelé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Pozice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+4"/>
+        <source>Telefonní číslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS REL1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SMS REL2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Prozvonění REL1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Prozvonění REL2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktivace IN1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktivace IN2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Prozvonit při SMS reportu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Automatická SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Servisní SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení servisních SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Výpadek napájení 230V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zpozdit o 30 minut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nízký stav záložního akumulátoru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Porucha teplotního čidla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Překročení horní meze teploty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Překročení dolní meze teploty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Přeposlat nesrozumitelné SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upozornění na nízký kredit na SIM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Překročení denního limitu SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+13"/>
+        <source>Vstupy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zvláštní funkce</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+85"/>
+        <source>Žádná</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-83"/>
+        <source>SMS report o aktivaci</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>AKTIVACE IN1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>AKTIVACE IN2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>SMS report o deaktivaci</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DEAKTIVACE IN1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>DEAKTIVACE IN2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+7"/>
+        <source>Zpoždění aktivace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-3"/>
+        <source>Aktuální stav</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Inverze vstupu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktivace vstupu sepne REL1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+11"/>
+        <source>Výstupy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+7"/>
+        <source>SMS příkaz pro zapnutí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ZAPNI1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ZAPNI2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>SMS příkaz pro vypnutí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>VYPNI1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>VYPNI2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Způsob spínání</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Doba sepnutí [hh:mm:ss]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS report o zapnutí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RELE1 ZAPNUTO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RELE2 ZAPNUTO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SMS report o vypnutí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RELE1 VYPNUTO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>RELE2 VYPNUTO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+8"/>
+        <source>Test</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-40"/>
+        <source>Poznámka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Teploměr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení hlídání teploty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktivovat režim Hlídání teploty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Horní teplotní mez (ATH) [°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Dolní teplotní mez (ATL) [°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS report při teplotě mimo nastavené meze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS report při návratu teploty do nastavených mezí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zpoždění odesílání reportů [s]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS reporty na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Překročení horní teplotní meze (ATH)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Podtečení dolní teplotní meze (ATL)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální hodnota</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Teplota [°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Termostat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení termostatu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktivovat režim Termostat (REL1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Komfortní teplota (TC) [°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ekonomická teplota (TE) [°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hystereze [°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS příkaz pro aktivaci komfortní teploty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS příkaz pro aktivaci ekonomické teploty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální hodnoty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stav termostatu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavená teplota [°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Měřič spotřeby</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení měřiče spotřeby</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktivovat režim Měřič spotřeby</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Počet impulzů na jednotku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Měřená jednotka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>kWh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Výchozí stav počítadla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavit hodnotu počítadla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Historie naměřených hodnot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+154"/>
+        <source>Datum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-40"/>
+        <source>Stav</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vymazat historii</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-69"/>
+        <source>Nastavení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Obecné</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Název</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>KQ-31</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Heslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>8069</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Heslo použít pro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Použít heslo pro SMS ovládání</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Použít heslo pro spuštění SW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PIN SIM karty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stav výstupů po obnově napájení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Výstupy vypnuté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Poslední známý stav</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Aktivní automatická SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Perioda zasílání [den]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Čas odesílání [hh:mm]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+34"/>
+        <source>Čas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+1"/>
+        <source>Čas zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+1"/>
+        <source>Seřizování času</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+1"/>
+        <source>Nastavit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-21"/>
+        <source>Nastavení GSM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aktivovat denní limit SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Denní limit SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+9"/>
+        <source>Hlídání kreditu SIM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hlídat kredit na SIM kartě</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+1"/>
+        <source>Sekvence kreditu SIM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Kredit - pozice v textu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kredit - perioda [den]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kredit - čas dotazu [hh:mm]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+4"/>
+        <source>Kredit - limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Servisní SMS hlášení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Výpadek napájení 230V:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zpozdit o 30 minut:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nízký stav záložního akumulátoru:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Porucha teplotního čidla:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Překročení horní meze teploty:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Překročení dolní meze teploty:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upozornění na nízký kredit na SIM:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Překročení denního limitu SMS:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Přeposlat nesrozumitelné SMS:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+45"/>
+        <source>Informace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Napájení 230V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+5"/>
+        <source>GSM signál</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Registrační kód</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Verze firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Verze hardware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Sériové číslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Operátor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>IMEI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Poslední zjištěný stav kreditu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+2"/>
+        <source>Odesláno SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stav akumulátoru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Systémový čas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální teplota</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Aktuální stav počítadla impulsů</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+4"/>
+        <source>Telefonní číslo zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-27"/>
+        <source>Hodnota</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="+31"/>
+        <source>Události</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kq57k/KQ57K.description-texts.cpp" line="-164"/>
+        <source>Jméno</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>sms X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>sms Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>volání X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>volání Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>limit X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>limit Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Při odeslání SMS zavolat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Neaktivní</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Zpoždění deaktivace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Počet aktivací</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Napětí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Funkce</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Prozvoněním ovládá kdokoliv</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS ovládá kdokoliv</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Vypnut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Počet sepnutí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>1. servisní číslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2. servisní číslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Programovací heslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Status příkaz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>STATUS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Přeposílat neplatné SMS příkazy na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zavolat každých 24 hodin na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Posílat kopie odeslaných SMS na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Odeslat max. 10 SMS za 15 minut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stavová SMS potvrdí ovládání relé prozvoněním</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Potvrzení ovládání relé SMSkou</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>APN sítě</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Heslo APN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pin SIM karty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Uživatel APN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Kredit - perioda</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Zimní/letní čas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vzdálená komunikace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Morvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>MyQUORVALEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>GPRS povoleno</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Odesílání logu na MyQUORVALEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Texty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nastavení proběhlo úspěšně</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Chyba v programovací SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Spuštění</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Výpadek napájení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Obnovení napájení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>GSM spojení obnoveno</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Limit ovládání dosažen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Chyba</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Položka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Napájecí napětí</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Odesláno servisních SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Kopírovat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Filtr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Synchronizováno</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zdroj času</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Od synchronizace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pásmo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Událost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Doručeno</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zdroj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Směr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Podrobnosti</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
