@@ -224,6 +224,17 @@ using testsupport::callLog;
 using testsupport::clearCallLog;
 using testsupport::setBehaviour;
 
+// The Remote group a remote connection needs (the tunnel's keys and the parameter server).
+inline void writeRemoteSettings(QSettings& settings, const QString& server = QStringLiteral("127.0.0.1"))
+{
+    settings.beginGroup(QStringLiteral("Remote"));
+    settings.setValue(QStringLiteral("keyText"), QStringLiteral("Kq7Tx2mB"));
+    settings.setValue(QStringLiteral("keyText8082"), QStringLiteral("Zr4Wn8Lp3Q"));
+    settings.setValue(QStringLiteral("relayPublicKey"), QStringLiteral("-----BEGIN PUBLIC KEY-----"));
+    settings.setValue(QStringLiteral("parameterServer"), server);
+    settings.endGroup();
+}
+
 inline DeviceInfo record(const QString& type, const QString& serial)
 {
     DeviceInfo d;
