@@ -116,6 +116,9 @@ void ParamServer::readPending()
         }
         if (faults.silent)
             continue;
+        if (faults.foreignFirst)
+            otherSocket.writeDatagram(encodeAnswer("10.9.9.9:1", 0x11), datagram.senderAddress(),
+                                      quint16(datagram.senderPort()));
         const QByteArray answer = answerFor(entry != answers.constEnd() ? *entry : fallback);
         QUdpSocket& out = faults.otherSourcePort ? otherSocket : socket;
         out.writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));

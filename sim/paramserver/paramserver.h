@@ -25,6 +25,7 @@ public:
         bool lengthPastEnd = false;   // the length field claims more text than follows
         bool oversize = false;        // a valid answer of 1024 bytes, followed by more bytes
         bool otherSourcePort = false; // the answer comes from another port
+        bool foreignFirst = false;    // another port sends a valid answer of its own first
     };
 
     struct Request
