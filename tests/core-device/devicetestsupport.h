@@ -48,6 +48,8 @@ public:
     QString appliedLanguage;
     QSet<QString> disabledLanguages;
     QPointer<QWidget> widget;
+    qint64 uploadedBytes = 0;
+    qint64 downloadedBytes = 0;
 
     int count(const QString& call) const { return calls.count(call); }
 
@@ -191,6 +193,9 @@ public slots:
     void updateOutputs(QList<IoState>) { calls << QStringLiteral("updateOutputs"); }
     void enableReload(bool) { calls << QStringLiteral("enableReload"); }
     void setLoaderTimer(const QTimer*) { calls << QStringLiteral("setLoaderTimer"); }
+    // The tunnel's traffic counters.
+    void incrementUpload(qint64 bytes) { uploadedBytes += bytes; }
+    void incrementDownload(qint64 bytes) { downloadedBytes += bytes; }
     void showInstalationInfoDialog() { calls << QStringLiteral("showInstalationInfoDialog"); }
     void flashIndicator() { calls << QStringLiteral("flashIndicator"); }
     void setLoaderMax(int) { calls << QStringLiteral("setLoaderMax"); }
