@@ -318,6 +318,9 @@ private slots:
         QVERIFY(road.host.hub->calls.contains(QStringLiteral("close(0,0)")));
         QCOMPARE(road.host.hub->state, ConnectionNone);
         QVERIFY(!core.areCredentialsChanged());
+        // The ended device work takes its tunnel along.
+        settle();
+        QVERIFY(core.findChildren<core::Vorx*>().isEmpty());
     }
 
     // No lookup happens for an invalid code; a silent server leaves the old address. Either way
