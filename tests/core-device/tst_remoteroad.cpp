@@ -350,6 +350,7 @@ private slots:
         const QString db = road.database(rk, Phone);
         core::Core& core = road.host.start();
 
+        LogCapture log;
         testsupport::ModalAnswerer answerer;
         core.remotePathSelected(db);
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
@@ -358,6 +359,9 @@ private slots:
         QCOMPARE(road.host.hub->calls.filter(QStringLiteral("askRemoteAccess")),
                  QStringList{QStringLiteral("askRemoteAccess(%1,%2,1)").arg(rk, Phone)});
         QVERIFY(road.relay.framesOfType(core::tunnel::Init).isEmpty());
+        // The tunnel was made with the old address and no port.
+        QVERIFY(log.contains(QStringLiteral("address \"127.0.0.1\"")));
+        QVERIFY(log.contains(QStringLiteral("port 0")));
     }
 };
 
