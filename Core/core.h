@@ -26,6 +26,7 @@ class Device;
 namespace core {
 
 class GuiInterface;
+class Vorx;
 
 // The host's controller. It finds and loads the device plug-ins, keeps one per device
 // type, prepares the start dialog's choices and searches for local devices; then it carries
@@ -116,6 +117,9 @@ public slots:
     bool checkFirmware();
     bool checkFirmwareAfterConnect();
 
+    // The tunnel's answer to its opening: a failure forgets newly entered credentials.
+    void onDeviceConnection(bool successful);
+
 private:
     // A call into the chosen plug-in, made as `plugin()->operation(...)`: ending the device work
     // meanwhile leaves the plug-in alive until the outermost such call has returned.
@@ -148,8 +152,12 @@ private:
     // False when the user chose to stay connected.
     bool leaveConnection();
     bool connectRemote(DeviceInfo& record, int attempt);
-    bool remoteConnectionAvailable() const;
-    void tellRemoteUnavailable();
+    // The Remote settings a connection to this record needs that are empty, by their keys.
+    QStringList missingRemoteSettings(const DeviceInfo& record) const;
+    void findRelay(DeviceInfo& record) const;
+    void openTunnel(QObject* plugin, const VorxParameters& parameters);
+    // Closes the tunnel's session and deletes it.
+    void closeTunnel();
     bool runFirmwareCheck(bool fromMenu);
 
     std::unique_ptr<GuiInterface> gui;
@@ -181,6 +189,7 @@ private:
     QList<QEventLoop*> saveLoops;   // saveAndWait's waits, innermost last
     PluginTeardown teardown{this, [this] { afterTeardown(); }};
     bool searchAfterReload = false; // the local page was opened while the plug-ins were reloading
+    QPointer<Vorx> tunnel;          // the remote session's tunnel, a child of the controller
 };
 
 } // namespace core

@@ -6,8 +6,10 @@
 #include "contractsignals.h"
 #include "device.h"
 #include "guiinterface.h"
+#include "paramclient.h"
 #include "pluginwiring.h"
 #include "startup.h"
+#include "vorx.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -192,6 +194,15 @@ void Core::endDeviceWork()
         }
         disconnect(root, nullptr, this, nullptr);
     }
+    if (Vorx* old = tunnel.data()) {
+        // The session ends with the device work. The tunnel may be emitting right now, so it
+        // goes from the event loop, unwired; its destruction says CLOSE to the relay.
+        old->disconnect();
+        if (QObject* root = ended.root.data())
+            disconnect(root, nullptr, old, nullptr);
+        old->deleteLater();
+        tunnel = nullptr;
+    }
     teardown.end(ended);
 }
 
@@ -199,12 +210,20 @@ bool Core::connectSelectedDevice(ConfigurationSource newSource, int attempt)
 {
     if (!device)
         return false;
-    if (newSource == SourceRemote && gui->currentConnectionState() != ConnectionNone &&
-        !remoteConnectionAvailable()) {
-        // Said before anything is left: the current connection and its toggle stay as they are.
-        tellRemoteUnavailable();
-        gui->setConnectionState(gui->currentConnectionState());
-        return false;
+    if (newSource == SourceRemote) {
+        // Without the keys the tunnel cannot open, and without the server no relay is found:
+        // said before anything is left or asked, like a cancelled question.
+        const DeviceInfo* own = plugin()->deviceInfo();
+        const QStringList missing = own ? missingRemoteSettings(*own) : QStringList();
+        if (!missing.isEmpty()) {
+            qDebug() << "Remote settings missing:" << missing;
+            QMessageBox::warning(nullptr, tr("Vzdálené připojení"),
+                                 tr("Vzdálené připojení není nastaveno. Chybí nastavení:") +
+                                     QLatin1Char('\n') + missing.join(QLatin1Char('\n')));
+            // Not connected: none; connected: the toggled action goes back.
+            gui->setConnectionState(gui->currentConnectionState());
+            return false;
+        }
     }
     if (gui->currentConnectionState() != ConnectionNone && (!leaveConnection() || !device))
         return false;
@@ -244,7 +263,8 @@ bool Core::connectSelectedDevice(ConfigurationSource newSource, int attempt)
 
 bool Core::connectRemote(DeviceInfo& record, int attempt)
 {
-    if (!rootObjectOf(device))
+    QObject* root = rootObjectOf(device);
+    if (!root)
         return false;
 
     if (attempt > 0 || record.vorx.rk.isEmpty() || record.vorx.phone.isEmpty()) {
@@ -266,25 +286,90 @@ bool Core::connectRemote(DeviceInfo& record, int attempt)
         }
     }
 
-    if (!remoteConnectionAvailable()) {
-        tellRemoteUnavailable();
-        gui->setConnectionState(ConnectionNone);
-        return false;
-    }
+    if (record.vorx.address.isEmpty() || record.vorx.port == 0)
+        findRelay(record);
+    openTunnel(root, record.vorx);
     return true;
 }
 
-bool Core::remoteConnectionAvailable() const
+QStringList Core::missingRemoteSettings(const DeviceInfo& record) const
 {
-    // The relay lookup and the tunnel that carries the plug-in's packets come with the remote road.
-    return false;
+    QStringList keys{QStringLiteral("keyText"), QStringLiteral("keyText8082"),
+                     QStringLiteral("relayPublicKey")};
+    if (record.vorx.address.isEmpty() || record.vorx.port == 0)
+        keys << QStringLiteral("parameterServer");
+    QStringList missing;
+    for (const QString& key : qAsConst(keys)) {
+        const QString name = QStringLiteral("Remote/") + key;
+        if (settings->value(name).toString().trimmed().isEmpty())
+            missing << name;
+    }
+    return missing;
 }
 
-void Core::tellRemoteUnavailable()
+void Core::findRelay(DeviceInfo& record) const
 {
-    qDebug() << "Remote connection is not available in this build!";
-    QMessageBox::information(nullptr, tr("Vzdálené připojení"),
-                             tr("Vzdálené připojení není v této verzi programu k dispozici."));
+    const std::optional<quint32> number = decodeRegistrationCode(record.vorx.rk.toUtf8());
+    if (!number) {
+        qDebug() << "Invalid registration code, no relay lookup";
+        return;
+    }
+    ParamClient client;
+    client.setServerHost(settings->value(QStringLiteral("Remote/parameterServer")).toString().trimmed());
+    const VorxParameters answer = client.request(*number, true);
+    if (!answer.address.isEmpty())
+        record.vorx.address = answer.address;
+    if (answer.port != 0)
+        record.vorx.port = answer.port;
+}
+
+void Core::openTunnel(QObject* plugin, const VorxParameters& parameters)
+{
+    // The retry replaces the tunnel: the old one's emissions have all returned by now.
+    delete tunnel.data();
+    tunnel = new Vorx(parameters, this);
+
+    namespace sig = Module::Signature;
+    QObject* hub = gui->hubObject();
+    const struct
+    {
+        const QObject* sender;
+        const char* signal;
+        const QObject* receiver;
+        const char* slot;
+    } wiring[] = {
+        {plugin, sig::openVorx, tunnel, "connectToDevice()"},
+        {plugin, sig::sendToVorx, tunnel, "sendData(QByteArray)"},
+        {plugin, sig::bulkDownloadToBeStarted, tunnel, "bulkDownloadToBeStarted()"},
+        {plugin, sig::closeVorx, tunnel, "closeSession()"},
+        {plugin, sig::uploadBulk, tunnel, "uploadBulk(QByteArray,int,int)"},
+        {tunnel, "connected(bool)", plugin, sig::vorxOpenResult},
+        {tunnel, "talkPacket(QByteArray)", plugin, sig::vorxTalkRecieved},
+        {tunnel, "recievedBulkFile(QByteArray)", plugin, sig::vorxBulkFileRecieved},
+        {tunnel, "uploadedBulkFile(bool)", plugin, sig::vorxBulkFileUploaded},
+        {tunnel, "recieved(qint64)", hub, "incrementDownload(qint64)"},
+        {tunnel, "uploaded(qint64)", hub, "incrementUpload(qint64)"},
+        {tunnel, "setLoaderTimer(const QTimer*)", hub, "setLoaderTimer(const QTimer*)"},
+        {tunnel, "setLoaderMax(int)", hub, "setLoaderMax(int)"},
+        {tunnel, "setLoaderValue(int)", hub, "setLoaderValue(int)"},
+        {tunnel, "connected(bool)", this, "onDeviceConnection(bool)"},
+    };
+    for (const auto& c : wiring)
+        connectBySignature(c.sender, c.signal, c.receiver, c.slot);
+}
+
+void Core::closeTunnel()
+{
+    if (!tunnel)
+        return;
+    tunnel->closeSession();
+    delete tunnel.data();
+}
+
+void Core::onDeviceConnection(bool successful)
+{
+    if (!successful)
+        credentialsChanged = false;
 }
 
 void Core::disconnectDevice()
@@ -311,7 +396,8 @@ bool Core::leaveConnection()
     // The device work may have ended during the question or the save.
     if (!device)
         return true;
-    // A remote session's tunnel closes here, before the plug-in lets go of the device.
+    // A remote session's tunnel closes before the plug-in lets go of the device.
+    closeTunnel();
     plugin()->disconnectDevice();
     return true;
 }

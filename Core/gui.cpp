@@ -3,6 +3,7 @@
 #include "configurationsavequery.h"
 #include "core.h"
 #include "importsavedialog.h"
+#include "remoteconnectiondialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -72,8 +73,7 @@ void Gui::makeConnections()
     connectToController(start, SIGNAL(switchedToInitial()), SLOT(switchedToInitial()));
     connect(start, qOverload<QString>(&InitialDialog::languageSelected), this, &Gui::languageSelected);
     connect(start, &InitialDialog::configurationSelected, this, &Gui::configurationSelected);
-    // Until this build can connect remotely, a remote choice only says so.
-    connect(start, &InitialDialog::remotePathSelected, this, &Gui::remoteChoiceUnavailable);
+    connectToController(start, SIGNAL(remotePathSelected(QString)), SLOT(remotePathSelected(QString)));
     connect(start, &InitialDialog::deviceTypeSelected, this, &Gui::remoteDeviceTypeSelected);
 
     connectToController(main, SIGNAL(loadConfigurationSignal()), SLOT(loadConfiguration()));
@@ -341,17 +341,6 @@ void Gui::enableTooltips(bool on)
         settings->setValue(tooltipsKey, on);
 }
 
-void Gui::remoteChoiceUnavailable()
-{
-    showRemoteUnavailable(&initialDialog);
-}
-
-void Gui::showRemoteUnavailable(QWidget* parent)
-{
-    QMessageBox::information(parent, tr("Vzdálené připojení"),
-                             tr("Vzdálené připojení není v této verzi programu k dispozici."));
-}
-
 // --- plain operations ----------------------------------------------------------------------
 
 void Gui::acceptInitialDialog()
@@ -419,11 +408,10 @@ int Gui::askImportSave()
 
 QStringList Gui::askRemoteAccess(const DeviceInfo& di, bool phoneRequired)
 {
-    Q_UNUSED(di)
-    Q_UNUSED(phoneRequired)
-    // Without the remote-connection dialog the question counts as cancelled.
-    showRemoteUnavailable(&mainWindow);
-    return {QString(), QString(), QString()};
+    RemoteConnectionDialog dialog(di, phoneRequired, &mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return {QString(), QString(), QString()};
+    return dialog.values() << QString();
 }
 
 void Gui::disableLanguages(QSet<QString> blacklist)

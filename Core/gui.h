@@ -106,17 +106,12 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
-    // Remote connection needs the remote-connection dialog and tunnel, which this build lacks.
-    void remoteChoiceUnavailable();
-
 private:
     void makeConnections();
     void connectToController(const QObject* sender, const char* signal, const char* slot);
     void toggleConnection(ConfigurationSource source, bool on);
     void enableView(int tab, bool enable);
     QAction* connectionAction(int which) const;
-    void showRemoteUnavailable(QWidget* parent);
 
     // Destroyed in reverse order: the dialogs are children of the main window and must go first.
     QApplication* app;

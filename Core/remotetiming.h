@@ -12,6 +12,7 @@ struct RemoteTiming
     int bulkDataMs = 30000;      // download: next command after a block
     int bulkEofGuardMs = 10000;  // download: silence after a block before the host makes up an EOF
     int bulkUploadMs = 20000;    // upload: BULK_INIT repeat, and the wait for the next map
+    int paramWaitMs = 5000;      // parameter server's answer to a relay lookup
 
     // Update server: a request that receives no byte for this long fails.
     int updateTransferMs = 30000;

@@ -48,6 +48,8 @@ public:
     QString appliedLanguage;
     QSet<QString> disabledLanguages;
     QPointer<QWidget> widget;
+    qint64 uploadedBytes = 0;
+    qint64 downloadedBytes = 0;
 
     int count(const QString& call) const { return calls.count(call); }
 
@@ -191,6 +193,9 @@ public slots:
     void updateOutputs(QList<IoState>) { calls << QStringLiteral("updateOutputs"); }
     void enableReload(bool) { calls << QStringLiteral("enableReload"); }
     void setLoaderTimer(const QTimer*) { calls << QStringLiteral("setLoaderTimer"); }
+    // The tunnel's traffic counters.
+    void incrementUpload(qint64 bytes) { uploadedBytes += bytes; }
+    void incrementDownload(qint64 bytes) { downloadedBytes += bytes; }
     void showInstalationInfoDialog() { calls << QStringLiteral("showInstalationInfoDialog"); }
     void flashIndicator() { calls << QStringLiteral("flashIndicator"); }
     void setLoaderMax(int) { calls << QStringLiteral("setLoaderMax"); }
@@ -223,6 +228,17 @@ using testsupport::callCount;
 using testsupport::callLog;
 using testsupport::clearCallLog;
 using testsupport::setBehaviour;
+
+// The Remote group a remote connection needs (the tunnel's keys and the parameter server).
+inline void writeRemoteSettings(QSettings& settings, const QString& server = QStringLiteral("127.0.0.1"))
+{
+    settings.beginGroup(QStringLiteral("Remote"));
+    settings.setValue(QStringLiteral("keyText"), QStringLiteral("Kq7Tx2mB"));
+    settings.setValue(QStringLiteral("keyText8082"), QStringLiteral("Zr4Wn8Lp3Q"));
+    settings.setValue(QStringLiteral("relayPublicKey"), QStringLiteral("-----BEGIN PUBLIC KEY-----"));
+    settings.setValue(QStringLiteral("parameterServer"), server);
+    settings.endGroup();
+}
 
 inline DeviceInfo record(const QString& type, const QString& serial)
 {

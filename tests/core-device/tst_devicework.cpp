@@ -249,14 +249,15 @@ private slots:
         QVERIFY(root);
 
         if (credentials) {
-            // A code entered for a record without one (the remote road then stops in this build).
+            // A code entered for a record without one; the relay is known, so no lookup runs.
+            writeRemoteSettings(host.settings);
+            DeviceInfo* own = host.controller->currentDevice()->deviceInfo();
+            own->vorx.address = QStringLiteral("127.0.0.1");
+            own->vorx.port = 9;
             host.hub->remoteAnswer =
                 QStringList{QStringLiteral("ABCD-EFGHIJ-KLMNO"), QStringLiteral("+420123"), QString()};
             host.hub->state = ConnectionNone; // nothing to leave first
-            testsupport::ModalAnswerer answerer;
-            answerer.press(QMessageBox::Ok);
-            QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
-            QVERIFY(answerer.allAnswered());
+            QVERIFY(core.connectSelectedDevice(SourceRemote, 0));
             QVERIFY(core.areCredentialsChanged());
         }
         host.hub->installationEdited = installationEdited;
@@ -342,11 +343,12 @@ private slots:
         QCOMPARE(done.count(), 1);
     }
 
-    // Switching from a local connection to a remote one that this build cannot make says so
-    // before anything is left: no question, the local connection, its toggle and source stay.
-    void switchingToAnUnavailableRemoteKeepsTheLocalConnection()
+    // Switching from a local connection to a remote one asks about the unsaved changes first;
+    // "Storno" keeps the local connection, its toggle and source, and asks nothing more.
+    void stornoBeforeRemoteKeepsTheLocalConnection()
     {
         Host host;
+        writeRemoteSettings(host.settings);
         TestDeviceBehaviour b = plugin(true);
         b.configurationState = Changed;
         host.install(QStringLiteral("a.so"), b);
@@ -359,14 +361,12 @@ private slots:
         host.hub->calls.clear();
 
         testsupport::ModalAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
+        answerer.run(clickButton(QStringLiteral("stornoButton")));
         QVERIFY(!core.connectSelectedDevice(SourceRemote, 0));
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-        QCOMPARE(boxes(answerer),
-                 QStringList{QStringLiteral(
-                     "Vzdálené připojení|Vzdálené připojení není v této verzi programu k dispozici.")});
+        QCOMPARE(answerer.records().size(), 1);
+        QCOMPARE(answerer.records().at(0).className, QStringLiteral("core::ConfigurationSaveQuery"));
         QVERIFY(!callLog(root).contains(QStringLiteral("disconnectDevice()")));
-        QVERIFY(!callLog(root).contains(QStringLiteral("configurationState()")));
         QCOMPARE(host.hub->state, ConnectionLocal);
         QVERIFY(host.hub->calls.contains(QStringLiteral("setConnectionState(1)"))); // the toggle goes back
         QCOMPARE(core.currentSource(), SourceLocal);

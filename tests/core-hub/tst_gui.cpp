@@ -6,8 +6,10 @@
 #include "testplugins.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPluginLoader>
 #include <QProgressBar>
@@ -308,34 +310,32 @@ private slots:
         QVERIFY(start.isVisible());
     }
 
-    void remoteChoiceSaysItIsNotAvailable()
+    // The start dialog's remote database reaches the controller; the question for remote
+    // parameters runs the remote-connection dialog over the main window: confirmed, its two
+    // texts and an empty third; cancelled, three empty texts.
+    void remoteChoiceAndQuestion()
     {
-        hub->showInitialDialog();
-        {
-            testsupport::ModalAnswerer answerer;
-            // The start dialog is modal too and stays open underneath the box.
-            answerer.ignore(QStringLiteral("core::InitialDialog"));
-            answerer.accept();
-            emit hub->startDialog().remotePathSelected(QStringLiteral("/d/remote.kqb"));
-            QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-            QCOMPARE(answerer.records().size(), 1);
-            QCOMPARE(answerer.records().at(0).title, QStringLiteral("Vzdálené připojení"));
-            QCOMPARE(answerer.records().at(0).text,
-                     QStringLiteral("Vzdálené připojení není v této verzi programu k dispozici."));
-            QCOMPARE(answerer.records().at(0).icon, QMessageBox::Information);
-        }
-        QVERIFY(core->calls.isEmpty());
-        QVERIFY(hub->isInitialDialogVisible());
+        emit hub->startDialog().remotePathSelected(QStringLiteral("/d/remote.kqb"));
+        QCOMPARE(core->calls, QStringList{"remotePathSelected(/d/remote.kqb)"});
 
-        // The controller's question for remote parameters counts as cancelled.
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.accept();
         DeviceInfo di;
-        di.vorx.rk = QStringLiteral("ABCD-EFGHIJ-KLMN");
+        di.vorx.rk = QStringLiteral("ABCDE-FGHIJ-KLMN");
+        testsupport::ModalAnswerer answerer;
+        QWidget* parent = nullptr;
+        answerer.run([&parent](QWidget* dialog) {
+            parent = dialog->parentWidget();
+            dialog->findChild<QLineEdit*>(QStringLiteral("phoneEdit"))->setText(QStringLiteral("+420777"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(hub->askRemoteAccess(di, true),
+                 (QStringList{QStringLiteral("ABCDE-FGHIJ-KLMN"), QStringLiteral("+420777"), QString()}));
+        answerer.reject();
         QCOMPARE(hub->askRemoteAccess(di, true), (QStringList{QString(), QString(), QString()}));
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-        QCOMPARE(answerer.records().at(0).title, QStringLiteral("Vzdálené připojení"));
+        QCOMPARE(answerer.records().size(), 2);
+        QCOMPARE(answerer.records().at(0).className, QStringLiteral("core::RemoteConnectionDialog"));
+        QCOMPARE(answerer.records().at(0).title, QStringLiteral("Nastavení vzdálené komunikace"));
+        QCOMPARE(parent, &hub->window());
     }
 
     void tooltipsFollowTheSetting()

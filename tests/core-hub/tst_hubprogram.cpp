@@ -525,8 +525,9 @@ private slots:
         QVERIFY(QFileInfo::exists(db));
     }
 
-    // Each device work shows "Internet" as its own plug-in allows, whatever came before; the
-    // remote choices say that this build cannot connect remotely, and leave nothing.
+    // Each device work shows "Internet" as its own plug-in allows, whatever came before. The
+    // start dialog's remote database choice reaches the controller; with the Remote settings
+    // unset, "Internet" names them before anything is left.
     void remoteChoices()
     {
         TestDeviceBehaviour remote = foundDevice();
@@ -536,25 +537,24 @@ private slots:
         Program p(remote, QString(), &localOnly);
         QVERIFY(p.installed && p.hub);
         QAction* internet = p.window().form().actionRemotely;
-        const QString unavailable =
-            QStringLiteral("Vzdálené připojení není v této verzi programu k dispozici.");
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         p.controller->start();
 
-        // The start dialog's remote menu.
-        answerer.reject().press(QMessageBox::Ok);
+        // The start dialog's remote menu: no database chosen, the remote device types are offered.
+        answerer.reject();
         p.menu(false)->actions().at(0)->trigger();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-        QCOMPARE(answerer.records().last().text, unavailable);
+        QCOMPARE(answerer.records().size(), 1);
         QVERIFY(p.hub->isInitialDialogVisible());
+        QCOMPARE(p.list()->count(), 1);
 
         p.createOffline(QStringLiteral("KQ-LOCAL"));
         QVERIFY(!internet->isVisible());
         p.hub->close(false, true);
         settle();
 
-        // Connected locally, "Internet" says so before anything is left.
+        // Connected locally, "Internet" without the settings says so before anything is left.
         p.openLocalPage();
         p.start().itemClicked(p.list()->item(0));
         QObject* root = p.plugin();
@@ -565,7 +565,11 @@ private slots:
         answerer.press(QMessageBox::Ok);
         internet->trigger();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-        QCOMPARE(answerer.records().last().text, unavailable);
+        QCOMPARE(answerer.records().last().title, QStringLiteral("Vzdálené připojení"));
+        QCOMPARE(answerer.records().last().text,
+                 QStringLiteral(
+                     "Vzdálené připojení není nastaveno. Chybí nastavení:\n"
+                     "Remote/keyText\nRemote/keyText8082\nRemote/relayPublicKey\nRemote/parameterServer"));
         QVERIFY(!callLog(root).contains(QStringLiteral("disconnectDevice()")));
         QCOMPARE(p.hub->currentConnectionState(), ConnectionLocal);
         QVERIFY(p.window().form().actionLocally->isChecked());

@@ -180,6 +180,12 @@ void TestDevice::disconnectDevice()
 bool TestDevice::connectDevice(ConfigurationSource source)
 {
     record(QStringLiteral("connectDevice"), {QString::number(int(source)), info.serialNumber});
+    if (behaviour.remoteMode && source == SourceRemote) {
+        // The host's tunnel answers vorxOpenResult() while the open signal is still being emitted.
+        openResult = -1;
+        emit openVorxSignal();
+        return openResult == 1;
+    }
     spin(behaviour.connectDelayMs, false);
     return behaviour.connectResult;
 }
@@ -326,6 +332,7 @@ void TestDevice::vorxTalkRecieved(const QByteArray& recieved)
 void TestDevice::vorxOpenResult(bool opened)
 {
     record(QStringLiteral("vorxOpenResult"), {boolText(opened)});
+    openResult = opened ? 1 : 0;
 }
 
 void TestDevice::vorxBulkFileRecieved(const QByteArray& file)

@@ -131,6 +131,7 @@ private:
     void finishSave();
 
     TestDeviceBehaviour behaviour;
+    int openResult = -1; // the tunnel's answer during a remote connect: -1 none yet, 0 or 1
     QString behaviourError;
     QStringList log;
     int searchIndex = 0;

@@ -55,7 +55,11 @@
 //                      stopSearch() the running or next call returns null (and the search restarts).
 //                      searchEndDelayMs delays the final null like a device's delayMs.
 //   createWidget       a new plain QWidget named widgetObjectName, or null with createWidget false
-//   connectDevice      connectResult, after connectDelayMs (local event loop)
+//   connectDevice      connectResult, after connectDelayMs (local event loop); with remoteMode and
+//                      source 1 instead: emits openVorxSignal() and answers the vorxOpenResult()
+//                      that arrives during that emission (false when none does). The session's
+//                      traffic is then driven with emitSendToVorx() and the other emit invokables,
+//                      and what the tunnel delivers shows in the call log (vorxTalkRecieved(<hex>)).
 //   saveConfigurationToDevice, configurationWasNotSaved
 //                      configurationSaveDoneSignal() at once, or with saveDoneLater on a
 //                      saveDoneDelayMs timer (0 = zero timer); configurationWasNotSaved first
@@ -91,6 +95,7 @@ struct TestDeviceBehaviour
     bool listFirst = false;
     bool remoteCapable = false;
     bool requiresPhoneNumber = false;
+    bool remoteMode = false; // a remote connect opens the host's tunnel, see connectDevice
     QStringList languageBlacklist;
     DeviceInfo info; // the plug-in's own record at start; its type is deviceType when empty
     QList<FoundDevice> devices;
@@ -183,6 +188,7 @@ struct TestDeviceBehaviour
                            {"listFirst", listFirst},
                            {"remoteCapable", remoteCapable},
                            {"requiresPhoneNumber", requiresPhoneNumber},
+                           {"remoteMode", remoteMode},
                            {"languageBlacklist", QJsonArray::fromStringList(languageBlacklist)},
                            {"info", deviceToJson(info)},
                            {"devices", found},
@@ -222,6 +228,7 @@ struct TestDeviceBehaviour
         b.listFirst = o.value("listFirst").toBool(b.listFirst);
         b.remoteCapable = o.value("remoteCapable").toBool(b.remoteCapable);
         b.requiresPhoneNumber = o.value("requiresPhoneNumber").toBool(b.requiresPhoneNumber);
+        b.remoteMode = o.value("remoteMode").toBool(b.remoteMode);
         b.languageBlacklist = stringList(o.value("languageBlacklist"));
         if (o.contains("info"))
             b.info = deviceFromJson(o.value("info").toObject());
