@@ -141,7 +141,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <location filename="../../Core/core.cpp" line="+79"/>
         <location line="+88"/>
         <location line="+55"/>
-        <location filename="../../Core/coredevicework.cpp" line="+124"/>
+        <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
         <location line="+105"/>
         <source>Chyba</source>
@@ -185,13 +185,13 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+162"/>
+        <location line="+94"/>
         <source>Vzdálené připojení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
+        <source>Vzdálené připojení není nastaveno. Chybí nastavení:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -361,19 +361,6 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+10"/>
         <source>Stahování seznamu změn</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>core::Gui</name>
-    <message>
-        <location filename="../../Core/gui.cpp" line="+351"/>
-        <source>Vzdálené připojení</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -697,6 +684,37 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+0"/>
         <source>Opravdu chcete resetovat nastavení zařízení?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>core::ParamClient</name>
+    <message>
+        <location filename="../../Core/paramclient.cpp" line="+141"/>
+        <source>Chyba</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Chyba komunikace se serverem</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>core::RemoteConnectionDialog</name>
+    <message>
+        <location filename="../../Core/remoteconnectiondialog.cpp" line="+86"/>
+        <source>Nastavení vzdálené komunikace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Registrační kód:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Telefonní číslo:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

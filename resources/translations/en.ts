@@ -142,7 +142,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <location filename="../../Core/core.cpp" line="+79"/>
         <location line="+88"/>
         <location line="+55"/>
-        <location filename="../../Core/coredevicework.cpp" line="+124"/>
+        <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
         <location line="+105"/>
         <source>Chyba</source>
@@ -186,14 +186,18 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Cannot connect to the device!</translation>
     </message>
     <message>
-        <location line="+162"/>
+        <location line="+94"/>
         <source>Vzdálené připojení</source>
         <translation>Remote connection</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Vzdálené připojení není nastaveno. Chybí nastavení:</source>
+        <translation>Remote connection is not set up. Missing settings:</translation>
+    </message>
+    <message>
         <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
-        <translation>Remote connection is not available in this version of the program.</translation>
+        <translation type="vanished">Remote connection is not available in this version of the program.</translation>
     </message>
     <message>
         <location filename="../../Core/core.cpp" line="-61"/>
@@ -368,14 +372,12 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::Gui</name>
     <message>
-        <location filename="../../Core/gui.cpp" line="+351"/>
         <source>Vzdálené připojení</source>
-        <translation>Remote connection</translation>
+        <translation type="vanished">Remote connection</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Vzdálené připojení není v této verzi programu k dispozici.</source>
-        <translation>Remote connection is not available in this version of the program.</translation>
+        <translation type="vanished">Remote connection is not available in this version of the program.</translation>
     </message>
 </context>
 <context>
@@ -699,6 +701,37 @@ The file was saved with a password other than the one the setting “%2” gives
         <location line="+0"/>
         <source>Opravdu chcete resetovat nastavení zařízení?</source>
         <translation>Do you really want to reset the device settings?</translation>
+    </message>
+</context>
+<context>
+    <name>core::ParamClient</name>
+    <message>
+        <location filename="../../Core/paramclient.cpp" line="+141"/>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Chyba komunikace se serverem</source>
+        <translation>Server communication error</translation>
+    </message>
+</context>
+<context>
+    <name>core::RemoteConnectionDialog</name>
+    <message>
+        <location filename="../../Core/remoteconnectiondialog.cpp" line="+86"/>
+        <source>Nastavení vzdálené komunikace</source>
+        <translation>Remote communication settings</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Registrační kód:</source>
+        <translation>Registration code:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Telefonní číslo:</source>
+        <translation>Phone number:</translation>
     </message>
 </context>
 <context>
