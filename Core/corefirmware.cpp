@@ -4,6 +4,7 @@
 
 #include "device.h"
 #include "downloader.h"
+#include "firmwarefolder.h"
 #include "guiinterface.h"
 #include "pluginwiring.h"
 #include "startup.h"
@@ -51,8 +52,7 @@ bool Core::runFirmwareCheck(bool fromMenu)
             gui->close(true, true);
         }
     } else if (fromMenu) {
-        const QString path = QFileDialog::getOpenFileName(nullptr, QString(),
-                                                          machineDataFolder() + QStringLiteral("firmware/"));
+        const QString path = QFileDialog::getOpenFileName(nullptr, QString(), platform::firmwareFolder());
         if (!path.isEmpty() && device)
             plugin()->uploadFirmware(path);
         return true;

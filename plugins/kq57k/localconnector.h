@@ -31,7 +31,9 @@ public:
         UploadOk = 0,
         UploadFileError = 1,
         UploadCrcMismatch = 2,
-        UploadDeviceFailed = 3
+        UploadDeviceFailed = 3,
+        UploadChecksumError = UploadCrcMismatch,
+        UploadDeviceError = UploadDeviceFailed
     };
     Q_ENUM(FirmwareUploadResult)
 
@@ -110,6 +112,10 @@ public slots:
     void getSerialDevices();
     void deviceSelected(DeviceInfo di);
     void setTime(QDateTime dateTime);
+
+    // Checks a firmware file, flashes its body through the bootloader and records the change in
+    // the unit's event log; answers firmwareWasUploaded.
+    void uploadFirmware(QString path);
 
 private:
     enum class LineResult

@@ -32,6 +32,7 @@ struct SimulatedUnit::State
     int restartMs = 200;
     QStringList log;
     int commits = 0;
+    Programming programming;
 };
 
 namespace {
@@ -197,10 +198,27 @@ private:
             const QByteArray identification = state->identification;
             lock.unlock();
             reply(identification, faults);
+        } else if (Programming::isProgramLine(line)) {
+            QMutexLocker lock(&state->mutex);
+            const QByteArray answer = state->programming.answer(line);
+            lock.unlock();
+            if (!answer.isEmpty())
+                reply(answer, faults);
         } else if (line == QLatin1String("check")) {
-            reply(faults.checkFails ? QByteArrayLiteral("ERROR: application check failed\r\n") : ok, faults);
+            QMutexLocker lock(&state->mutex);
+            const bool passes = !faults.checkFails && state->programming.checkPasses();
+            lock.unlock();
+            reply(passes ? ok : QByteArrayLiteral("ERROR: application check failed\r\n"), faults);
         } else if (line == QLatin1String("run")) {
-            restart(Mode::Application, faults);
+            Faults restartFaults = faults;
+            QMutexLocker lock(&state->mutex);
+            const QString version = state->programming.run();
+            if (!version.isEmpty())
+                state->status.insert(QStringLiteral("status.system.fw_version"), '"' + version + '"');
+            if (state->programming.faults().staysAwayAfterRun)
+                restartFaults.neverComesBack = true;
+            lock.unlock();
+            restart(Mode::Application, restartFaults);
         } else {
             reply(QByteArrayLiteral("ERROR: bootloader\r\n"), faults);
         }
@@ -501,6 +519,30 @@ int SimulatedUnit::commits() const
 {
     QMutexLocker lock(&state->mutex);
     return state->commits;
+}
+
+void SimulatedUnit::expectImage(const QByteArray& body, const QString& version)
+{
+    QMutexLocker lock(&state->mutex);
+    state->programming.expect(body, version);
+}
+
+void SimulatedUnit::setProgrammingFaults(const ProgrammingFaults& faults)
+{
+    QMutexLocker lock(&state->mutex);
+    state->programming.setFaults(faults);
+}
+
+QByteArray SimulatedUnit::programmedBody() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->programming.body();
+}
+
+QList<int> SimulatedUnit::programmedBlockSizes() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->programming.blockSizes();
 }
 
 QStringList SimulatedUnit::log() const

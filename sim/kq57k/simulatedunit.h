@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programming.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -78,6 +80,13 @@ public:
 
     // How many "config.commit=1" lines the unit took.
     int commits() const;
+
+    // The bootloader's programming: the image a test expects and the version it then reports,
+    // its fault switches, and the body and block sizes received since the last "program init".
+    void expectImage(const QByteArray& body, const QString& version);
+    void setProgrammingFaults(const ProgrammingFaults& faults);
+    QByteArray programmedBody() const;
+    QList<int> programmedBlockSizes() const;
 
     // Every line received, without its line end.
     QStringList log() const;
