@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace moduleKQ_31 {
+
+// Runs work in the thread that owns the items and lets another thread wait for it. Unlike a
+// blocking queued call the wait can be abandoned: after a stop request every wait ends at
+// once and every pass not yet run does nothing, so a worker never holds up the GUI thread's
+// teardown.
+class GuiPass
+{
+public:
+    // Call in the thread whose event loop runs the passes (the GUI thread).
+    GuiPass();
+    ~GuiPass();
+    GuiPass(const GuiPass&) = delete;
+    GuiPass& operator=(const GuiPass&) = delete;
+
+    // Runs fn in the GUI thread; from that thread it runs at once. False when it did not run.
+    bool run(const std::function<void()>& fn);
+    void requestStop();
+    bool stopRequested() const;
+    bool waiting() const;
+
+private:
+    struct Shared
+    {
+        mutable std::mutex mutex;
+        std::condition_variable done;
+        bool stop = false;
+        int waiting = 0;
+    };
+    std::shared_ptr<Shared> shared;
+    QObject* target; // lives in the GUI thread
+};
+
+} // namespace moduleKQ_31
