@@ -317,12 +317,17 @@ void LocalConnector::loadEvents(Framework::Item* eventsItem)
         emit eventsLoaded(false);
         return;
     }
-    KQ31Status status;
+    KQ31StatusData statusCopy;
+    KQ31SysInfo infoCopy;
+    KQ31_Config configCopy;
     {
         DataLocker lock(dataLock);
-        status = KQ31Status(statusData, sysInfo, configData);
+        statusCopy = statusData;
+        infoCopy = sysInfo;
+        configCopy = configData;
     }
-    // The status owns its history; the pass reads it before the status goes.
+    // Built here, not copied: a copy of a status carries no history. The pass reads it before it goes.
+    const KQ31Status status(statusCopy, infoCopy, configCopy);
     const bool ran = runInGui([&] {
         eventsItem->setRowCount(0);
         const int count = status.counterHistory.size();
