@@ -4,7 +4,7 @@
 
 namespace moduleKQ_31 {
 
-GuiPass::GuiPass() : shared(std::make_shared<Shared>()), target(new QObject) {}
+GuiPass::GuiPass() : shared(std::make_shared<Shared>()), target(new GuiPassTarget(shared)) {}
 
 GuiPass::~GuiPass()
 {
@@ -25,38 +25,40 @@ bool GuiPass::run(const std::function<void()>& fn)
         return true;
     }
 
-    struct Call
-    {
-        bool finished = false;
-    };
-    auto call = std::make_shared<Call>();
-    std::shared_ptr<Shared> state = shared;
-    {
-        std::unique_lock<std::mutex> lock(state->mutex);
-        if (state->stop)
-            return false;
-    }
-    QMetaObject::invokeMethod(
-        target,
-        [state, call, fn]() {
-            {
-                std::unique_lock<std::mutex> lock(state->mutex);
-                if (state->stop)
-                    return;
-            }
-            fn();
-            std::unique_lock<std::mutex> lock(state->mutex);
-            call->finished = true;
-            state->done.notify_all();
-        },
-        Qt::QueuedConnection);
+    auto job = std::make_shared<Job>();
+    job->fn = fn;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    if (shared->stop)
+        return false;
+    shared->jobs.push_back(job);
+    // Posted by name: the job itself crosses under the mutex, not through the event queue.
+    QMetaObject::invokeMethod(target, "runPending", Qt::QueuedConnection);
+    ++shared->waiting;
+    shared->done.wait(lock, [&] { return job->finished || shared->stop; });
+    --shared->waiting;
+    return job->finished;
+}
 
-    std::unique_lock<std::mutex> lock(state->mutex);
-    ++state->waiting;
-    while (!call->finished && !state->stop)
-        state->done.wait(lock);
-    --state->waiting;
-    return call->finished;
+void GuiPassTarget::runPending()
+{
+    for (;;) {
+        std::shared_ptr<GuiPass::Job> job;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->stop) {
+                shared->jobs.clear();
+                return;
+            }
+            if (shared->jobs.empty())
+                return;
+            job = shared->jobs.front();
+            shared->jobs.pop_front();
+        }
+        job->fn();
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        job->finished = true;
+        shared->done.notify_all();
+    }
 }
 
 void GuiPass::requestStop()

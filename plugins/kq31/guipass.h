@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,16 +29,37 @@ public:
     bool stopRequested() const;
     bool waiting() const;
 
-private:
+    struct Job
+    {
+        std::function<void()> fn;
+        bool finished = false;
+    };
     struct Shared
     {
         mutable std::mutex mutex;
         std::condition_variable done;
+        std::deque<std::shared_ptr<Job>> jobs;
         bool stop = false;
         int waiting = 0;
     };
+
+private:
     std::shared_ptr<Shared> shared;
     QObject* target; // lives in the GUI thread
+};
+
+// The GUI-thread end of a GuiPass: runs the jobs handed to it.
+class GuiPassTarget : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GuiPassTarget(std::shared_ptr<GuiPass::Shared> shared) : shared(std::move(shared)) {}
+
+public slots:
+    void runPending();
+
+private:
+    std::shared_ptr<GuiPass::Shared> shared;
 };
 
 } // namespace moduleKQ_31

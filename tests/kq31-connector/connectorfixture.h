@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
+#include <QtGlobal>
 
 #include <memory>
 
