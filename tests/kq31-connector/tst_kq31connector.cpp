@@ -303,6 +303,14 @@ private slots:
         link->save(root.get());
         QCOMPARE(saved.first().at(0).toBool(), false);
         QCOMPARE(unit->configFrames.size(), 5); // the remaining frames still go out
+
+        // A lost port answers no further frame: the write stops at once.
+        unit->clearFaults();
+        unit->configFrames.clear();
+        bus->setStatusFails(*unit, true);
+        link->save(root.get());
+        QCOMPARE(saved.at(1).at(0).toBool(), false);
+        QCOMPARE(unit->configFrames.size(), 1);
     }
 
     void failedReadKeepsPages_data()
