@@ -291,6 +291,11 @@ void LocalConnector::collectUsers(Item* usersTop)
         return;
     Item* table = child(usersTop, 0);
     KQ31_Config c = config();
+    // An imported record may come with short lists.
+    while (c.phones.size() < KQ31_Config::UserCount)
+        c.phones.append(QString());
+    while (c.rights.size() < KQ31_Config::UserCount)
+        c.rights.append(0);
     for (int row = 0; row < KQ31_Config::UserCount && table; ++row) {
         quint16 rights = 0;
         for (Item* column : table->children()) {
@@ -907,7 +912,7 @@ void LocalConnector::collectSettings(Item* top)
                     } else if (name == QLatin1String("sbAutoSMSDD")) {
                         c.autoSmsPeriod = intOf(item);
                     } else if (name == QLatin1String("cbAutoSMSHH")) {
-                        c.autoSmsTime = hourMinuteOf(quint64(item->value(true).toDouble() / 1000));
+                        c.autoSmsTime = hourMinuteOf(quint64(qMax(0.0, item->value(true).toDouble()) / 1000));
                     } else if (name == QLatin1String("cbLimitSMSActivated")) {
                         c.smsLimitActive = flagOf(item);
                     } else if (name == QLatin1String("sbLimitSMS")) {
