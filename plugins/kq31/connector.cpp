@@ -1,5 +1,6 @@
 #include "connector.h"
 
+#include "item.h"
 #include "kq31config.h"
 #include "kq31status.h"
 
@@ -16,6 +17,7 @@ void registerLinkMetaTypes()
     qRegisterMetaType<KQ31Status>("moduleKQ_31::KQ31Status");
     qRegisterMetaType<ConnectionResult>("ConnectionResult");
     qRegisterMetaType<FirmwareUploadResult>("moduleKQ_31::FirmwareUploadResult");
+    qRegisterMetaType<Framework::Item*>("Framework::Item*");
 }
 
 } // namespace moduleKQ_31

@@ -45,7 +45,13 @@ LocalConnector::LocalConnector(std::shared_ptr<ftdidriver::Backend> backend, con
 LocalConnector::~LocalConnector()
 {
     qDebug() << "moduleKQ_31::LocalConnector::~LocalConnector";
+    guiPass.requestStop();
     delete pingTimer;
+}
+
+void LocalConnector::requestStop()
+{
+    guiPass.requestStop();
 }
 
 QString LocalConnector::diagnosticText(const QString& command, const QString& text)
@@ -99,6 +105,11 @@ QByteArray LocalConnector::getAnswer(const QString& command)
     QByteArray result;
     QString reply;
     Verdict verdict = Verdict::ReadOn;
+    portLost = false;
+    if (stopRequested()) {
+        qDebug().noquote() << "Stop requested, not sent:" << diagnosticText(command, command);
+        return QByteArray();
+    }
     QByteArray buffer(ReceiveBufferSize, '\0');
 
     sendCommand(command);
@@ -150,6 +161,7 @@ QByteArray LocalConnector::getAnswer(const QString& command)
         }
         if (count < 0) {
             qDebug() << "Read failed!";
+            portLost = true;
             break;
         }
         QByteArray chunk(buffer.constData(), count);
@@ -161,6 +173,8 @@ QByteArray LocalConnector::getAnswer(const QString& command)
         reply += text;
         qDebug().noquote() << diagnosticText(command, reply);
         verdict = classify();
+        if (verdict == Verdict::ReadOn && stopRequested())
+            break;
         if (verdict == Verdict::ReadOn && (reply.size() > timing.replyMaxChars || reads >= maxReads)) {
             qDebug() << "Reply too long, reading stopped";
             break;

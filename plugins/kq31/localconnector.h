@@ -1,13 +1,18 @@
 #pragma once
 
 #include "connector.h"
+#include "deviceinfo.h"
 #include "ftdienc.h"
+#include "guipass.h"
 #include "kq31config.h"
+#include "kq31status.h"
 #include "kq31statusdata.h"
 #include "kq31sysinfo.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -15,9 +20,15 @@
 
 class QTimer;
 
+namespace Framework {
+class Item;
+}
+
 namespace moduleKQ_31 {
 
-// The KQ-31 link to a unit attached by USB; runs in the plug-in's worker thread.
+// The KQ-31 link to a unit attached by USB. Its slots run in the plug-in's worker thread;
+// the accessors and text functions are called from the GUI thread. Items are read and
+// written only in the GUI thread, in passes the worker waits for.
 class LocalConnector : public Connector
 {
     Q_OBJECT
@@ -26,10 +37,43 @@ public:
     static constexpr int ConfigImageSize = 500;
     static constexpr int ConfigBlockSize = 100;
 
-    // backend null: the program's driver backend.
+    // backend null: the program's driver backend. Constructed in the GUI thread.
     explicit LocalConnector(std::shared_ptr<ftdidriver::Backend> backend = nullptr,
                             const QString& logPath = QTFTDI::FTDIEnc::defaultLogPath());
     ~LocalConnector() override;
+
+    // Thread-safe: ends a pending wait for a GUI pass, turns passes not yet run into no-ops
+    // and lets no further exchange start. Set before the worker thread is stopped.
+    void requestStop();
+    bool stopRequested() const { return guiPass.stopRequested(); }
+    // True while the worker waits for a GUI pass.
+    bool waitsForPass() const { return guiPass.waiting(); }
+
+    // GUI-thread accessors: copies under dataLock.
+    KQ31_Config config();
+    QDateTime deviceTime();
+    void setCounterResetRequest(bool on);
+    void setHistoryResetRequest(bool on, Framework::Item* counterTop);
+    bool isPasswordRequiredToStart();
+    bool checkPassword(const QString& code);
+    int upperTemperatureLimit();
+    int lowerTemperatureLimit();
+    static void clearCounterHistory(Framework::Item* counterTop);
+
+    // Text functions.
+    static QString dateTimeDisplayFormat(const QLocale& locale = QLocale());
+    static QString dateDisplayFormat(const QLocale& locale = QLocale());
+    static QString temperatureText(quint16 raw);
+    static QString thermostatStateText(int state);
+    static QString nominalTemperature(int state, const KQ31_Config& config);
+    static QString currentTemperatureText(quint16 raw);
+    static QString nominalTemperatureText(int state, const KQ31_Config& config);
+    static QString counterValueText(double value, const QString& unit);
+    static QString counterFunctionName(bool active);
+    static QString thermometerFunctionName(bool active);
+    static QString thermostatFunctionName(bool active);
+    // The device name as the unit can hold it: accents dropped, only space to tilde kept.
+    static QString cleanDeviceName(const QString& name);
 
     // The command exchange.
     bool sendCommand(const QString& command);
@@ -38,6 +82,44 @@ public:
     // Head, payload and check of a framed reply.
     static QStringList splitReply(const QString& reply);
     static QByteArray textToBytes(const QString& text);
+
+    // Worker-thread operations.
+    void findKQ31(const QString& firstSerial);
+    void reloadStatus(bool forceSend);
+    // False when a reply was missing; the records it could not replace stay as they were.
+    bool reloadConstantData();
+    bool sendPasswordRequest();
+    // False when any frame was not acknowledged.
+    bool saveAll(KQ31_Config config);
+
+    // Fill passes (GUI thread).
+    bool fillPages(Framework::Item* root, bool asCurrent);
+    void loadUsers(Framework::Item* usersTop);
+    bool loadSMSSettings(Framework::Item* dialog, bool asCurrent);
+    bool refreshLinkedSmsSwitches(Framework::Item* dialog, bool compareToDefault);
+    void fillInputsPage(Framework::Item* inputsTop);
+    void fillOutputsPage(Framework::Item* outputsTop);
+    bool fillThermometerPage(Framework::Item* top, bool asCurrent);
+    bool fillThermostatPage(Framework::Item* top, bool asCurrent);
+    bool fillCounterPage(Framework::Item* top, bool asCurrent);
+    bool fillSettingsPage(Framework::Item* top, bool asCurrent);
+    bool fillInformationsPage(Framework::Item* informations, bool asCurrent);
+    bool refreshOverLimitSwitches(Framework::Item* thermometerTop, bool compareToDefault);
+
+    // Collect passes (GUI thread).
+    void collectPages(Framework::Item* root);
+    void collectUsers(Framework::Item* usersTop);
+    void collectServiceSms(Framework::Item* dialog);
+    void collectLinkedSmsSwitches(Framework::Item* dialog);
+    void collectInputs(Framework::Item* inputsTop);
+    void collectOutputs(Framework::Item* outputsTop);
+    void collectThermometer(Framework::Item* top);
+    void collectThermostat(Framework::Item* top);
+    void collectCounter(Framework::Item* top);
+    void collectOverLimitSwitches(Framework::Item* thermometerTop);
+    void collectSettingsPage(Framework::Item* top);
+    void collectSettings(Framework::Item* top);
+    void collectInformations(Framework::Item* informationsTop);
 
     // The configuration image and its fields.
     static QByteArray buildConfigImage(KQ31_Config config, const QByteArray& lastImage = QByteArray());
@@ -67,17 +149,77 @@ public:
     // head, length and CRC, since they carry the password and the SIM PIN.
     static QString diagnosticText(const QString& command, const QString& text);
 
+signals:
+    void deviceFound(DeviceInfo device);
+    void allDevicesFound();
+    void deviceSelectionResult(bool found);
+    void deviceStatusChanged(moduleKQ_31::KQ31Status status);
+    void firmwareChanged(QString firmware);
+    void firmwareWasUploaded(moduleKQ_31::FirmwareUploadResult result);
+    void eventsLoaded(bool ok);
+    void showLoader(bool show, QString message);
+    void showLoaderSignal(bool show, QString message = QString());
+    void sendPasswordDone(bool ok);
+    void setThermometerLimits();
+    void setThermometerState(bool on);
+    void setThermostatState(bool on);
+    void setCounterState(bool on);
+
+public slots:
+    void testOutput(int index, bool set) override;
+    void load(Framework::Item* topItem) override;
+    void save(Framework::Item* topItem) override;
+    void resetCounters() override;
+    void disconnectDevice() override;
+    void connectDevice() override;
+    void resetDevice() override;
+    void ping(bool force) override;
+    void ping();
+
+    void getSerialDevices();
+    void deviceSelected(DeviceInfo di);
+    void loadEvents(Framework::Item* eventsItem);
+    void clearEvents(Framework::Item* eventsItem);
+    void setSystemTime();
+    void setDeviceTime(QDateTime time);
+    void setRelayOutput(int relay);
+    void setRelayOutput();
+    void setLang(int lang);
+    void setLang();
+    void uploadFirmware(QString path);
+    void SMSReportTempsChanged();
+    void OverATXChanged();
+    void sendPassword();
+    void dataImported(moduleKQ_31::KQ31_Config cfgData, Framework::Item* topItem);
+    void LimitSMSActivatedChanged(bool state);
+    void CreditActivatedChanged(bool state);
+    void startPingTimer(bool act);
+
 protected:
+    // Stops the poll timer when it exists and runs; true when it ran.
+    bool stopPoll();
+    void startPoll();
+    void createPingTimer();
+    // Runs fn in the GUI thread and waits; false when a stop request ended the wait.
+    bool runInGui(const std::function<void()>& fn);
+    void emitCommunicationError(const char* where);
+
     KQ31StatusData statusData;
     KQ31_Config configData;
     KQ31SysInfo sysInfo;
-    Framework::Item* thermometerItem = nullptr;
-    Framework::Item* serviceSmsItem = nullptr;
+    // Written and read only inside GUI passes.
+    QPointer<Framework::Item> thermometerItem;
+    QPointer<Framework::Item> serviceSmsItem;
     QTFTDI::FTDIEnc port;
     QTimer* pingTimer = nullptr;
     bool connected = false;
     QByteArray configImage;
     QMutex dataLock;
+    // The last exchange ended on a failed status query of the driver.
+    bool portLost = false;
+    // The last constant-data read found the unit silent to its status request.
+    bool statusFailed = false;
+    GuiPass guiPass;
 };
 
 } // namespace moduleKQ_31
