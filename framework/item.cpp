@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,9 @@ namespace Framework {
 namespace {
 
 constexpr Item::State PropagatedFlags = Item::State(Item::Changed | Item::Invalid | Item::Error);
+
+// Larger tables come only from broken descriptions; they would exhaust memory.
+constexpr int MaxRowCount = 1000000;
 
 QString translateValue(const QString& text)
 {
@@ -25,8 +29,8 @@ QString translateValue(const QString& text)
 
 bool isIntegerType(int type)
 {
-    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
-        || type == QMetaType::ULongLong;
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
+           type == QMetaType::ULongLong;
 }
 
 // A description limit: truncated toward zero, kept inside 64 bits.
@@ -82,7 +86,10 @@ void Item::build(const QString& name, Item* parent, QJsonObject& description)
             continue;
         }
         QJsonObject child = description.value(key).toObject();
-        new Item(key, this, child);
+        Item* item = new Item(key, this, child);
+        // Not placed (no key left for it): nothing else owns it.
+        if (item->m_parentItem != this)
+            delete item;
     }
 
     if (m_rowCount > 0)
@@ -152,7 +159,8 @@ void Item::readDescription(QJsonObject& description)
     if (take("_hint", &v))
         m_hint = v.toString();
     else
-        m_hint = (m_defaultValue.isValid() ? m_defaultValue.toString() : objectName()) + QLatin1String("__hint");
+        m_hint =
+            (m_defaultValue.isValid() ? m_defaultValue.toString() : objectName()) + QLatin1String("__hint");
     if (!m_currentValue.isValid() && m_storedValue.isValid())
         m_currentValue = m_storedValue;
 
@@ -162,8 +170,13 @@ void Item::readDescription(QJsonObject& description)
         m_index = v.toInt();
     if (take("_auto_increment", &v) && v.toBool())
         m_state |= AutoIncrement;
-    if (take("_row_count", &v))
-        m_rowCount = v.toInt();
+    if (take("_row_count", &v)) {
+        const int rows = v.toInt();
+        if (rows > MaxRowCount)
+            qDebug().noquote() << "Row count out of range" << rows << "in" << objectName();
+        else
+            m_rowCount = rows;
+    }
     if (take("_role", &v)) {
         const QString text = v.toString().toUpper();
         if (text == QLatin1String("STATIC"))
@@ -219,10 +232,15 @@ void Item::makeRowClones()
         if (column->m_rowCount > 0 && column->m_rowCount < n)
             n = column->m_rowCount;
         while (column->m_children.size() < n) {
+            const int key = column->nextFreeKey();
+            if (key < 0)
+                break;
             Item* previous = column->m_children.last();
-            Item* row = new Item(first, column, -1);
-            if (column->m_state.testFlag(AutoIncrement))
-                row->setValue(previous->storedValue().toInt() + 1);
+            Item* row = new Item(first, column, key);
+            if (column->m_state.testFlag(AutoIncrement)) {
+                const int number = previous->storedValue().toInt();
+                row->setValue(number < std::numeric_limits<int>::max() ? number + 1 : number);
+            }
         }
     }
 }
@@ -334,8 +352,13 @@ void Item::setFlags(State state)
 {
     if (state == m_state)
         return;
-    m_state = state;
-    emit stateChanged();
+    const State before = m_state;
+    // A propagated bit that only the children explain does not become the item's own.
+    m_ownFlags = state & PropagatedFlags & (m_ownFlags | ~childFlags());
+    m_state = state & ~PropagatedFlags;
+    refreshPropagated();
+    if (m_state != before)
+        emit stateChanged();
 }
 
 void Item::setEnabled(bool on)
@@ -358,7 +381,10 @@ void Item::assertOwnThread(const QObject* object)
 
 int Item::nextFreeKey() const
 {
-    return m_children.isEmpty() ? 0 : m_children.lastKey() + 1;
+    if (m_children.isEmpty())
+        return 0;
+    const int last = m_children.lastKey();
+    return last < std::numeric_limits<int>::max() ? last + 1 : -1;
 }
 
 void Item::addChild(Item* child, int index)
@@ -368,14 +394,24 @@ void Item::addChild(Item* child, int index)
         return;
     if (index < 0)
         index = nextFreeKey();
+    if (index < 0) {
+        qDebug().noquote() << "No free index for" << child->objectName() << "in" << objectName();
+        return;
+    }
+    const State before = m_state;
     Item* replaced = m_children.value(index);
     m_children.insert(index, child);
     child->m_index = index;
     // The map owned the replaced item; nothing else does.
     if (replaced && replaced != child) {
+        forgetChild(replaced);
         replaced->m_parentItem = nullptr;
         delete replaced;
     }
+    noteChild(child);
+    refreshPropagated();
+    if (m_state != before)
+        emit stateChanged();
 }
 
 void Item::setParentItem(Item* parent, int index)
@@ -385,8 +421,63 @@ void Item::setParentItem(Item* parent, int index)
         return;
     }
     parent->addChild(this, index);
+    if (parent->m_children.value(m_index) != this)
+        return;
     m_parentItem = parent;
     connect(this, &Item::stateChanged, parent, &Item::childStateChanged);
+}
+
+Item::State Item::contribution() const
+{
+    return m_state.testFlag(Silent) ? State() : m_state & PropagatedFlags;
+}
+
+Item::State Item::childFlags() const
+{
+    State flags;
+    flags.setFlag(Changed, m_changedChildren > 0);
+    flags.setFlag(Invalid, m_invalidChildren > 0);
+    flags.setFlag(Error, m_errorChildren > 0);
+    return flags;
+}
+
+void Item::noteChild(Item* child)
+{
+    const State now = child->contribution();
+    const State was = child->m_reported;
+    if (now == was)
+        return;
+    auto count = [now, was](StateFlag flag, int& counter) {
+        if (now.testFlag(flag) != was.testFlag(flag))
+            counter += now.testFlag(flag) ? 1 : -1;
+    };
+    count(Changed, m_changedChildren);
+    count(Invalid, m_invalidChildren);
+    count(Error, m_errorChildren);
+    child->m_reported = now;
+}
+
+void Item::forgetChild(Item* child)
+{
+    const State was = child->m_reported;
+    m_changedChildren -= was.testFlag(Changed) ? 1 : 0;
+    m_invalidChildren -= was.testFlag(Invalid) ? 1 : 0;
+    m_errorChildren -= was.testFlag(Error) ? 1 : 0;
+    child->m_reported = State();
+}
+
+void Item::recountChildren()
+{
+    m_changedChildren = m_invalidChildren = m_errorChildren = 0;
+    for (Item* child : qAsConst(m_children)) {
+        child->m_reported = State();
+        noteChild(child);
+    }
+}
+
+void Item::refreshPropagated()
+{
+    m_state = (m_state & ~PropagatedFlags) | m_ownFlags | childFlags();
 }
 
 void Item::setValue(const QVariant& value)
@@ -453,18 +544,15 @@ void Item::validate(bool compareToDefault)
     const bool limited = m_maximum > 0;
     if (isIntegerType(type)) {
         // Compared in 64 bits, so a large value cannot wrap below the limit.
-        m_state.setFlag(Invalid, limited && m_currentValue.toLongLong() > m_maximum);
+        m_ownFlags.setFlag(Invalid, limited && m_currentValue.toLongLong() > m_maximum);
     } else if (type == QMetaType::Double) {
-        m_state.setFlag(Invalid, limited && m_currentValue.toDouble() > double(m_maximum));
+        m_ownFlags.setFlag(Invalid, limited && m_currentValue.toDouble() > double(m_maximum));
     } else if (type == QMetaType::QString) {
-        m_state.setFlag(Invalid, limited && m_currentValue.toString().toUtf8().size() > m_maximum);
+        m_ownFlags.setFlag(Invalid, limited && m_currentValue.toString().toUtf8().size() > m_maximum);
     }
-    m_state.setFlag(Changed, m_currentValue != reference);
+    m_ownFlags.setFlag(Changed, m_currentValue != reference);
     // A parent's own value (a column's header text) never hides what its children still have.
-    for (const Item* child : qAsConst(m_children)) {
-        if (!child->m_state.testFlag(Silent))
-            m_state |= child->m_state & PropagatedFlags;
-    }
+    refreshPropagated();
     if (!m_state.testFlag(Silent) && m_state != before)
         emit stateChanged();
 }
@@ -472,11 +560,12 @@ void Item::validate(bool compareToDefault)
 void Item::childStateChanged()
 {
     const State before = m_state;
-    m_state &= ~PropagatedFlags;
-    for (const Item* child : qAsConst(m_children)) {
-        if (!child->m_state.testFlag(Silent))
-            m_state |= child->m_state & PropagatedFlags;
-    }
+    Item* child = qobject_cast<Item*>(sender());
+    if (child && child->m_parentItem == this && m_children.value(child->m_index) == child)
+        noteChild(child);
+    else
+        recountChildren(); // called directly: one pass over the children
+    refreshPropagated();
     if (m_state != before)
         emit stateChanged();
 }
@@ -494,7 +583,8 @@ void Item::reset(int mode)
         // Defaults can be factory codes or passwords: name the item only.
         qDebug().noquote() << "Loading default of" << objectName();
         setValue(translated);
-        m_state |= Changed;
+        m_ownFlags |= Changed;
+        refreshPropagated();
         emit stateChanged();
     } else if (mode == 0) {
         // Values that live only in the database keep the edit: it becomes the stored value.
@@ -531,19 +621,30 @@ void Item::setRowCount(int count)
         lo = std::min(lo, column->m_children.size());
     }
 
+    // Every new row of a column is a clone of the row that was last when the growth began,
+    // so names do not lengthen with each row.
     auto grow = [](Item* column, int rows) {
+        Item* last = column->m_children.last();
+        bool made = false;
         while (column->m_children.size() < rows) {
-            Item* last = column->m_children.last();
-            Item* row = new Item(last, column, column->nextFreeKey());
+            const int key = column->nextFreeKey();
+            if (key < 0)
+                break;
+            Item* row = new Item(last, column, key);
             row->setValue(QVariant());
+            made = true;
         }
+        return made;
     };
 
     if (lo < hi) {
+        bool filled = false;
         for (Item* column : qAsConst(m_children)) {
             if (!column->m_children.isEmpty())
-                grow(column, hi);
+                filled = grow(column, hi) || filled;
         }
+        if (filled)
+            emit rowsFilledUp();
     }
 
     if (count > hi) {
@@ -556,15 +657,16 @@ void Item::setRowCount(int count)
     } else if (count < hi) {
         emit rowsAboutToBeRemoved(hi, count);
         for (Item* column : qAsConst(m_children)) {
-            bool removed = false;
+            const State before = column->m_state;
             while (column->m_children.size() > count) {
                 Item* row = column->m_children.take(column->m_children.lastKey());
+                // Flags of rows that are gone no longer count.
+                column->forgetChild(row);
                 delete row;
-                removed = true;
             }
-            // Flags of rows that are gone no longer count.
-            if (removed)
-                column->childStateChanged();
+            column->refreshPropagated();
+            if (column->m_state != before)
+                emit column->stateChanged();
         }
         emit rowsRemoved();
     }
@@ -578,11 +680,29 @@ void Item::setRowCount(int count)
     m_rowCount = count;
 }
 
+namespace {
+
+// A JSON object keeps its members sorted by key; inserting in that order keeps each insert
+// at the end instead of shifting the members behind it. Of two children with one name the
+// one with the higher index is inserted last and stays.
+void insertChildren(QJsonObject& object, const QMap<int, Item*>& children)
+{
+    QVector<std::pair<QString, const Item*>> sorted;
+    sorted.reserve(children.size());
+    for (const Item* child : children)
+        sorted.append({child->objectName(), child});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : qAsConst(sorted))
+        object.insert(entry.first, entry.second->toJsonObject());
+}
+
+} // namespace
+
 QString Item::toJsonString() const
 {
     QJsonObject object;
-    for (const Item* child : m_children)
-        object.insert(child->objectName(), child->toJsonObject());
+    insertChildren(object, m_children);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
@@ -617,8 +737,7 @@ QJsonObject Item::toJsonObject() const
     }
     if (effective == DYNAMICSTATE)
         object.insert(QLatin1String("_role"), QLatin1String("dynamicState"));
-    for (const Item* child : m_children)
-        object.insert(child->objectName(), child->toJsonObject());
+    insertChildren(object, m_children);
     return object;
 }
 
@@ -626,8 +745,8 @@ int Item::fromJson(const QJsonObject& object, bool asStored, bool asCurrentAgain
 {
     int count = 0;
     const QJsonValue json = object.value(QLatin1String("_value"));
-    if (!json.isUndefined()
-        && object.value(QLatin1String("_role")).toString().toUpper() != QLatin1String("DYNAMICSTATE")) {
+    if (!json.isUndefined() &&
+        object.value(QLatin1String("_role")).toString().toUpper() != QLatin1String("DYNAMICSTATE")) {
         const QVariant value = variantFromJson(json);
         if (asCurrentAgainstDefault) {
             setCurrentValue(value, true);
@@ -640,9 +759,9 @@ int Item::fromJson(const QJsonObject& object, bool asStored, bool asCurrentAgain
         }
     }
     for (Item* child : qAsConst(m_children)) {
-        const QString name = child->objectName();
-        if (object.contains(name))
-            count += child->fromJson(object.value(name).toObject(), asStored, asCurrentAgainstDefault);
+        const auto member = object.constFind(child->objectName());
+        if (member != object.constEnd())
+            count += child->fromJson(member.value().toObject(), asStored, asCurrentAgainstDefault);
     }
     return count;
 }
