@@ -424,7 +424,9 @@ void Item::setParentItem(Item* parent, int index)
     if (parent->m_children.value(m_index) != this)
         return;
     m_parentItem = parent;
-    connect(this, &Item::stateChanged, parent, &Item::childStateChanged);
+    // The child is bound into the connection: QObject::sender() walks every sender of the
+    // receiver, which for a column is every row.
+    connect(this, &Item::stateChanged, parent, [parent, this] { parent->childStateChanged(this); });
 }
 
 Item::State Item::contribution() const
@@ -559,12 +561,16 @@ void Item::validate(bool compareToDefault)
 
 void Item::childStateChanged()
 {
+    childStateChanged(nullptr);
+}
+
+void Item::childStateChanged(Item* child)
+{
     const State before = m_state;
-    Item* child = qobject_cast<Item*>(sender());
     if (child && child->m_parentItem == this && m_children.value(child->m_index) == child)
         noteChild(child);
     else
-        recountChildren(); // called directly: one pass over the children
+        recountChildren(); // not told which child: one pass over them
     refreshPropagated();
     if (m_state != before)
         emit stateChanged();
@@ -687,6 +693,8 @@ namespace {
 // one with the higher index is inserted last and stays.
 void insertChildren(QJsonObject& object, const QMap<int, Item*>& children)
 {
+    if (children.isEmpty())
+        return;
     QVector<std::pair<QString, const Item*>> sorted;
     sorted.reserve(children.size());
     for (const Item* child : children)

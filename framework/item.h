@@ -155,6 +155,7 @@ private:
     // Changed, Invalid and Error of an item are what it set on itself joined with what any
     // of its non-Silent children carry. The children's part is kept as counts, so that a
     // change costs the same however many siblings an item has.
+    void childStateChanged(Item* child);
     State contribution() const;
     State childFlags() const;
     void noteChild(Item* child);

@@ -4,7 +4,8 @@
 // the time per item and, for the JSON, the ratio to QJsonDocument parsing and writing the
 // same text in the same run.
 //
-//   bench_item [runs]      runs: repetitions of the small case (the others scale down)
+//   bench_item [runs [rows]]   runs: repetitions of the small case (the others scale down);
+//                              rows: leave out the cases with more rows than that
 
 #include "item.h"
 
@@ -186,8 +187,11 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 21;
+    const int largest = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;
     for (const Case& c : {Case{100, 18, runs}, Case{5000, 12, std::max(1, runs / 3)},
-                          Case{100000, 12, std::max(1, runs / 7)}})
-        runCase(c);
+                          Case{100000, 12, std::max(1, runs / 7)}}) {
+        if (c.rows <= largest)
+            runCase(c);
+    }
     return 0;
 }
