@@ -46,6 +46,26 @@ qint64 limitFromJson(const QJsonValue& value)
     return static_cast<qint64>(number);
 }
 
+// The size of a text in UTF-8, counted without encoding it.
+qint64 utf8Size(const QString& text)
+{
+    qint64 size = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x80)
+            size += 1;
+        else if (u < 0x800)
+            size += 2;
+        else if (c.isHighSurrogate())
+            size += 4; // with its low half, which adds nothing
+        else if (c.isLowSurrogate())
+            size += 0;
+        else
+            size += 3;
+    }
+    return size;
+}
+
 QString twoDigitName(const QString& prefix, int index)
 {
     return prefix + (index >= 0 && index < 10 ? QStringLiteral("0") : QString()) + QString::number(index);
@@ -401,6 +421,7 @@ void Item::addChild(Item* child, int index)
     const State before = m_state;
     Item* replaced = m_children.value(index);
     m_children.insert(index, child);
+    m_byNameValid = false;
     child->m_index = index;
     // The map owned the replaced item; nothing else does.
     if (replaced && replaced != child) {
@@ -550,7 +571,7 @@ void Item::validate(bool compareToDefault)
     } else if (type == QMetaType::Double) {
         m_ownFlags.setFlag(Invalid, limited && m_currentValue.toDouble() > double(m_maximum));
     } else if (type == QMetaType::QString) {
-        m_ownFlags.setFlag(Invalid, limited && m_currentValue.toString().toUtf8().size() > m_maximum);
+        m_ownFlags.setFlag(Invalid, limited && utf8Size(m_currentValue.toString()) > m_maximum);
     }
     m_ownFlags.setFlag(Changed, m_currentValue != reference);
     // A parent's own value (a column's header text) never hides what its children still have.
@@ -567,7 +588,9 @@ void Item::childStateChanged()
 void Item::childStateChanged(Item* child)
 {
     const State before = m_state;
-    if (child && child->m_parentItem == this && m_children.value(child->m_index) == child)
+    // A child deleted or replaced is unlisted and disconnected first; one that names this
+    // parent is listed here.
+    if (child && child->m_parentItem == this)
         noteChild(child);
     else
         recountChildren(); // not told which child: one pass over them
@@ -666,6 +689,7 @@ void Item::setRowCount(int count)
             const State before = column->m_state;
             while (column->m_children.size() > count) {
                 Item* row = column->m_children.take(column->m_children.lastKey());
+                column->m_byNameValid = false;
                 // Flags of rows that are gone no longer count.
                 column->forgetChild(row);
                 delete row;
@@ -688,29 +712,37 @@ void Item::setRowCount(int count)
 
 namespace {
 
+} // namespace
+
 // A JSON object keeps its members sorted by key; inserting in that order keeps each insert
 // at the end instead of shifting the members behind it. Of two children with one name the
-// one with the higher index is inserted last and stays.
-void insertChildren(QJsonObject& object, const QMap<int, Item*>& children)
+// one with the higher index is inserted last and stays. Names never change, so the order is
+// kept until the children do.
+void Item::writeChildren(QJsonObject& object) const
 {
-    if (children.isEmpty())
+    if (m_children.isEmpty())
         return;
-    QVector<std::pair<QString, const Item*>> sorted;
-    sorted.reserve(children.size());
-    for (const Item* child : children)
-        sorted.append({child->objectName(), child});
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : qAsConst(sorted))
-        object.insert(entry.first, entry.second->toJsonObject());
+    if (!m_byNameValid) {
+        QVector<std::pair<QString, Item*>> sorted;
+        sorted.reserve(m_children.size());
+        for (Item* child : m_children)
+            sorted.append({child->objectName(), child});
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_byName.clear();
+        m_byName.reserve(sorted.size());
+        for (const auto& entry : qAsConst(sorted))
+            m_byName.append(entry.second);
+        m_byNameValid = true;
+    }
+    for (const Item* child : qAsConst(m_byName))
+        object.insert(child->objectName(), child->toJsonObject());
 }
-
-} // namespace
 
 QString Item::toJsonString() const
 {
     QJsonObject object;
-    insertChildren(object, m_children);
+    writeChildren(object);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
@@ -745,7 +777,7 @@ QJsonObject Item::toJsonObject() const
     }
     if (effective == DYNAMICSTATE)
         object.insert(QLatin1String("_role"), QLatin1String("dynamicState"));
-    insertChildren(object, m_children);
+    writeChildren(object);
     return object;
 }
 

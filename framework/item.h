@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace Framework {
 
@@ -163,6 +164,8 @@ private:
     void recountChildren();
     // Rebuilds the propagated flags from the own part and the counts.
     void refreshPropagated();
+    // Adds every child's object under its name, in the order of the names.
+    void writeChildren(QJsonObject& object) const;
 
     QVariant m_currentValue;
     QVariant m_storedValue;
@@ -191,6 +194,9 @@ private:
     int m_changedChildren = 0;
     int m_invalidChildren = 0;
     int m_errorChildren = 0;
+    // The children in the order of their names, while m_byNameValid.
+    mutable QVector<Item*> m_byName;
+    mutable bool m_byNameValid = false;
 };
 
 } // namespace Framework
