@@ -164,8 +164,13 @@ private:
     void recountChildren();
     // Rebuilds the propagated flags from the own part and the counts.
     void refreshPropagated();
+    // The children in the order of their names.
+    const QVector<Item*>& childrenByName() const;
     // Adds every child's object under its name, in the order of the names.
     void writeChildren(QJsonObject& object) const;
+    // Writes the item's object as indented JSON text at that depth; without its own members
+    // only the children (the text of toJsonString).
+    void writeJsonText(QByteArray& json, int indent, bool withOwnMembers) const;
 
     QVariant m_currentValue;
     QVariant m_storedValue;
