@@ -989,10 +989,21 @@ int Item::fromJson(const QJsonObject& object, bool asStored, bool asCurrentAgain
             qDebug("Configuration changes %s", qUtf8Printable(objectName()));
         }
     }
-    for (Item* child : qAsConst(m_children)) {
-        const auto member = object.constFind(child->objectName());
-        if (member != object.constEnd())
-            count += child->fromJson(member.value().toObject(), asStored, asCurrentAgainstDefault);
+    // The members and the children by name both run in key order, so one walk pairs them; a
+    // name the walk passes without meeting it (keys ordered otherwise) is looked up instead.
+    const auto end = object.constEnd();
+    auto member = object.constBegin();
+    QString key = member != end ? member.key() : QString();
+    for (Item* child : childrenByName()) {
+        const QString name = child->objectName();
+        while (member != end && key < name) {
+            ++member;
+            if (member != end)
+                key = member.key();
+        }
+        const auto found = member != end && key == name ? member : object.constFind(name);
+        if (found != end)
+            count += child->fromJson(found.value().toObject(), asStored, asCurrentAgainstDefault);
     }
     return count;
 }

@@ -45,6 +45,7 @@ private slots:
     void readingModes();
     void changedValuesAreLoggedByNameOnly();
     void membersThatAreNotObjectsApplyNothing();
+    void everyMemberReachesItsChild();
 };
 
 void TestConfigurationJson::goldenText()
@@ -238,6 +239,29 @@ void TestConfigurationJson::membersThatAreNotObjectsApplyNothing()
     QCOMPARE(root->fromJson(parse(R"({"settings": [1, 2], "users": "text"})"), false, false), 0);
     QCOMPARE(root->fromJson(parse(R"({"settings": {"ratio": 0.9, "pin": ["x"]}})"), false, false), 0);
     QCOMPARE(root->toJsonString(), before);
+}
+
+void TestConfigurationJson::everyMemberReachesItsChild()
+{
+    // Members and children are paired in one walk by name; names whose order differs between
+    // UTF-16 and code points, names without member, and two children of one name all count.
+    const QStringList names{QStringLiteral("a"), QString(QChar(0xe000)), QString::fromUcs4(U"\U00010000"),
+                            QStringLiteral("b"), QStringLiteral("same"), QStringLiteral("same"),
+                            QStringLiteral("z")};
+    Item root(QStringLiteral("topItem"));
+    Item* page = new Item(QStringLiteral("page"), &root, QJsonObject{{"_children_role", "dynamic"}});
+    for (const QString& name : names)
+        new Item(name, page, QJsonObject{{"_default_value", 0}});
+    QJsonObject members;
+    for (const QString& name : names) {
+        if (name != QLatin1String("b"))
+            members.insert(name, QJsonObject{{"_value", 7}});
+    }
+    members.insert(QStringLiteral("unknown"), QJsonObject{{"_value", 7}});
+    const QJsonObject read = parse(QJsonDocument(QJsonObject{{"page", members}}).toJson());
+    QCOMPARE(root.fromJson(read, false, false), names.size() - 1);
+    for (const Item* child : page->children())
+        QCOMPARE(child->value(), QVariant(child->objectName() == QLatin1String("b") ? 0 : 7));
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestConfigurationJson)
