@@ -121,10 +121,14 @@ void runCase(const Case& c)
         medianMs(
             c.runs, [&] { tree.reset(); }, [&] { tree = build(pages); }),
         items);
+    // Every timed pass changes every value.
     row("write row by row (setValue)",
-        medianMs(c.runs, nothing, [&] { fill(tree.get(), c.rows, c.columns, true); }), items);
+        medianMs(
+            c.runs, [&] { fill(tree.get(), c.rows, c.columns, false); },
+            [&] { fill(tree.get(), c.rows, c.columns, true); }),
+        items);
 
-    // A one-row table grown to its size, then written row by row, as a device read does.
+    // A one-row table grown to its size, as a device read of an event log does first.
     const QJsonObject onePage = description(1, c.columns);
     std::unique_ptr<Item> grown;
     row("setRowCount from 1",
