@@ -5,9 +5,18 @@
 
 #include <QDebug>
 
+#include <cstring>
+
 namespace Module {
 
-ModuleBase::ModuleBase(ConnectorBase* connector) : QObject(nullptr), connector(connector) {}
+void* DeviceObject::qt_metacast(const char* className)
+{
+    if (className && std::strcmp(className, "Module::Device") == 0)
+        return dynamic_cast<Device*>(this);
+    return QObject::qt_metacast(className);
+}
+
+ModuleBase::ModuleBase(ConnectorBase* connector) : connector(connector) {}
 
 ModuleBase::~ModuleBase()
 {

@@ -13,12 +13,21 @@ namespace Module {
 
 class ConnectorBase;
 
+// The QObject side of ModuleBase. moc makes qt_metacast answer "DEVICE" (the interface id)
+// and "Device" (the base as spelled), but not the qualified "Module::Device"; this answers it.
+class DeviceObject : public QObject
+{
+public:
+    void* qt_metacast(const char* className) override;
+};
+
 // Partial implementation of the device interface for plug-in authors. A subclass supplies at
 // least isRemoteCapable(), deviceType() and reserved(); the rest has harmless defaults.
-class ModuleBase : public QObject, public Device
+class ModuleBase : public DeviceObject, public Device
 {
     Q_OBJECT
-    // qt_metacast answers the interface id "DEVICE" and, from the base spelled below, "Device".
+    // qt_metacast answers the interface id "DEVICE", from the base spelled above "Device", and
+    // through DeviceObject "Module::Device".
     Q_INTERFACES(Module::Device)
 public:
     // The connector is not owned.

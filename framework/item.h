@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace Framework {
 
@@ -18,7 +19,8 @@ class Item : public QObject
 {
     Q_OBJECT
 public:
-    enum StateFlag {
+    enum StateFlag
+    {
         Changed = 0x2,
         Invalid = 0x8,
         Error = 0x10,
@@ -32,9 +34,23 @@ public:
     };
     Q_DECLARE_FLAGS(State, StateFlag)
 
-    enum Role { DYNAMIC = 0, DYNAMICONLY = 1, DYNAMICSTATE = 2, STATIC = 3, INHERIT = 4, NONE = 5 };
+    enum Role
+    {
+        DYNAMIC = 0,
+        DYNAMICONLY = 1,
+        DYNAMICSTATE = 2,
+        STATIC = 3,
+        INHERIT = 4,
+        NONE = 5
+    };
 
-    enum Editable { EditableYes = 0, EditableNo = 1, EditableAuto = 2, EditableInherit = 3 };
+    enum Editable
+    {
+        EditableYes = 0,
+        EditableNo = 1,
+        EditableAuto = 2,
+        EditableInherit = 3
+    };
 
     // The limit value that means "no limit".
     static constexpr qint64 UnsetLimit = -2147483648LL;
@@ -120,6 +136,9 @@ signals:
     void rowsAdded();
     void rowsAboutToBeRemoved(int before, int after);
     void rowsRemoved();
+    // Rows made while shorter columns were filled up to the longest one, which no row
+    // announcement covers; views wire those cells like announced ones.
+    void rowsFilledUp();
 
 public slots:
     bool setCurrentValue(QVariant value);
@@ -130,8 +149,28 @@ private:
     void build(const QString& name, Item* parent, QJsonObject& description);
     void readDescription(QJsonObject& description);
     void makeRowClones();
+    // The key after the largest one, or -1 when the largest key is already the biggest int.
     int nextFreeKey() const;
     static void assertOwnThread(const QObject* object);
+
+    // Changed, Invalid and Error of an item are what it set on itself joined with what any
+    // of its non-Silent children carry. The children's part is kept as counts, so that a
+    // change costs the same however many siblings an item has.
+    void childStateChanged(Item* child);
+    State contribution() const;
+    State childFlags() const;
+    void noteChild(Item* child);
+    void forgetChild(Item* child);
+    void recountChildren();
+    // Rebuilds the propagated flags from the own part and the counts.
+    void refreshPropagated();
+    // The children in the order of their names.
+    const QVector<Item*>& childrenByName() const;
+    // Adds every child's object under its name, in the order of the names.
+    void writeChildren(QJsonObject& object) const;
+    // Writes the item's object as indented JSON text at that depth; without its own members
+    // only the children (the text of toJsonString).
+    void writeJsonText(QByteArray& json, int indent, bool withOwnMembers) const;
 
     QVariant m_currentValue;
     QVariant m_storedValue;
@@ -153,6 +192,16 @@ private:
     bool m_enabled = true;
     mutable Editable m_ownEditable = EditableInherit;
     int m_rowCount = 0;
+    // The item's own share of Changed, Invalid and Error.
+    State m_ownFlags;
+    // What this item last contributed to its parent's counts.
+    State m_reported;
+    int m_changedChildren = 0;
+    int m_invalidChildren = 0;
+    int m_errorChildren = 0;
+    // The children in the order of their names, while m_byNameValid.
+    mutable QVector<Item*> m_byName;
+    mutable bool m_byNameValid = false;
 };
 
 } // namespace Framework

@@ -8,8 +8,7 @@
 namespace Framework {
 
 Model::Model(Item* root, bool extraColumn, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_extraColumn(extraColumn)
+    : QAbstractTableModel(parent), m_extraColumn(extraColumn)
 {
     setRoot(root);
 }
@@ -57,17 +56,19 @@ void Model::setRoot(Item* item)
     if (!item)
         return;
     if (item->children().isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Item ") + item->objectName()
-                + QStringLiteral(" does not have any indexed children!");
+        qDebug().noquote() << QStringLiteral("Item ") + item->objectName() +
+                                  QStringLiteral(" does not have any indexed children!");
         return;
     }
     m_root = item;
+    m_wiredUpTo.clear();
     emit layoutAboutToBeChanged();
 
     connect(m_root, &Item::rowsAboutToBeAdded, this, &Model::rowsAboutToBeAdded, Qt::UniqueConnection);
     connect(m_root, &Item::rowsAdded, this, &Model::rowsAdded, Qt::UniqueConnection);
     connect(m_root, &Item::rowsAboutToBeRemoved, this, &Model::rowsAboutToBeRemoved, Qt::UniqueConnection);
     connect(m_root, &Item::rowsRemoved, this, &Model::rowsRemoved, Qt::UniqueConnection);
+    connect(m_root, &Item::rowsFilledUp, this, &Model::rowsFilledUp, Qt::UniqueConnection);
     for (Item* column : m_root->children()) {
         connect(column, &Item::rowsAboutToBeAdded, this, &Model::rowsAboutToBeAdded, Qt::UniqueConnection);
         connect(column, &Item::rowsAdded, this, &Model::rowsAdded, Qt::UniqueConnection);
@@ -85,10 +86,37 @@ void Model::setRoot(Item* item)
 
 void Model::wireCells(Item* column)
 {
-    for (Item* cell : column->children()) {
-        connect(cell, &Item::valueChanged, this, &Model::itemChanged, Qt::UniqueConnection);
-        connect(cell, &Item::stateChanged, this, &Model::itemStateChanged, Qt::UniqueConnection);
+    const QMap<int, Item*>& cells = column->children();
+    if (cells.isEmpty())
+        return;
+    const auto wired = m_wiredUpTo.constFind(column);
+    auto it = wired == m_wiredUpTo.constEnd() ? cells.cbegin() : cells.upperBound(wired.value());
+    for (; it != cells.cend(); ++it) {
+        connect(it.value(), &Item::valueChanged, this, &Model::itemChanged, Qt::UniqueConnection);
+        connect(it.value(), &Item::stateChanged, this, &Model::itemStateChanged, Qt::UniqueConnection);
     }
+    m_wiredUpTo.insert(column, cells.lastKey());
+}
+
+void Model::wireNewCells()
+{
+    if (!m_root)
+        return;
+    for (Item* column : m_root->children()) {
+        // Rows removed since: keys above the last one may come back as new cells.
+        const auto wired = m_wiredUpTo.find(column);
+        if (wired != m_wiredUpTo.end() && !column->children().isEmpty() &&
+            column->children().lastKey() < wired.value())
+            wired.value() = column->children().lastKey();
+        if (column->children().isEmpty())
+            m_wiredUpTo.remove(column);
+        wireCells(column);
+    }
+}
+
+void Model::rowsFilledUp()
+{
+    wireNewCells();
 }
 
 void Model::rowsAboutToBeAdded(int before, int after)
@@ -100,10 +128,7 @@ void Model::rowsAdded()
 {
     endInsertRows();
     // New rows report their changes like the rows that were there at the start.
-    if (m_root) {
-        for (Item* column : m_root->children())
-            wireCells(column);
-    }
+    wireNewCells();
 }
 
 void Model::rowsAboutToBeRemoved(int before, int after)
@@ -114,6 +139,7 @@ void Model::rowsAboutToBeRemoved(int before, int after)
 void Model::rowsRemoved()
 {
     endRemoveRows();
+    wireNewCells();
 }
 
 void Model::itemChanged()

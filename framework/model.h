@@ -17,7 +17,8 @@ class Model : public QAbstractTableModel
     Q_OBJECT
 public:
     // Item-data roles, read and written by number by delegates, views and page code.
-    enum Roles {
+    enum Roles
+    {
         MaximumRole = 256,
         MinimumRole = 257,
         EnabledRole = 258,
@@ -68,11 +69,15 @@ public slots:
     void itemStateChanged();
     void rowsAboutToBeAdded(int before, int after);
     void rowsAboutToBeRemoved(int before, int after);
+    // Wires the cells that a fill-up of shorter columns made.
+    void rowsFilledUp();
 
 private:
     int columnShift() const;
     Item* columnItem(int column) const;
+    // Connects the column's cells that are not yet wired (those after the last wired key).
     void wireCells(Item* column);
+    void wireNewCells();
     void notifyItem(Item* item, const QVector<int>& roles);
 
     Item* m_root = nullptr;
@@ -83,6 +88,8 @@ private:
     QHash<int, QColor> m_columnColors;
     QSet<int> m_centeredColumns;
     QPointer<QObject> m_headerModel;
+    // Per column, the largest row key whose cell is wired to this model.
+    QHash<const Item*, int> m_wiredUpTo;
 };
 
 } // namespace Framework

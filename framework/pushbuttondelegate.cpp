@@ -53,7 +53,7 @@ bool PushButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const Q
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (option.rect.contains(static_cast<QMouseEvent*>(event)->pos()))
-            cellPress.press(index);
+            cellPress.press(index, option);
         return false;
     case QEvent::MouseButtonRelease:
         if (cellPress.release(index, option))

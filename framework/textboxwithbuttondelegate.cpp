@@ -58,7 +58,7 @@ bool TextBoxWithButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*, 
     case QEvent::MouseButtonDblClick:
         if (!buttonRect(option.rect).contains(static_cast<QMouseEvent*>(event)->pos()))
             return false;
-        cellPress.press(index);
+        cellPress.press(index, option);
         return true;
     case QEvent::MouseButtonRelease:
         if (!cellPress.isHeld())

@@ -66,8 +66,9 @@ QString TimeEdit::formatMsecs(qint64& msecs, qint64 step, qint64 maximum, qint64
         minimum = DefaultMinimum;
 
     // The limits themselves are kept as they are: a maximum off the step (the default one with
-    // step 500) is reachable, and a value at a limit shows and reads back unchanged.
-    if (msecs < maximum && msecs != minimum && msecs % step != 0)
+    // step 500) is reachable, and a value at a limit shows and reads back unchanged. A value
+    // above the maximum is rounded like any other and bounded only if it is still above.
+    if (msecs != maximum && msecs != minimum && msecs % step != 0)
         msecs = (msecs / step) * step;
 
     if (msecs > maximum)

@@ -78,6 +78,9 @@ private slots:
              [&] { return module.qt_metacast("DEVICE") == static_cast<void*>(device); }},
             {"qt_metacast Device",
              [&] { return module.qt_metacast("Device") == static_cast<void*>(device); }},
+            {"qt_metacast Module::Device",
+             [&] { return module.qt_metacast("Module::Device") == static_cast<void*>(device); }},
+            {"qt_metacast another name", [&] { return module.qt_metacast("Module::Other") == nullptr; }},
             {"qt_metacast null name", [&] { return module.qt_metacast(nullptr) == nullptr; }},
             {"tunnel slot reaches the override",
              [&] {

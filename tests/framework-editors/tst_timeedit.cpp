@@ -62,8 +62,9 @@ void TestTimeEdit::formatMsecs_data()
         << qint64(360000000) << qint64(500) << max << qint64(0) << false << max << "99:59:59:9";
     QTest::newRow("maximum reads back unchanged")
         << max << qint64(500) << max << qint64(0) << false << max << "99:59:59:9";
-    QTest::newRow("just above maximum")
-        << qint64(359999950) << qint64(500) << max << qint64(0) << false << max << "99:59:59:9";
+    // Above the maximum but below it once rounded to the step.
+    QTest::newRow("just above maximum rounds")
+        << qint64(359999950) << qint64(500) << max << qint64(0) << false << qint64(359999500) << "99:59:59:5";
     QTest::newRow("minimum off the step reads back unchanged")
         << qint64(500) << qint64(200) << max << qint64(500) << true << qint64(500) << "00:00:00:5";
     QTest::newRow("just under maximum rounds")

@@ -1,12 +1,12 @@
 #include "checkboxdelegate.h"
 #include "comboboxconnectable.h"
 #include "comboboxdelegate.h"
+#include "item.h"
 #include "lineeditconnectable.h"
 #include "lineeditdelegate.h"
-#include "sortfilterproxymodel.h"
-#include "item.h"
 #include "model.h"
 #include "pushbuttondelegate.h"
+#include "sortfilterproxymodel.h"
 #include "spinboxdelegate.h"
 #include "tablehelpers.h"
 #include "testenvironment.h"
@@ -93,6 +93,8 @@ private slots:
     void pushButtonClicks_data();
     void pushButtonClicks();
     void resetButton();
+    void buttonPressEndsAwayFromTheCell_data();
+    void buttonPressEndsAwayFromTheCell();
     void resetButtonToolTip();
     void spinBoxAndDurationTexts();
     void elide_data();
@@ -119,9 +121,12 @@ void TestCellDelegates::background()
 
     // Selected: the three stops of the vertical gradient, over the background.
     image = paintCell(delegate, model.index(0, 0), QStyle::State_Enabled | QStyle::State_Selected, true);
-    QVERIFY2(near(image.pixelColor(50, 0), StyledItemDelegate::selectionTop(), 6), qPrintable(image.pixelColor(50, 0).name()));
-    QVERIFY2(near(image.pixelColor(50, 9), StyledItemDelegate::selectionMiddle(), 3), qPrintable(image.pixelColor(50, 9).name()));
-    QVERIFY2(near(image.pixelColor(50, 19), StyledItemDelegate::selectionBottom(), 3), qPrintable(image.pixelColor(50, 19).name()));
+    QVERIFY2(near(image.pixelColor(50, 0), StyledItemDelegate::selectionTop(), 6),
+             qPrintable(image.pixelColor(50, 0).name()));
+    QVERIFY2(near(image.pixelColor(50, 9), StyledItemDelegate::selectionMiddle(), 3),
+             qPrintable(image.pixelColor(50, 9).name()));
+    QVERIFY2(near(image.pixelColor(50, 19), StyledItemDelegate::selectionBottom(), 3),
+             qPrintable(image.pixelColor(50, 19).name()));
 
     // Focus: a dotted frame one pixel inside the cell, nothing on the cell's own edge.
     image = paintCell(delegate, model.index(0, 0), QStyle::State_Enabled | QStyle::State_HasFocus, true);
@@ -149,10 +154,13 @@ void TestCellDelegates::checkBoxClicks_data()
     const auto D = QEvent::MouseButtonDblClick;
     QTest::newRow("click") << Steps{{P, 0}, {R, 0}} << QList<bool>{true, false};
     QTest::newRow("press one, release other") << Steps{{P, 0}, {R, 1}} << QList<bool>{false, false};
-    QTest::newRow("two cells, one click each") << Steps{{P, 0}, {R, 0}, {P, 1}, {R, 1}} << QList<bool>{true, true};
+    QTest::newRow("two cells, one click each")
+        << Steps{{P, 0}, {R, 0}, {P, 1}, {R, 1}} << QList<bool>{true, true};
     QTest::newRow("release without press") << Steps{{R, 0}} << QList<bool>{false, false};
-    QTest::newRow("double click toggles twice") << Steps{{P, 0}, {R, 0}, {D, 0}, {R, 0}} << QList<bool>{false, false};
-    QTest::newRow("stray release, then click") << Steps{{P, 0}, {R, 1}, {P, 1}, {R, 1}} << QList<bool>{false, true};
+    QTest::newRow("double click toggles twice")
+        << Steps{{P, 0}, {R, 0}, {D, 0}, {R, 0}} << QList<bool>{false, false};
+    QTest::newRow("stray release, then click")
+        << Steps{{P, 0}, {R, 1}, {P, 1}, {R, 1}} << QList<bool>{false, true};
     QTest::newRow("disabled row ignored") << Steps{{P, 2}, {R, 2}} << QList<bool>{false, false};
 }
 
@@ -308,6 +316,67 @@ void TestCellDelegates::resetButton()
     QVERIFY(image.pixelColor(CellWidth - CellHeight / 2, CellHeight / 2) != QColor(Qt::white));
 }
 
+void TestCellDelegates::buttonPressEndsAwayFromTheCell_data()
+{
+    QTest::addColumn<bool>("resetButton");
+    QTest::addColumn<QString>("ending");
+    for (bool reset : {false, true}) {
+        const char* kind = reset ? "reset button" : "push button";
+        for (const char* ending : {"release over another column", "release below the rows", "mouse leaves"})
+            QTest::addRow("%s, %s", kind, ending) << reset << QString::fromLatin1(ending);
+    }
+}
+
+void TestCellDelegates::buttonPressEndsAwayFromTheCell()
+{
+    // A real view hands a release only to the delegate of the cell under the mouse.
+    QFETCH(bool, resetButton);
+    QFETCH(QString, ending);
+    QStandardItemModel model(2, 2);
+    model.setData(model.index(0, 0), QStringLiteral("Test"));
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::NoSelection);
+    view.setFocusPolicy(Qt::NoFocus);
+    StyledItemDelegate* delegate =
+        resetButton ? static_cast<StyledItemDelegate*>(new TextBoxWithButtonDelegate(&view))
+                    : new PushButtonDelegate(&view);
+    view.setItemDelegateForColumn(0, delegate);
+    QSignalSpy pressed(delegate, SIGNAL(buttonPressed(int)));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QWidget* viewport = view.viewport();
+    const QRect cell = view.visualRect(model.index(0, 0));
+    const QPoint onButton =
+        resetButton ? QPoint(cell.right() - cell.height() / 2, cell.center().y()) : cell.center();
+    auto look = [&] { return viewport->grab(cell).toImage(); };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onButton);
+    QCOMPARE(pressed.count(), 1);
+    const QImage released = look();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, onButton);
+    QVERIFY(look() != released); // drawn pressed
+
+    if (ending == QLatin1String("mouse leaves")) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(viewport, &leave);
+    } else {
+        const QPoint elsewhere = ending == QLatin1String("release over another column")
+                                     ? view.visualRect(model.index(1, 1)).center()
+                                     : QPoint(cell.center().x(), viewport->height() - 5);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, elsewhere);
+    }
+    QCOMPARE(look(), released);
+    QCOMPARE(pressed.count(), 1);
+
+    // A release on the cell without a press on it is no click; a whole click still is.
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onButton);
+    QCOMPARE(pressed.count(), 1);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onButton);
+    QCOMPARE(pressed.count(), 2);
+}
+
 void TestCellDelegates::resetButtonToolTip()
 {
     QStandardItemModel model(1, 1);
@@ -433,7 +502,8 @@ void TestCellDelegates::editorsBoundAfterDoubleClick()
     proxy.sort(2);
     QAbstractItemModel* shown = throughProxy ? static_cast<QAbstractItemModel*>(&proxy) : &model;
     const int sourceRow = 6;
-    const QModelIndex text = throughProxy ? proxy.mapFromSource(model.index(sourceRow, 0)) : model.index(sourceRow, 0);
+    const QModelIndex text =
+        throughProxy ? proxy.mapFromSource(model.index(sourceRow, 0)) : model.index(sourceRow, 0);
     const QModelIndex choice = text.sibling(text.row(), 2);
     QCOMPARE(text.data().toString(), QStringLiteral("jméno 6"));
 
@@ -493,7 +563,8 @@ void TestCellDelegates::committedTextReachesTheSelection()
     tablehelpers::Table view(&model);
     auto* delegate = new LineEditDelegate(&view);
     view.setItemDelegateForColumn(0, delegate);
-    view.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(2, 2)), QItemSelectionModel::Select);
+    view.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(2, 2)),
+                                  QItemSelectionModel::Select);
 
     // Committing an editor whose text equals the cell's value still spreads it.
     QLineEdit editor;
@@ -547,7 +618,8 @@ void TestCellDelegates::typedEditSurvivesTheCommit()
     QCOMPARE(model.data(0, 2, Qt::EditRole).toString(), QStringLiteral("novy"));
     for (int row = 0; row < 8; ++row) {
         const bool copied = row == 2 || selected.contains(row);
-        QCOMPARE(model.data(0, row, Qt::EditRole).toString(), copied ? QStringLiteral("novy") : QStringLiteral("x"));
+        QCOMPARE(model.data(0, row, Qt::EditRole).toString(),
+                 copied ? QStringLiteral("novy") : QStringLiteral("x"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -39,6 +40,19 @@ QStandardItemModel* makeHeader(QObject* parent)
     header->appendRow({new QStandardItem(QStringLiteral("Jméno")), upper, turned});
     return header;
 }
+
+// Collects the regions of the paint events a widget gets.
+class PaintRegions : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
 
 // The style shades the cell's brush a little.
 bool yellowish(const QColor& color)
@@ -197,12 +211,18 @@ void TestHierarchicalHeaderView::paintsOffscreen()
     QVERIFY2(yellowish(image.pixelColor(border)), qPrintable(image.pixelColor(border).name()));
     QVERIFY(!yellowish(image.pixelColor(border + QPoint(0, f.header->height() - 8))));
 
-    // After B grows, U is drawn over its new span.
-    f.header->resizeSection(2, 160);
+    // After B grows, U is repainted over its new span, from A on: the header by itself
+    // repaints only from B on, which would leave U's old right part on A's side.
     QCoreApplication::processEvents();
-    image = f.view.grab().toImage();
-    const QPoint insideNewSpan = f.header->mapTo(&f.view, QPoint(f.header->sectionViewportPosition(3) - 5, 4));
-    QVERIFY2(yellowish(image.pixelColor(insideNewSpan)), qPrintable(image.pixelColor(insideNewSpan).name()));
+    PaintRegions painted;
+    f.header->viewport()->installEventFilter(&painted);
+    f.header->resizeSection(2, 160);
+    QTRY_VERIFY(!painted.region.isEmpty());
+    const int a = f.header->sectionViewportPosition(1);
+    QVERIFY(painted.region.contains(QPoint(a + 1, 4)));
+    QVERIFY(painted.region.contains(QPoint(f.header->sectionViewportPosition(3) - 5, 4)));
+    // Section N, left of the span, is not repainted.
+    QVERIFY(!painted.region.contains(QPoint(a - 5, 4)));
 
     // A vertical header reads its own role and walks the same shape of tree.
     TableModel model(5, 2);

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Framework;
 using tablehelpers::Table;
 
@@ -57,8 +59,9 @@ void selectRows(QTableView& view, const QList<int>& rows)
 {
     QAbstractItemModel* model = view.model();
     for (int row : rows) {
-        view.selectionModel()->select(QItemSelection(model->index(row, 0), model->index(row, model->columnCount() - 1)),
-                                      QItemSelectionModel::Select);
+        view.selectionModel()->select(
+            QItemSelection(model->index(row, 0), model->index(row, model->columnCount() - 1)),
+            QItemSelectionModel::Select);
     }
 }
 
@@ -78,6 +81,7 @@ private slots:
     void keysKeepTheSelection();
     void escapeClearsTheVisibleView();
     void columnAndRowSets();
+    void hideAndShowKeepWidths();
     void languageChangeRelaysOut();
     void selectionGradientRendered();
 };
@@ -127,10 +131,11 @@ void TestTableView::saveWidths()
         QCoreApplication::processEvents();
         for (int column = 0; column < 4; ++column)
             view.setColumnWidth(column, 50 + 10 * column);
-        view.hideColumn(1);               // the view knows its width
-        view.QTableView::hideColumn(3);   // hidden behind the view's back: left out
+        view.hideColumn(1);             // the view knows its width
+        view.QTableView::hideColumn(3); // hidden behind the view's back: left out
     }
-    QCOMPARE(userSettings().value(QStringLiteral("Geometry/moduleTest__Saved")).toString(), QStringLiteral("50;60;70"));
+    QCOMPARE(userSettings().value(QStringLiteral("Geometry/moduleTest__Saved")).toString(),
+             QStringLiteral("50;60;70"));
 
     // Three widths for four columns: the next start rejects the record.
     {
@@ -203,7 +208,8 @@ void TestTableView::multiRowCopy()
     // The bound editor writes the item; the table sees one cell change.
     table->children().value(0)->children().value(3)->setCurrentValue(QStringLiteral("nový"));
     for (int row = 0; row < 8; ++row) {
-        const QString expected = (row == 2 || row == 3 || row == 5) ? QStringLiteral("nový") : QStringLiteral("x");
+        const QString expected =
+            (row == 2 || row == 3 || row == 5) ? QStringLiteral("nový") : QStringLiteral("x");
         QCOMPARE(model.data(0, row, Qt::EditRole).toString(), expected);
     }
     QCOMPARE(model.data(2, 2, Qt::EditRole).toInt(), 5);
@@ -325,6 +331,49 @@ void TestTableView::columnAndRowSets()
     QVERIFY(!view.isColumnHidden(5));
 }
 
+void TestTableView::hideAndShowKeepWidths()
+{
+    QStandardItemModel model(2, 3);
+    const QString key = QStringLiteral("Geometry/moduleTest__Hidden");
+    auto record = [&](const std::function<void(Table&)>& steps) {
+        {
+            Table view(&model);
+            view.setObjectName(QStringLiteral("moduleTest::Hidden"));
+            view.horizontalHeader()->setStretchLastSection(false);
+            view.saveState = true;
+            QCoreApplication::processEvents(); // the restore turn
+            for (int column = 0; column < 3; ++column)
+                view.setColumnWidth(column, 50 + column);
+            steps(view);
+        }
+        const QString stored = userSettings().value(key).toString();
+        userSettings().remove(QStringLiteral("Geometry"));
+        return stored;
+    };
+    QTest::ignoreMessage(QtWarningMsg, "Sections was not restored!");
+    QTest::ignoreMessage(QtWarningMsg, "Sections was not restored!");
+    QTest::ignoreMessage(QtWarningMsg, "Sections was not restored!");
+
+    // Hiding twice keeps the width from before the first hide, not the hidden section's.
+    QCOMPARE(record([](Table& view) {
+                 view.hideColumn(1);
+                 view.hideColumn(1);
+             }),
+             QStringLiteral("50;51;52"));
+    // Shown again, the column has its width back and the view no longer keeps one for it:
+    // hidden behind the view's back afterwards, it is left out of the record.
+    QCOMPARE(record([](Table& view) {
+                 view.hideColumn(1);
+                 view.showColumn(1);
+                 QCOMPARE(view.columnWidth(1), 51);
+                 view.setColumnWidth(1, 70);
+                 view.QTableView::hideColumn(1);
+             }),
+             QStringLiteral("50;52"));
+    // Showing a column the view never hid changes nothing.
+    QCOMPARE(record([](Table& view) { view.showColumn(2); }), QStringLiteral("50;51;52"));
+}
+
 void TestTableView::languageChangeRelaysOut()
 {
     QStandardItemModel model(2, 2);
@@ -355,8 +404,10 @@ void TestTableView::selectionGradientRendered()
         const QColor middle = image.pixelColor(x, cell.top() + cell.height() / 2);
         const QColor bottom = image.pixelColor(x, cell.bottom() - 1);
         const QColor top = image.pixelColor(x, cell.top() + 1);
-        QVERIFY2(tablehelpers::near(middle, StyledItemDelegate::selectionMiddle(), 12), qPrintable(middle.name()));
-        QVERIFY2(tablehelpers::near(bottom, StyledItemDelegate::selectionBottom(), 12), qPrintable(bottom.name()));
+        QVERIFY2(tablehelpers::near(middle, StyledItemDelegate::selectionMiddle(), 12),
+                 qPrintable(middle.name()));
+        QVERIFY2(tablehelpers::near(bottom, StyledItemDelegate::selectionBottom(), 12),
+                 qPrintable(bottom.name()));
         QVERIFY2(top.lightness() > middle.lightness() + 40, qPrintable(top.name()));
     }
     // An unselected row is not painted blue.

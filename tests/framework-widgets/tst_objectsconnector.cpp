@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -19,16 +21,20 @@ using namespace widgethelpers;
 
 namespace {
 
-// Collects the debug lines written while it lives.
+// Collects the program's own log lines written while it lives. Qt's lines (categories
+// "qt.*", such as its font and accessibility lines with debug logging on) are left out.
 class LogCapture
 {
 public:
     LogCapture()
     {
         lines().clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            lines().append(text);
-        });
+        previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (context.category && QLatin1String(context.category).startsWith(QLatin1String("qt.")))
+                    return;
+                lines().append(text);
+            });
     }
     ~LogCapture() { qInstallMessageHandler(previous); }
     static QStringList& lines()
@@ -120,12 +126,15 @@ void TestObjectsConnector::bindsByNameWithUpwardSearch()
     Item root(QStringLiteral("settings"), nullptr, QJsonDocument::fromJson(FormDescription).object());
     ObjectsConnector connector;
     {
+        // Qt's own lines, as with debug logging on, are no lines of the binding.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.*.debug=true"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
         LogCapture log;
         QVERIFY(connector.connect(form.page, root.children()));
         const QStringList lines = LogCapture::lines();
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.at(0).startsWith("Matching widget subclass type was not found! QWidget(0x")
-                     && lines.at(0).endsWith(", name = \"plain\") \"plain\""),
+        QVERIFY2(lines.at(0).startsWith("Matching widget subclass type was not found! QWidget(0x") &&
+                     lines.at(0).endsWith(", name = \"plain\") \"plain\""),
                  qPrintable(lines.at(0)));
         // Reported once, naming the top-level object.
         QCOMPARE(lines.at(1), QStringLiteral("Widget for \"missing\" was not found in \"window\" !"));

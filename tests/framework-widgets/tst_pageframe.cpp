@@ -34,8 +34,7 @@ namespace {
 class ButtonsPage : public QWidget, public TabWidgetBase
 {
 public:
-    explicit ButtonsPage(const QString& help, int buttonCount = 0)
-        : help(help)
+    explicit ButtonsPage(const QString& help, int buttonCount = 0) : help(help)
     {
         for (int i = 0; i < buttonCount; ++i)
             own.append(new QPushButton(QStringLiteral("Akce %1").arg(i), this));
@@ -46,7 +45,10 @@ public:
         ++validations;
         return valid;
     }
-    QString helpText() override { return QCoreApplication::translate("ButtonsPage", help.toUtf8().constData()); }
+    QString helpText() override
+    {
+        return QCoreApplication::translate("ButtonsPage", help.toUtf8().constData());
+    }
 
     QString help;
     QList<QAbstractButton*> own;
@@ -57,8 +59,7 @@ public:
 class TablePage : public TableView, public TabWidgetBase
 {
 public:
-    explicit TablePage(QAbstractItemModel* model)
-        : TableView(model)
+    explicit TablePage(QAbstractItemModel* model) : TableView(model)
     {
         setObjectName(QStringLiteral("tests::TablePage"));
         basicHiddenColumns = {2};
@@ -110,6 +111,7 @@ private slots:
     void ctrlTabWraps();
     void basicAndExtended();
     void withoutExtendedView();
+    void clearSelectionsEmptiesEveryTable();
     void saveAndDiscardFollowChanged();
     void validateAsksEveryLivePage();
     void languageChangeInExtendedMode();
@@ -125,7 +127,8 @@ void TestPageFrame::formAndTexts()
     QCOMPARE(static_cast<QPushButton*>(part(frame, "discardButton"))->text(), QStringLiteral("Zrušit"));
     auto* extended = static_cast<QPushButton*>(part(frame, "extendedButton"));
     QCOMPARE(extended->text(), QStringLiteral("Rozšířené"));
-    QCOMPARE(extended->toolTip(), QStringLiteral("Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů"));
+    QCOMPARE(extended->toolTip(),
+             QStringLiteral("Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů"));
     QVERIFY(!extended->isCheckable());
     QVERIFY(buttonBox(frame)->isHidden());
     QVERIFY(part(frame, "spacerWidget")->isHidden());
@@ -174,10 +177,10 @@ void TestPageFrame::barFollowsCurrentPage()
         QList<QAbstractButton*> buttons;
         QString help;
     } steps[] = {
-        {1, {}, QString()},                               // no page interface: the bar is hidden
+        {1, {}, QString()},                              // no page interface: the bar is hidden
         {0, withButtons->own, "Nápověda první stránky"}, // back: its buttons again
-        {2, {}, QString()},                               // empty list and empty help
-        {3, one->own, "Jedno tlačítko"},                  // only this page's buttons
+        {2, {}, QString()},                              // empty list and empty help
+        {3, one->own, "Jedno tlačítko"},                 // only this page's buttons
     };
     for (const auto& step : steps) {
         const QString before = label->text();
@@ -307,6 +310,39 @@ void TestPageFrame::basicAndExtended()
     frame.clearSelections();
 }
 
+void TestPageFrame::clearSelectionsEmptiesEveryTable()
+{
+    auto root = makeRoot();
+    const char* description = R"({"_row_count": 3,
+        "a": {"_index": 0, "_default_value": "A", "a": {"_index": 0, "_default_value": 1}},
+        "b": {"_index": 1, "_default_value": "B", "b": {"_index": 0, "_default_value": 2}}})";
+    Item* first = makeItem(root.get(), QStringLiteral("first"), description);
+    Item* other = makeItem(root.get(), QStringLiteral("other"), R"({"_default_value": "x"})");
+    Item* second = makeItem(root.get(), QStringLiteral("second"), description);
+    Model firstModel(first);
+    Model secondModel(second);
+    Widget frame(true);
+    auto* firstPage = new TablePage(&firstModel);
+    auto* secondPage = new TablePage(&secondModel);
+    frame.addTab(firstPage, first);
+    frame.addTab(new ButtonsPage(QString()), other);
+    frame.addTab(secondPage, second);
+    firstPage->selectRow(1);
+    secondPage->selectRow(2);
+    QVERIFY(firstPage->selectionModel()->hasSelection());
+    QVERIFY(secondPage->selectionModel()->hasSelection());
+
+    frame.clearSelections();
+    QVERIFY(!firstPage->selectionModel()->hasSelection());
+    QVERIFY(!secondPage->selectionModel()->hasSelection());
+
+    // A page destroyed meanwhile is passed over.
+    secondPage->selectRow(0);
+    delete firstPage;
+    frame.clearSelections();
+    QVERIFY(!secondPage->selectionModel()->hasSelection());
+}
+
 void TestPageFrame::withoutExtendedView()
 {
     auto root = makeRoot();
@@ -335,10 +371,11 @@ void TestPageFrame::withoutExtendedView()
 
 void TestPageFrame::saveAndDiscardFollowChanged()
 {
-    Item root(QStringLiteral("root"), nullptr,
-              QJsonDocument::fromJson(R"({"s": {"_index": 0, "_default_value": "S", "_children_role": "dynamic",
+    Item root(
+        QStringLiteral("root"), nullptr,
+        QJsonDocument::fromJson(R"({"s": {"_index": 0, "_default_value": "S", "_children_role": "dynamic",
                                           "v": {"_default_value": 1}}})")
-                  .object());
+            .object());
     Item* value = child(child(&root, "s"), "v");
     Widget frame(false);
     auto* save = static_cast<QPushButton*>(part(frame, "saveButton"));
@@ -399,7 +436,8 @@ void TestPageFrame::languageChangeInExtendedMode()
 {
     auto root = makeRoot();
     Widget frame(true);
-    frame.addTab(new ButtonsPage(QStringLiteral("Nápověda"), 1), makeItem(root.get(), "a", R"({"_default_value": "A"})"));
+    frame.addTab(new ButtonsPage(QStringLiteral("Nápověda"), 1),
+                 makeItem(root.get(), "a", R"({"_default_value": "A"})"));
     frame.showExtended(true);
 
     TableTranslator translator;

@@ -3,7 +3,10 @@
 #include "treehelpers.h"
 
 #include <QCoreApplication>
+#include <QSize>
 #include <QTest>
+
+#include <limits>
 
 using Framework::Item;
 using treehelpers::at;
@@ -35,22 +38,82 @@ class TestConfigurationJson : public QObject
     Q_OBJECT
 private slots:
     void goldenText();
+    void textIsWhatTheDocumentWriterWrites();
     void roundTripKeepsValuesAndTypes();
     void dynamicStateIsWrittenButNeverRead();
     void readingModes_data();
     void readingModes();
     void changedValuesAreLoggedByNameOnly();
     void membersThatAreNotObjectsApplyNothing();
+    void everyMemberReachesItsChild();
 };
 
 void TestConfigurationJson::goldenText()
 {
     // The database keeps this text as it is written: its form must not drift.
-    auto root = treehelpers::buildTree(treehelpers::readJsonFixture(QStringLiteral("golden-description.json")));
+    auto root =
+        treehelpers::buildTree(treehelpers::readJsonFixture(QStringLiteral("golden-description.json")));
     at(root.get(), "page/name")->setCurrentValue(QStringLiteral("Kotelna \"ž\""));
     QFile golden(testsupport::fixturePath(QStringLiteral("framework/golden-configuration.json")));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(root->toJsonString(), QString::fromUtf8(golden.readAll()));
+}
+
+void TestConfigurationJson::textIsWhatTheDocumentWriterWrites()
+{
+    // The text is written directly; it must be exactly what QJsonDocument makes of the items'
+    // objects, for every kind of value, key and nesting.
+    auto root = std::make_unique<Item>(QStringLiteral("topItem"));
+    const QVariantList values{
+        true,
+        false,
+        0,
+        -1,
+        2147483647,
+        uint(4000000000u),
+        qint64(4611686018427387904LL),
+        qint64(-9007199254740993LL),
+        0.5,
+        1.0 / 3,
+        -0.0,
+        43200000.0,
+        1e300,
+        -1e-7,
+        9007199254740994.0,
+        1e20,
+        std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(),
+        QString(),
+        QStringLiteral("Kotelna \"ž\" \\ / \x01\b\f\n\r\t\x7f č😀"),
+        QString(QChar(0xd800)) + QLatin1Char('x'),
+        QString(QChar(0xdc00)),
+        QVariantList{1, QStringLiteral("a"), QVariantList{}, QVariantMap{}},
+        QVariantMap{{QStringLiteral("k"), QVariantList{2.5, true}}, {QStringLiteral("e"), QVariantMap{}}},
+        QVariant(),
+        QVariant::fromValue(QSize(1, 2))};
+    Item* page = new Item(QStringLiteral("page"), root.get(), QJsonObject{{"_children_role", "dynamic"}});
+    for (int i = 0; i < values.size(); ++i)
+        new Item(QStringLiteral("v%1").arg(i), page, i);
+    int i = 0;
+    for (Item* item : page->children())
+        item->setValue(values.at(i++));
+    // Names that sort before and after "_role" and "_value", equal names, a name with an
+    // escape, an empty subtree, and a page whose own value and role are written.
+    Item* state = new Item(QStringLiteral("state"), root.get(),
+                           QJsonObject{{"_default_value", "Stav"}, {"_children_role", "dynamicState"}});
+    for (const char* name : {"Upper", "9", "zeta", "_value", "a\"b", "same", "same", "_rolf"})
+        new Item(QString::fromUtf8(name), state);
+    new Item(QStringLiteral("empty"), root.get());
+    new Item(QStringLiteral("page"), root.get()); // the same name as the first page
+
+    QJsonObject expected;
+    for (const Item* child : root->children())
+        expected.insert(child->objectName(), child->toJsonObject());
+    QCOMPARE(root->toJsonString(),
+             QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Indented)));
+    QCOMPARE(page->toJsonString(),
+             QString::fromUtf8(QJsonDocument(page->toJsonObject()).toJson(QJsonDocument::Indented)));
+    QCOMPARE(Item(QStringLiteral("bare")).toJsonString(), QStringLiteral("{\n}\n"));
 }
 
 void TestConfigurationJson::roundTripKeepsValuesAndTypes()
@@ -111,7 +174,8 @@ void TestConfigurationJson::readingModes_data()
     QTest::addColumn<bool>("ratioChanged");
     QTest::addColumn<bool>("pinChanged");
 
-    QTest::newRow("plain: differences from the device") << false << false << 2 << QVariant(0.25) << true << true;
+    QTest::newRow("plain: differences from the device")
+        << false << false << 2 << QVariant(0.25) << true << true;
     QTest::newRow("stored") << true << false << 0 << QVariant(0.75) << false << false;
     // Against the default: 0.75 differs from 0.5, the pin equals its default.
     QTest::newRow("against default") << false << true << 0 << QVariant(0.25) << true << false;
@@ -175,6 +239,29 @@ void TestConfigurationJson::membersThatAreNotObjectsApplyNothing()
     QCOMPARE(root->fromJson(parse(R"({"settings": [1, 2], "users": "text"})"), false, false), 0);
     QCOMPARE(root->fromJson(parse(R"({"settings": {"ratio": 0.9, "pin": ["x"]}})"), false, false), 0);
     QCOMPARE(root->toJsonString(), before);
+}
+
+void TestConfigurationJson::everyMemberReachesItsChild()
+{
+    // Members and children are paired in one walk by name; names whose order differs between
+    // UTF-16 and code points, names without member, and two children of one name all count.
+    const QStringList names{QStringLiteral("a"), QString(QChar(0xe000)), QString::fromUcs4(U"\U00010000"),
+                            QStringLiteral("b"), QStringLiteral("same"), QStringLiteral("same"),
+                            QStringLiteral("z")};
+    Item root(QStringLiteral("topItem"));
+    Item* page = new Item(QStringLiteral("page"), &root, QJsonObject{{"_children_role", "dynamic"}});
+    for (const QString& name : names)
+        new Item(name, page, QJsonObject{{"_default_value", 0}});
+    QJsonObject members;
+    for (const QString& name : names) {
+        if (name != QLatin1String("b"))
+            members.insert(name, QJsonObject{{"_value", 7}});
+    }
+    members.insert(QStringLiteral("unknown"), QJsonObject{{"_value", 7}});
+    const QJsonObject read = parse(QJsonDocument(QJsonObject{{"page", members}}).toJson());
+    QCOMPARE(root.fromJson(read, false, false), names.size() - 1);
+    for (const Item* child : page->children())
+        QCOMPARE(child->value(), QVariant(child->objectName() == QLatin1String("b") ? 0 : 7));
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestConfigurationJson)

@@ -3,6 +3,7 @@
 #include "treehelpers.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -72,6 +73,9 @@ private slots:
     void typedDefaultOnFirstWrite();
     void stateRisesToParentExceptSilent();
     void ownValueOfParentKeepsChildFlags();
+    void parentFlagsFollowChildrenThroughEdits();
+    void integerEdgesOfTheDescription_data();
+    void integerEdgesOfTheDescription();
     void resetToDefaults();
     void revertKeepsDatabaseOnlyEdits();
     void applyMakesEditsStored();
@@ -89,8 +93,8 @@ void TestItem::descriptionReader()
 
     Item* settings = at(root.get(), "settings");
     // Children without an index are numbered in key order.
-    QCOMPARE(childNames(settings),
-             (QStringList{"big", "counter", "enabled", "million", "mode", "model", "onTime", "pin", "ratio"}));
+    QCOMPARE(childNames(settings), (QStringList{"big", "counter", "enabled", "million", "mode", "model",
+                                                "onTime", "pin", "ratio"}));
     QCOMPARE(at(root.get(), "settings/ratio")->index(), 8);
 
     Item* onTime = at(root.get(), "settings/onTime");
@@ -137,13 +141,14 @@ void TestItem::rolesAndEditability_data()
     QTest::newRow("static row") << "users/index/number" << int(Item::STATIC) << int(Item::EditableNo);
     QTest::newRow("static clone") << "users/index/number02" << int(Item::STATIC) << int(Item::EditableNo);
     QTest::newRow("dynamic cell") << "users/name/name" << int(Item::DYNAMIC) << int(Item::EditableYes);
-    QTest::newRow("dynamicState column itself") << "users/state" << int(Item::DYNAMICSTATE) << int(Item::EditableYes);
-    QTest::newRow("dynamicState cells keep inheriting") << "users/state/state01" << int(Item::NONE)
-                                                        << int(Item::EditableYes);
-    QTest::newRow("dynamicOnly children role") << "users/notes/note" << int(Item::DYNAMICONLY)
-                                               << int(Item::EditableYes);
-    QTest::newRow("dynamicOnly on a clone") << "users/notes/note03" << int(Item::DYNAMICONLY)
-                                            << int(Item::EditableYes);
+    QTest::newRow("dynamicState column itself")
+        << "users/state" << int(Item::DYNAMICSTATE) << int(Item::EditableYes);
+    QTest::newRow("dynamicState cells keep inheriting")
+        << "users/state/state01" << int(Item::NONE) << int(Item::EditableYes);
+    QTest::newRow("dynamicOnly children role")
+        << "users/notes/note" << int(Item::DYNAMICONLY) << int(Item::EditableYes);
+    QTest::newRow("dynamicOnly on a clone")
+        << "users/notes/note03" << int(Item::DYNAMICONLY) << int(Item::EditableYes);
     QTest::newRow("editable auto") << "settings/enabled" << int(Item::DYNAMIC) << int(Item::EditableAuto);
     QTest::newRow("own role wins") << "settings/model" << int(Item::STATIC) << int(Item::EditableYes);
     QTest::newRow("unknown role ignored") << "settings/mode" << int(Item::DYNAMIC) << int(Item::EditableYes);
@@ -227,7 +232,8 @@ void TestItem::firstRowMissing()
 
 void TestItem::duplicateIndexReplacesEarlierChild()
 {
-    auto page = itemFrom(R"({"a": {"_index": 0, "_default_value": 1}, "b": {"_index": 0, "_default_value": 2}})");
+    auto page =
+        itemFrom(R"({"a": {"_index": 0, "_default_value": 1}, "b": {"_index": 0, "_default_value": 2}})");
     QCOMPARE(page->children().size(), 1);
     QCOMPARE(page->children().value(0)->objectName(), QStringLiteral("b"));
 }
@@ -244,10 +250,12 @@ void TestItem::validation_data()
     QTest::newRow("max 0 limits nothing") << QByteArray(R"({"_max": 0})") << QVariant(99999) << false;
     QTest::newRow("unset max") << QByteArray("{}") << QVariant(99999) << false;
     QTest::newRow("double over max") << QByteArray(R"({"_max": 10})") << QVariant(10.5) << true;
-    QTest::newRow("64-bit value over max") << QByteArray(R"({"_max": 10})") << QVariant(qint64(4294967297LL)) << true;
+    QTest::newRow("64-bit value over max")
+        << QByteArray(R"({"_max": 10})") << QVariant(qint64(4294967297LL)) << true;
     QTest::newRow("text of 21 UTF-8 bytes")
         << QByteArray(R"({"_max": 20})") << QVariant(twentyBytes + QLatin1Char('a')) << true;
-    QTest::newRow("text of 20 UTF-8 bytes") << QByteArray(R"({"_max": 20})") << QVariant(twentyBytes) << false;
+    QTest::newRow("text of 20 UTF-8 bytes")
+        << QByteArray(R"({"_max": 20})") << QVariant(twentyBytes) << false;
     QTest::newRow("bool never invalid") << QByteArray(R"({"_max": 1})") << QVariant(true) << false;
 }
 
@@ -360,11 +368,128 @@ void TestItem::ownValueOfParentKeepsChildFlags()
 
     // A configuration that only names the column leaves the edited cell changed.
     name->setCurrentValue(QStringLiteral("Jana"));
-    QCOMPARE(table->fromJson(QJsonDocument::fromJson(R"({"names": {"_value": "Jméno"}})").object(), false, false),
-             0);
+    QCOMPARE(
+        table->fromJson(QJsonDocument::fromJson(R"({"names": {"_value": "Jméno"}})").object(), false, false),
+        0);
     QVERIFY(name->flags().testFlag(Item::Changed));
     QVERIFY(at(table.get(), "names")->flags().testFlag(Item::Changed));
     QVERIFY(table->flags().testFlag(Item::Changed));
+
+    // Nor do the cells erase the column's own mark when they are put right.
+    Item* names = at(table.get(), "names");
+    names->setCurrentValue(QStringLiteral("Příjmení"));
+    name->setCurrentValue(name->storedValue());
+    QVERIFY(!name->flags().testFlag(Item::Changed));
+    QVERIFY(names->flags().testFlag(Item::Changed));
+    QVERIFY(table->flags().testFlag(Item::Changed));
+    names->setCurrentValue(QStringLiteral("Jméno"));
+    QVERIFY(!names->flags().testFlag(Item::Changed));
+}
+
+void TestItem::parentFlagsFollowChildrenThroughEdits()
+{
+    // Parents keep their children's marks by counting; after any mix of edits, flag writes,
+    // reverts and row-count changes every parent must show exactly the union of its
+    // non-silent children's marks (no parent here has a value of its own).
+    auto table = itemFrom(R"({"_row_count": 6, "_children_role": "dynamic",
+        "a": {"_index": 0, "a": {"_index": 0, "_default_value": 1, "_max": 5}},
+        "b": {"_index": 1, "b": {"_index": 0, "_default_value": "x", "_max": 3}},
+        "c": {"_index": 2, "c": {"_index": 0, "_default_value": 0, "_silent": true}},
+        "d": {"_index": 3, "_silent": true, "d": {"_index": 0, "_default_value": 0}}})");
+    const Item::State marks = Item::Changed | Item::Invalid | Item::Error;
+    auto check = [&](int step) {
+        for (Item* parent : QList<Item*>{table.get()} + table->children().values()) {
+            Item::State expected;
+            for (const Item* child : parent->children()) {
+                if (!child->flags().testFlag(Item::Silent))
+                    expected |= child->flags() & marks;
+            }
+            if ((parent->flags() & marks) != expected) {
+                qWarning("step %d: %s carries %x instead of %x", step, qPrintable(parent->objectName()),
+                         uint(parent->flags() & marks), uint(expected));
+                return false;
+            }
+        }
+        return true;
+    };
+
+    QRandomGenerator random(10);
+    for (int step = 0; step < 600; ++step) {
+        Item* column = table->children().value(int(random.bounded(4)));
+        Item* cell = column->children().value(int(random.bounded(column->children().size())));
+        const bool text = column->index() == 1;
+        switch (random.bounded(6)) {
+        case 0:
+        case 1:
+            cell->setCurrentValue(text ? QVariant(QString(int(random.bounded(6)), QLatin1Char('x')))
+                                       : QVariant(int(random.bounded(8))));
+            break;
+        case 2:
+            cell->setFlags(cell->flags() ^ Item::Error);
+            break;
+        case 3:
+            table->setRowCount(int(random.bounded(10)));
+            break;
+        case 4:
+            cell->setValue(text ? QVariant(QStringLiteral("x")) : QVariant(1));
+            break;
+        default:
+            random.bounded(2) ? table->apply() : table->reset(0);
+            break;
+        }
+        QVERIFY(check(step));
+    }
+    // Cells with marks are left, so the last checks were not all of an empty union.
+    table->setRowCount(8);
+    table->children().value(0)->children().value(7)->setCurrentValue(9);
+    QVERIFY(table->flags().testFlag(Item::Changed) && table->flags().testFlag(Item::Invalid));
+    QVERIFY(check(-1));
+}
+
+void TestItem::integerEdgesOfTheDescription_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QStringList>("children");
+    QTest::addColumn<QVariantList>("lastColumnValues");
+
+    // The last key an int holds leaves no next key for a sibling without an index.
+    QTest::newRow("index at the largest int")
+        << QByteArray(R"({"a": {"_index": 2147483647, "_default_value": 1}, "b": {"_default_value": 2}})")
+        << "No free index for b in item" << QStringList{"a"} << QVariantList{};
+    QTest::newRow("rows after the largest key") << QByteArray(R"({"_row_count": 3, "c": {"_index": 0,
+               "r": {"_index": 0, "_default_value": 1}, "s": {"_index": 2147483647, "_default_value": 2}}})")
+                                                << "" << QStringList{"c"} << QVariantList{1, 2};
+    QTest::newRow("auto increment stops at the largest int")
+        << QByteArray(R"({"_row_count": 3, "c": {"_index": 0, "_auto_increment": true,
+               "r": {"_index": 0, "_default_value": 2147483646}}})")
+        << "" << QStringList{"c"} << QVariantList{2147483646, 2147483647, 2147483647};
+    QTest::newRow("row count above a million")
+        << QByteArray(
+               R"({"_row_count": 1000001, "c": {"_index": 0, "r": {"_index": 0, "_default_value": 1}}})")
+        << "Row count out of range 1000001 in item" << QStringList{"c"} << QVariantList{1};
+}
+
+void TestItem::integerEdgesOfTheDescription()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QString, log);
+    QFETCH(QStringList, children);
+    QFETCH(QVariantList, lastColumnValues);
+    if (!log.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(log));
+    auto item = itemFrom(description);
+    QCOMPARE(childNames(item.get()), children);
+    QVariantList values;
+    const Item* column = item->children().last();
+    for (const Item* row : column->children())
+        values << row->storedValue();
+    if (!lastColumnValues.isEmpty())
+        QCOMPARE(values, lastColumnValues);
+    QVERIFY(item->rowCount() <= 3);
+    // Growing a column whose last key is the largest int ends instead of looping.
+    item->setRowCount(5);
+    QVERIFY(column->children().size() <= 5);
 }
 
 void TestItem::resetToDefaults()
@@ -448,6 +573,8 @@ void TestItem::rowCountGrowAndShrink()
     // A clone of a clone passes its suffixed name on.
     Item* row4 = users->children().value(0)->children().value(4);
     QCOMPARE(row4->objectName(), QStringLiteral("number0304"));
+    // Every new row is a clone of the row that was last before: names do not grow with the count.
+    QCOMPARE(users->children().value(0)->children().value(5)->objectName(), QStringLiteral("number0305"));
     QVERIFY(!row4->value().isValid());
     QCOMPARE(int(row4->role()), int(Item::STATIC));
     QCOMPARE(users->rowCount(), 6);

@@ -42,7 +42,8 @@ QList<Notice> notices(const QSignalSpy& spy)
 {
     QList<Notice> result;
     for (const QList<QVariant>& args : spy)
-        result << Notice{args.at(0).toModelIndex(), args.at(1).toModelIndex(), args.at(2).value<QVector<int>>()};
+        result << Notice{args.at(0).toModelIndex(), args.at(1).toModelIndex(),
+                         args.at(2).value<QVector<int>>()};
     return result;
 }
 
@@ -71,6 +72,8 @@ private slots:
     void backgroundAndAlignment();
     void updatesOffThenOnSendOneNotice();
     void rowCountChangesAreAnnounced();
+    void filledUpRowsReportChanges_data();
+    void filledUpRowsReportChanges();
     void itemRolesAndMissingCells();
     void headerModelRole();
     void rootWithoutChildren();
@@ -111,7 +114,7 @@ void TestModel::shapeAndFlags()
 
     const Qt::ItemFlags all = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     // Gap and trailing column: no item, selectable only.
-    const QList<int> roles{Qt::DisplayRole, Qt::EditRole,       Qt::ToolTipRole,    Qt::FontRole,
+    const QList<int> roles{Qt::DisplayRole,    Qt::EditRole,       Qt::ToolTipRole,  Qt::FontRole,
                            Qt::BackgroundRole, Qt::ForegroundRole, Model::FlagsRole, Model::StoredValueRole};
     for (int role : roles) {
         QVERIFY(!plain.data(plain.index(0, 2), role).isValid());
@@ -164,7 +167,8 @@ void TestModel::editMarksTheRow()
     // One one-cell notice from the item's value change, for display and edit.
     int oneCell = 0;
     for (const Notice& n : notices(changed)) {
-        if (n.from == model.index(1, 0) && n.to == n.from && n.roles == QVector<int>{Qt::DisplayRole, Qt::EditRole})
+        if (n.from == model.index(1, 0) && n.to == n.from &&
+            n.roles == QVector<int>{Qt::DisplayRole, Qt::EditRole})
             ++oneCell;
     }
     QCOMPARE(oneCell, 1);
@@ -198,11 +202,12 @@ void TestModel::appearance_data()
     QTest::newRow("plain: own colour") << 0 << false << false << own;
     QTest::newRow("changed") << int(Item::Changed) << true << true << QColor(Qt::blue);
     QTest::newRow("row changed") << int(Item::RowChanged) << true << true << QColor(Qt::blue);
-    QTest::newRow("changed and invalid") << int(Item::Changed | Item::Invalid) << true << true << QColor(Qt::red);
+    QTest::newRow("changed and invalid")
+        << int(Item::Changed | Item::Invalid) << true << true << QColor(Qt::red);
     QTest::newRow("error") << int(Item::Error) << true << false << QColor(Qt::red);
     QTest::newRow("bold only") << int(Item::Bold) << true << false << own;
-    QTest::newRow("hidden text wins") << int(Item::HideText | Item::Changed | Item::Invalid) << true << true
-                                      << QColor(0, 0, 0, 0);
+    QTest::newRow("hidden text wins")
+        << int(Item::HideText | Item::Changed | Item::Invalid) << true << true << QColor(0, 0, 0, 0);
 }
 
 void TestModel::appearance()
@@ -262,8 +267,10 @@ void TestModel::backgroundAndAlignment()
     model.setCenteredColumns({3});
     QCOMPARE(model.data(model.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
     QCOMPARE(model.data(model.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::cyan));
-    QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
-    QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignHCenter | Qt::AlignVCenter));
+    QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignLeft | Qt::AlignVCenter));
 
     model.item(0, 1)->setEnabled(false);
     QCOMPARE(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::lightGray));
@@ -330,6 +337,31 @@ void TestModel::rowCountChangesAreAnnounced()
     QCOMPARE(notices(changed).first().from, model.index(8, 1));
 }
 
+void TestModel::filledUpRowsReportChanges_data()
+{
+    // Column b has one row where a has three; a row count makes it catch up first.
+    QTest::addColumn<int>("rows");
+    QTest::newRow("same count, nothing announced") << 3;
+    QTest::newRow("more rows") << 5;
+}
+
+void TestModel::filledUpRowsReportChanges()
+{
+    QFETCH(int, rows);
+    auto table = makeTable(R"({
+        "a": {"_index": 0, "a0": {"_index": 0, "_default_value": 1}, "a1": {"_index": 1}, "a2": {"_index": 2}},
+        "b": {"_index": 1, "b0": {"_index": 0, "_default_value": "x"}}})");
+    Model model(table.get(), false);
+    table->setRowCount(rows);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    Item* filled = model.item(1, 2);
+    QVERIFY(filled);
+    filled->setCurrentValue(QStringLiteral("nové"));
+    QCOMPARE(changed.count(), 2); // the value, then the Changed mark
+    QCOMPARE(notices(changed).first().from, model.index(2, 1));
+    QCOMPARE(notices(changed).first().roles, (QVector<int>{Qt::DisplayRole, Qt::EditRole}));
+}
+
 void TestModel::itemRolesAndMissingCells()
 {
     auto table = makeTable();
@@ -360,7 +392,8 @@ void TestModel::headerModelRole()
 {
     auto table = makeTable();
     Model model(table.get(), false);
-    QCOMPARE(model.data(QModelIndex(), Model::HeaderModelRole).value<QObject*>(), static_cast<QObject*>(nullptr));
+    QCOMPARE(model.data(QModelIndex(), Model::HeaderModelRole).value<QObject*>(),
+             static_cast<QObject*>(nullptr));
 
     QPointer<QObject> first = new QObject;
     auto* second = new QObject(this);
