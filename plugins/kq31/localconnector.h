@@ -1,8 +1,10 @@
 #pragma once
 
+#include "bootloadersession.h"
 #include "connector.h"
 #include "ftdienc.h"
 #include "kq31config.h"
+#include "kq31status.h"
 #include "kq31statusdata.h"
 #include "kq31sysinfo.h"
 
@@ -67,7 +69,27 @@ public:
     // head, length and CRC, since they carry the password and the SIM PIN.
     static QString diagnosticText(const QString& command, const QString& text);
 
+    // The firmware update: file, bootloader sequence, result.
+    bool loadFirmwareFile(const QString& path);
+    int uploadFirmwareSteps();
+    // The firmware files' descrambling offset, setting KQ-31/firmwareOffset.
+    static quint8 firmwareOffset();
+
+    // Connector services the firmware update relies on.
+    bool reloadConstantData();
+
+public slots:
+    void uploadFirmware(QString path);
+    void startPingTimer(bool act);
+
+signals:
+    void firmwareWasUploaded(moduleKQ_31::FirmwareUploadResult result);
+    void showLoader(bool show, QString message);
+    void deviceStatusChanged(moduleKQ_31::KQ31Status status);
+    void firmwareChanged(QString firmware);
+
 protected:
+    BootloaderSession bootloader;
     KQ31StatusData statusData;
     KQ31_Config configData;
     KQ31SysInfo sysInfo;
