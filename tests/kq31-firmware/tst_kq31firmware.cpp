@@ -38,6 +38,8 @@ public:
     void resetDevice() override { unexpected("resetDevice"); }
     void ping(bool) override { unexpected("ping"); }
 
+    QTFTDI::FTDIEnc* ftdi() { return &port; }
+
 private:
     static void unexpected(const char* slot) { QTest::qFail(slot, __FILE__, __LINE__); }
 };
@@ -358,6 +360,22 @@ private slots:
         const int second = boot.frames.lastIndexOf(QByteArray::fromHex("0f00000004"));
         QCOMPARE(boot.frames.at(second + 19).left(7), QByteArray::fromHex("0f04000000003c"));
         QCOMPARE(boot.memory.left(data.size()), withFixedStart(data));
+    }
+
+    void stepResults()
+    {
+        // The distinct failures the driver tells apart: no sync answer, a lost unit, no reply.
+        BootloaderSession session(hexText(firmware(9000)), link->ftdi());
+        SimBootloader& boot = bus->bootloader(*unit);
+        boot.faults.noSyncAnswer = true;
+        QCOMPARE(session.start(), BootloaderSession::SyncFailed);
+        boot.faults.noSyncAnswer = false;
+        boot.faults.noStartBlockReply = true;
+        QVERIFY(session.start() > 0);
+        QCOMPARE(session.writeStart(3840), 0);
+        boot.faults.unplugAtBlock = 1;
+        QCOMPARE(session.write(3840), QTFTDI::FTDIEnc::LostPort);
+        QVERIFY(BootloaderSession::SyncFailed != QTFTDI::FTDIEnc::LostPort);
     }
 
     void faults_data()
