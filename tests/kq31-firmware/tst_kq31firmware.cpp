@@ -213,10 +213,16 @@ private slots:
                  QByteArray::fromHex("0f01050f04"));
     }
 
+    void limit()
+    {
+        // The read-back covers 0xF400 bytes: an image may end there, not one byte later.
+        QVERIFY(HexImage::check(hexText(firmware(0xF400))));
+        QVERIFY(!HexImage::check(hexText(firmware(0xF400)) + hexLine(0, 0xF400, "x")));
+    }
+
     void refusedBeforeBreak_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("offset");
         const QByteArray good = hexLine(0, 0, firmware(16));
         const QByteArray eof = hexLine(1, 0, {});
         QByteArray badSum = good;
@@ -225,21 +231,20 @@ private slots:
         for (char& b : scrambled)
             b = char(b + 0x21);
 
-        QTest::newRow("no colon") << QByteArray(good).remove(0, 1) + eof << 0;
-        QTest::newRow("checksum") << badSum + eof << 0;
-        QTest::newRow("length field") << QByteArray(good).replace(1, 2, "11") + eof << 0;
-        QTest::newRow("not hex") << QByteArray(good).replace(12, 1, "G") + eof << 0;
-        QTest::newRow("no data") << eof << 0;
-        QTest::newRow("empty data records") << hexLine(0, 0, {}) + eof << 0;
-        QTest::newRow("beyond the limit") << good + hexLine(0, 0xF3F8, QByteArray(16, 'x')) + eof << 0;
-        QTest::newRow("overlapping") << good + hexLine(0, 0x0C, QByteArray(8, 'x')) + eof << 0;
-        QTest::newRow("line feeds only")
-            << QByteArray(good).replace("\r\n", "\n") + hexLine(0, 16, good) + eof << 0;
-        QTest::newRow("wrong offset") << scrambled << 0;
+        QTest::newRow("no colon") << QByteArray(good).remove(0, 1) + eof;
+        QTest::newRow("checksum") << badSum + eof;
+        QTest::newRow("length field") << QByteArray(good).replace(1, 2, "11") + eof;
+        QTest::newRow("not hex") << QByteArray(good).replace(12, 1, "G") + eof;
+        QTest::newRow("no data") << eof;
+        QTest::newRow("empty data records") << hexLine(0, 0, {}) + eof;
+        QTest::newRow("beyond the limit") << good + hexLine(0, 0xF3F8, QByteArray(16, 'x')) + eof;
+        QTest::newRow("overlapping") << good + hexLine(0, 0x0C, QByteArray(8, 'x')) + eof;
+        QTest::newRow("line feeds only") << hexText(firmware(64)).replace("\r\n", "\n");
+        QTest::newRow("wrong offset") << scrambled;
         QByteArray large = good;
         while (large.size() <= HexImage::MaxTextSize)
             large += eof;
-        QTest::newRow("too large") << large << 0;
+        QTest::newRow("too large") << large;
     }
 
     void refusedBeforeBreak()
