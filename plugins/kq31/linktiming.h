@@ -21,6 +21,18 @@ struct LinkTiming
     int syncIntervalMs = 10;         // pause between two bootloader synchronisation bytes
     int syncTries = 1000;            // synchronisation bytes sent before giving up
     int serialWriteTimeoutMs = 1000; // longest wait for one write to leave a real serial port
+    // The bootloader: the BREAK that starts it, the waits around its frames, the upload driver's pauses.
+    int breakHoldMs = 2000;       // the line is held in BREAK this long
+    int breakReleaseMs = 500;     // pause after the BREAK before the first synchronisation
+    int bootFrameWaitMs = 100;    // pause after a bootloader frame and after its reply
+    int bootReadSyncWaitMs = 500; // pause between synchronising and the read-back request
+    int firmwareFileMs = 1000;    // pause after the firmware file is opened
+    int uploadStartMs = 100;      // the driver's pause after each step: start
+    int uploadClearMs = 500;      // ... erase
+    int uploadWriteMs = 500;      // ... write
+    int uploadVerifyMs = 200;     // ... read-back
+    int uploadWriteStartMs = 200; // ... start block
+    int uploadRunMs = 1000;       // ... application start
 
     static const LinkTiming& current();
     static void set(const LinkTiming& timing);

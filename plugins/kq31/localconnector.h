@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bootloadersession.h"
 #include "connector.h"
 #include "deviceinfo.h"
 #include "ftdienc.h"
@@ -149,6 +150,12 @@ public:
     // head, length and CRC, since they carry the password and the SIM PIN.
     static QString diagnosticText(const QString& command, const QString& text);
 
+    // The firmware update: file, bootloader sequence, result.
+    bool loadFirmwareFile(const QString& path);
+    int uploadFirmwareSteps();
+    // The firmware files' descrambling offset, setting KQ-31/firmwareOffset.
+    static quint8 firmwareOffset();
+
 signals:
     void deviceFound(DeviceInfo device);
     void allDevicesFound();
@@ -204,6 +211,7 @@ protected:
     bool runInGui(const std::function<void()>& fn);
     void emitCommunicationError(const char* where);
 
+    BootloaderSession bootloader;
     KQ31StatusData statusData;
     KQ31_Config configData;
     KQ31SysInfo sysInfo;

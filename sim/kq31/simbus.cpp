@@ -233,6 +233,8 @@ Status SimBus::write(Handle handle, const void* data, quint32 length, quint32* w
     *written = faults.shortWrite && length > 0 ? length - 1 : length;
     if (entry->breakSince >= 0 || !entry->unit)
         return StatusOk; // a line held in BREAK, or a device that is not a unit, answers nothing
+    if (bootloaderWrite(*entry, bytes))
+        return StatusOk;
     const QList<ReplyChunk> chunks = entry->unit->receive(bytes);
     const double start = nowMs() + bytes.size() / bytesPerMs + latencyMs;
     for (const ReplyChunk& chunk : chunks)
@@ -296,9 +298,12 @@ Status SimBus::setBreakOff(Handle handle)
     if (!entry)
         return status;
     if (entry->breakSince >= 0) {
-        entry->breaks.append(nowMs() - entry->breakSince);
+        const double held = nowMs() - entry->breakSince;
+        entry->breaks.append(held);
         entry->breakSince = -1;
         entry->queue.clear();
+        if (held >= breakThresholdMs && entry->unit)
+            enterBootloader(*entry);
     }
     return StatusOk;
 }

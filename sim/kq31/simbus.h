@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ftdidriver.h"
+#include "simbootloader.h"
 #include "simunit.h"
 
 #include <QElapsedTimer>
@@ -54,6 +55,13 @@ public:
     // A unit's status query fails (a lost port) while the flag is set.
     void setStatusFails(const SimUnit& unit, bool fails);
 
+    // The unit's bootloader, entered by a BREAK held for breakThresholdMs; after its run frame
+    // the unit starts the new firmware (reporting the bootloader's newFirmwareId) once
+    // bootDelayMs have passed, and hears nothing meanwhile.
+    SimBootloader& bootloader(const SimUnit& unit);
+    bool inBootloader(const SimUnit& unit) const;
+    double breakThresholdMs = 1000;
+
     double nowMs() const;
     int openHandleCount() const;
     quint32 lastBaudRate() const { return baudRate; }
@@ -85,6 +93,12 @@ public:
     void sleepMs(int ms) override;
 
 private:
+    enum class BootMode
+    {
+        Application,
+        Bootloader,
+        Booting
+    };
     struct Pending
     {
         double visibleAt = 0;
@@ -100,6 +114,9 @@ private:
         QList<Pending> queue;
         double breakSince = -1;
         QList<double> breaks;
+        std::unique_ptr<SimBootloader> bootloader;
+        BootMode bootMode = BootMode::Application;
+        double bootEndsAt = 0;
     };
     struct OpenHandle
     {
@@ -112,6 +129,9 @@ private:
     Device* device(ftdidriver::Handle handle, ftdidriver::Status& status);
     void schedule(Device& device, double startMs, const QByteArray& bytes);
     quint32 available(const Device& device) const;
+    void enterBootloader(Device& device);
+    // True when the bootloader or a starting unit took the write.
+    bool bootloaderWrite(Device& device, const QByteArray& bytes);
 
     Clock clock;
     QElapsedTimer realClock;
