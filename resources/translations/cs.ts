@@ -221,7 +221,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/corefirmware.cpp" line="+48"/>
+        <location filename="../../Core/corefirmware.cpp" line="+49"/>
         <source>Kontrola aktualizací</source>
         <translation type="unfinished"></translation>
     </message>
@@ -231,7 +231,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+24"/>
         <source>Aktualizovat</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1654,6 +1654,134 @@ po výpadku napájení.</source>
     <message>
         <location line="+2"/>
         <source>Načtení událostí ze zařízení s možností filtrování</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::KQConfigImportParser</name>
+    <message>
+        <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
+        <location line="+22"/>
+        <source>Neplatný formát souboru.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Chybná délka dat souboru.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::LocalConnector</name>
+    <message>
+        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <source>Aktualizace firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/localconnectorslots.cpp" line="+84"/>
+        <source>IN1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>IN2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>REL1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>REL2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/localconnectortexts.cpp" line="+104"/>
+        <location line="+3"/>
+        <location line="+26"/>
+        <source>-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Termostat topí na úspornou teplotu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Termostat topí na komfortní teplotu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Teplotní čidlo není připojeno</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Termostat není aktivován</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Teplota: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nastavená teplota: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> [</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Měřič spotřeby</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+398"/>
+        <source>Žádná</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <source>Teploměr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Termostat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+196"/>
+        <location line="+46"/>
+        <source>Teplota : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nastavená teplota : </source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -226,7 +226,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Cannot read the file</translation>
     </message>
     <message>
-        <location filename="../../Core/corefirmware.cpp" line="+48"/>
+        <location filename="../../Core/corefirmware.cpp" line="+49"/>
         <source>Kontrola aktualizací</source>
         <translation>Update check</translation>
     </message>
@@ -236,7 +236,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>The update server address is not set (Update/serverUrl).</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+24"/>
         <source>Aktualizovat</source>
         <translation>Update</translation>
     </message>
@@ -1724,6 +1724,134 @@ after a power failure.</translation>
         <location line="+2"/>
         <source>Načtení událostí ze zařízení s možností filtrování</source>
         <translation>Reads the events from the device, with filtering</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::KQConfigImportParser</name>
+    <message>
+        <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
+        <location line="+22"/>
+        <source>Neplatný formát souboru.</source>
+        <translation>Invalid file format.</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Chybná délka dat souboru.</source>
+        <translation>Wrong file data length.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::LocalConnector</name>
+    <message>
+        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <source>Aktualizace firmware</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/localconnectorslots.cpp" line="+84"/>
+        <source>IN1</source>
+        <translation>IN1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>IN2</source>
+        <translation>IN2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>REL1</source>
+        <translation>REL1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>REL2</source>
+        <translation>REL2</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/localconnectortexts.cpp" line="+104"/>
+        <location line="+3"/>
+        <location line="+26"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Termostat topí na úspornou teplotu</source>
+        <translation>Thermostat heating to economy temperature</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Termostat topí na komfortní teplotu</source>
+        <translation>Thermostat heating to comfort temperature</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Teplotní čidlo není připojeno</source>
+        <translation>Temperature sensor not connected</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Termostat není aktivován</source>
+        <translation>Thermostat not activated</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Teplota: </source>
+        <translation>Temperature: </translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nastavená teplota: </source>
+        <translation>Set temperature: </translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> [</source>
+        <translation> [</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>]</source>
+        <translation>]</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Měřič spotřeby</source>
+        <translation>Consumption meter</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+398"/>
+        <source>Žádná</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <source>Teploměr</source>
+        <translation>Thermometer</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Termostat</source>
+        <translation>Thermostat</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+196"/>
+        <location line="+46"/>
+        <source>Teplota : </source>
+        <translation>Temperature : </translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nastavená teplota : </source>
+        <translation>Set temperature : </translation>
     </message>
 </context>
 <context>
