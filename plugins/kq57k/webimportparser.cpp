@@ -43,7 +43,8 @@ const int OnReports = 2, OffReports = 3, RingAfterSendSms = 4;
 const int Functions = 2, OnCommands = 3, OffCommands = 4, OnTimes = 5;
 const int SettingsGroup = 0, CreditGroup = 2, FirstOption = 4;
 
-// The unit refuses a limit above 99; anything out of a byte's range stays visibly wrong.
+// Limits run to 99: a value outside a byte is kept at 255, so its cell shows it invalid
+// instead of wrapping to a valid-looking number.
 const int LimitOutOfRange = 255;
 const int ImpulseFunction = 1, SwitchFunction = 0;
 
