@@ -2,6 +2,7 @@
 
 #include "deviceinfo.h"
 #include "model.h"
+#include "webimportparser.h"
 
 #include <QDebug>
 #include <QFile>
@@ -294,7 +295,7 @@ bool Configuration::importConfiguration()
 
     bool ok = false;
     if (importFilters().contains(importFilter)) {
-        ok = importWebServiceExport(importedConfiguration);
+        ok = WebImportParser::parse(importedConfiguration, &topItem);
     } else {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(importedConfiguration, &error);
@@ -314,12 +315,6 @@ bool Configuration::importConfiguration()
     }
     setUpdatesEnabled(true);
     return ok;
-}
-
-bool Configuration::importWebServiceExport(const QByteArray& data)
-{
-    qDebug() << "Web-service import is not available;" << data.size() << "bytes not read";
-    return false;
 }
 
 QStringList Configuration::importFilters() const

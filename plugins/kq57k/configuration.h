@@ -82,8 +82,6 @@ private:
     bool loadDescription(const QString& path);
     // Switches the five configuration models; the events model is switched by its page.
     void setUpdatesEnabled(bool on);
-    // Reader of the maker's web-service export and of KQ-57 settings files.
-    bool importWebServiceExport(const QByteArray& data);
 };
 
 } // namespace moduleKQ_57K

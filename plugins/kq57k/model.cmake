@@ -3,6 +3,7 @@
 add_library(kq57kmodel STATIC
   ${CMAKE_CURRENT_LIST_DIR}/configuration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/configuration.h)
+target_sources(kq57kmodel PRIVATE ${CMAKE_CURRENT_LIST_DIR}/webimportparser.cpp ${CMAKE_CURRENT_LIST_DIR}/webimportparser.h)
 target_include_directories(kq57kmodel PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kq57kmodel PUBLIC contract Framework Qt5::Core)
 
