@@ -186,6 +186,11 @@ QString Event::eventTypeText(int type)
     return tr("neznámá událost") + QLatin1Char(' ') + QString::number(type);
 }
 
+QString Event::activationsText(quint32 count)
+{
+    return tr("počet aktivací") + Colon + QString::number(count);
+}
+
 QString Event::changeSourceText(int source)
 {
     switch (source) {
@@ -256,7 +261,6 @@ void Event::decode(const QVector<quint8>& data)
 bool Event::decodeDetails(const Reader& record)
 {
     const int n = record.size();
-    const QString activations = tr("počet aktivací") + Colon;
     int next = 0;
 
     switch (m_type) {
@@ -285,13 +289,13 @@ bool Event::decodeDetails(const Reader& record)
         if (n <= 12)
             return false;
         m_sources = record.text(12);
-        m_details = activations + QString::number(record.number(8));
+        m_details = activationsText(record.number(8));
         break;
     case EVENT_RELAY_ON_GPRS:
         m_output = record.signedByte(7);
         if (n <= 12)
             return false;
-        m_details = activations + QString::number(record.number(8));
+        m_details = activationsText(record.number(8));
         break;
     case EVENT_RELAY_OFF_SMS: {
         m_output = record.signedByte(7);
@@ -326,7 +330,7 @@ bool Event::decodeDetails(const Reader& record)
         m_input = record.signedByte(7);
         if (n <= 12)
             return false;
-        m_details = record.name(12) + Separator + activations + QString::number(record.number(8));
+        m_details = record.name(12) + Separator + activationsText(record.number(8));
         break;
     case EVENT_INPUT_OFF:
         if (n <= 7)
@@ -354,7 +358,7 @@ bool Event::decodeDetails(const Reader& record)
         break;
     case EVENT_CREDIT_CHECK: {
         const bool valid = record.byte(7) != 0;
-        const QString command = n > 12 ? record.text(12, &next) : QString();
+        const QString command = n > 12 ? record.text(12) : QString();
         next = 13 + record.byte(12);
         const QString reply = next < n ? record.text(next) : QString();
         if (valid)
@@ -399,7 +403,7 @@ bool Event::decodeDetails(const Reader& record)
         break;
     case EVENT_CUSTOM_FIRMWARE_UPGRADE:
         if (n > 7)
-            m_details = tr("nový") + Colon + versionText(record.text(7, &next));
+            m_details = tr("nový") + Colon + versionText(record.text(7));
         next = 8 + record.byte(7);
         if (next < n)
             m_details += Separator + tr("starý") + Colon + versionText(record.text(next));
@@ -471,7 +475,7 @@ void Event::setSourceAndDetails(const QString& name, const QString& phone, quint
         m_sources = phone;
     }
     if (count < NoCount)
-        m_details += tr("počet aktivací") + Colon + QString::number(count);
+        m_details += activationsText(count);
     if (credit != NoCredit) {
         if (!m_details.isEmpty())
             m_details += Separator;

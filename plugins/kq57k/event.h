@@ -126,6 +126,7 @@ private:
     bool decodeDetails(const Reader& record);
     void decodeHistory(const Reader& record);
     void decodeConfigurationChange(const Reader& record);
+    static QString activationsText(quint32 count);
     void setSourceAndDetails(const QString& name, const QString& phone, quint8 user, quint32 count,
                              quint8 credit);
 };
