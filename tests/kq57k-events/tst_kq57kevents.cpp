@@ -130,6 +130,7 @@ class TestKq57kEvents : public QObject
 private slots:
     void decoding_data();
     void decoding();
+    void everyTypeAndLengthStaysInside();
     void typeTexts();
     void groupsAndColours_data();
     void groupsAndColours();
@@ -297,6 +298,21 @@ void TestKq57kEvents::decoding()
         QVERIFY2(actual.value(it.key()) == it.value(),
                  qPrintable(QStringLiteral("%1: %2 instead of %3")
                                 .arg(it.key(), actual.value(it.key()).toString(), it.value().toString())));
+}
+
+void TestKq57kEvents::everyTypeAndLengthStaysInside()
+{
+    // Length bytes of 0xFF point past the end of every record; a sanitizer run catches a read
+    // outside the vector. Cut records keep the header they have.
+    for (int type = 0; type < 128; ++type) {
+        for (int n = 7; n <= 64; ++n) {
+            QVector<quint8> record(n, 0xFF);
+            record[6] = quint8(type);
+            const Event event(record);
+            QCOMPARE(event.type(), type);
+            QCOMPARE(event.details().endsWith(QStringLiteral("...")), n >= 59 && !event.details().isEmpty());
+        }
+    }
 }
 
 void TestKq57kEvents::typeTexts()
