@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <mutex>
+#include <utility>
 
 namespace moduleKQ_57K {
 
@@ -42,7 +43,7 @@ void Connector::addEventRow(Event* event, Framework::Item* eventsItem, int row)
 {
     if (!event || !eventsItem)
         return;
-    QDateTime date = event->date();
+    const QDateTime date = event->date();
     // The device counts from 1970 until its clock is set; such dates are left empty. An unset
     // clock read west of Greenwich falls on the last day of 1969.
     const bool unset = date.isValid() && date.date().year() <= 1970;
