@@ -493,13 +493,14 @@ void TestKq57kEvents::outputWinsOverInput()
 
 void TestKq57kEvents::unsetClockWestOfGreenwich()
 {
+    // Five hours west, as a rule that needs no zone files.
     const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "America/New_York");
+    qputenv("TZ", "EST5");
     tzset();
     auto root = buildTree();
     Item* events = root->children().value(EventsSection);
     Event event(bytesOf(head(12)));
-    QCOMPARE(event.date().date().year(), 1969);
+    const int year = event.date().date().year();
     Connector::addEventRow(&event, events, 0);
     const QVariant date = events->children().value(1)->children().value(0)->value();
     if (zone.isNull())
@@ -507,6 +508,7 @@ void TestKq57kEvents::unsetClockWestOfGreenwich()
     else
         qputenv("TZ", zone);
     tzset();
+    QCOMPARE(year, 1969);
     QCOMPARE(date, QVariant(QString()));
 }
 
