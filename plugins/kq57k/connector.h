@@ -16,6 +16,8 @@ class Item;
 
 namespace moduleKQ_57K {
 
+class Event;
+
 // The abstract link between the KQ-57K device object and one unit. The device object
 // reaches it only through string signal/slot connections.
 class Connector : public QObject
@@ -48,6 +50,14 @@ public:
 
     explicit Connector(QObject* parent = nullptr);
     ~Connector() override;
+
+    // Writes a decoded event into row `row` of the events table under eventsItem; a column
+    // or row that is missing is skipped. Both links write their log rows with it.
+    static void addEventRow(Event* event, Framework::Item* eventsItem, int row);
+    // Direction texts of the event rows, with the output or input name stored under root
+    // (the root of the parameter tree) when it has one.
+    static QString outputText(int index, Framework::Item* root);
+    static QString inputText(int index, Framework::Item* root);
 
 signals:
     void connectionResult(ConnectionResult);
