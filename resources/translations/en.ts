@@ -1857,7 +1857,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+327"/>
+        <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -1865,6 +1865,342 @@ after a power failure.</translation>
         <location line="+1"/>
         <source>Nastavení z KQ-57</source>
         <translation>Settings from KQ-57</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Connector</name>
+    <message>
+        <location filename="../../plugins/kq57k/connector.cpp" line="+81"/>
+        <source>výstup</source>
+        <translation>output</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>vstup</source>
+        <translation>input</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Event</name>
+    <message>
+        <location filename="../../plugins/kq57k/event.cpp" line="+109"/>
+        <source>žádná událost</source>
+        <translation>no event</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>zapnutí výstupu SMS</source>
+        <translation>output switched on by SMS</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>zapnutí výstupu prozvoněním</source>
+        <translation>output switched on by a call</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>zapnutí výstupu Morvaneem</source>
+        <translation>output switched on from Morvane</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>vzdálené zapnutí výstupu</source>
+        <translation>output switched on remotely</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>vypnutí výstupu SMS</source>
+        <translation>output switched off by SMS</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>vypnutí výstupu prozvoněním</source>
+        <translation>output switched off by a call</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>časované vypnutí výstupu</source>
+        <translation>timed output switch-off</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>vypnutí výstupu Morvaneem</source>
+        <translation>output switched off from Morvane</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>vzdálené vypnutí výstupu</source>
+        <translation>output switched off remotely</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>aktivace vstupu</source>
+        <translation>input activated</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>deaktivace vstupu</source>
+        <translation>input deactivated</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>spuštění</source>
+        <translation>start-up</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>chyba napájení</source>
+        <translation>power failure</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>obnova napájení</source>
+        <translation>power restored</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>reset GSM</source>
+        <translation>GSM reset</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>reset do výrobního nastavení</source>
+        <translation>factory reset</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>výpadek GSM sítě</source>
+        <translation>GSM network lost</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>GSM spojení obnoveno</source>
+        <translation>GSM connection restored</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>programovací SMS</source>
+        <translation>programming SMS</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>superSMS</source>
+        <translation>superSMS</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>změna programovacího kódu</source>
+        <translation>programming code changed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>uživatel smazán</source>
+        <translation>user deleted</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>dosažení limitu SMS</source>
+        <translation>SMS limit reached</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>chybný pin</source>
+        <translation>wrong PIN</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>chybná SMS</source>
+        <translation>invalid SMS</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>kontrola kreditu</source>
+        <translation>credit check</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>denní volání na servisní čísla</source>
+        <translation>daily call to the service numbers</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>chyba systému</source>
+        <translation>system error</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>historie GSM signálu</source>
+        <translation>GSM signal history</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>historie teplot CPU</source>
+        <translation>CPU temperature history</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>chyba GPRS spojení</source>
+        <translation>GPRS connection error</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>změna nastavení</source>
+        <translation>settings changed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>status SMS odeslána</source>
+        <translation>status SMS sent</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>změna času</source>
+        <translation>time changed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>aktualizace firmware</source>
+        <translation>firmware update</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>neznámá událost</source>
+        <translation>unknown event</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>počet aktivací</source>
+        <translation>activations</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>telefon</source>
+        <translation>phone</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>systém</source>
+        <translation>system</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>vzdálený přístup</source>
+        <translation>remote access</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>žádný</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>GSM</source>
+        <translation>GSM</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>server</source>
+        <translation>server</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>NTP</source>
+        <translation>NTP</translation>
+    </message>
+    <message>
+        <location line="+130"/>
+        <source>původní</source>
+        <translation>original</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+56"/>
+        <source>nový</source>
+        <translation>new</translation>
+    </message>
+    <message>
+        <location line="-41"/>
+        <location line="+117"/>
+        <source>kredit</source>
+        <translation>credit</translation>
+    </message>
+    <message>
+        <location line="-116"/>
+        <source>ussd</source>
+        <translation>USSD</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>ussd odpověď</source>
+        <translation>USSD reply</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>APN</source>
+        <translation>APN</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>uživatelské jméno</source>
+        <translation>user name</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>heslo</source>
+        <translation>password</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>sms</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>starý</source>
+        <translation>old</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>minimum</source>
+        <translation>minimum</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>maximum</source>
+        <translation>maximum</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>průměr</source>
+        <translation>average</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>automatická konfigurace</source>
+        <translation>automatic configuration</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::EventsFilterDialog</name>
+    <message>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+22"/>
+        <source>Výstupy</source>
+        <translation>Outputs</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vstupy</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Obecné</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Poruchy</source>
+        <translation>Failures</translation>
     </message>
 </context>
 <context>
