@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, builds, and runs every test headless, then the thread-checker run.
 set -eu
 cd "$(dirname "$0")"
 scripts/install-deps
 scripts/build
-exec scripts/test "$@"
+scripts/test "$@"
+exec tests/kq57k-link/tsan.sh
