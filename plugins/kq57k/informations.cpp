@@ -14,9 +14,15 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column { Key = 0, Value = 1, Action = 2 };
+enum Column
+{
+    Key = 0,
+    Value = 1,
+    Action = 2
+};
 
-enum Row {
+enum Row
+{
     Voltage = 0,
     Signal = 1,
     RegistrationCode = 2,
@@ -61,7 +67,8 @@ Informations::Informations(QAbstractItemModel* model, QWidget* parent) : Framewo
     installationButton->hide();
     connect(installationButton, &QPushButton::clicked, this, &Informations::showInstallationInfo);
 
-    basicHiddenRows = {Hardware, SerialNumber, Operator, Imei, LastCredit, SmsSent, ServiceSmsSent, PhoneNumber};
+    basicHiddenRows = {Hardware,   SerialNumber, Operator,       Imei,
+                       LastCredit, SmsSent,      ServiceSmsSent, PhoneNumber};
     offlineHiddenRows = {Imei, Voltage, Signal, Operator, LastCredit, SmsSent, ServiceSmsSent};
     applyRowVisibility();
 
@@ -75,8 +82,9 @@ QList<QAbstractButton*> Informations::buttons()
 
 QString Informations::helpText()
 {
-    return tr("Kopírovat zkopíruje do schránky (= CTRL+C) registrační kód. Počítadla SMS vynulujete tlačítkem "
-              "křížek.");
+    return tr(
+        "Kopírovat zkopíruje do schránky (= CTRL+C) registrační kód. Počítadla SMS vynulujete tlačítkem "
+        "křížek.");
 }
 
 void Informations::resizeColumns()
@@ -88,8 +96,8 @@ void Informations::buttonClicked(int row)
 {
     switch (row) {
     case RegistrationCode: {
-        const QString code = model() ? model()->index(RegistrationCode, Value).data(Qt::DisplayRole).toString()
-                                     : QString();
+        const QString code =
+            model() ? model()->index(RegistrationCode, Value).data(Qt::DisplayRole).toString() : QString();
         if (!code.isEmpty())
             QApplication::clipboard()->setText(code);
         break;

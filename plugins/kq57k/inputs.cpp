@@ -12,7 +12,8 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column {
+enum Column
+{
     Position = 0,
     Name = 1,
     ActivationText = 2,

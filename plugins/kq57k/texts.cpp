@@ -9,15 +9,27 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column { Description = 0, Value = 1 };
+enum Column
+{
+    Description = 0,
+    Value = 1
+};
 
 constexpr int TextCount = 10;
 constexpr int ValueColumnMinimum = 309;
 
 // The unit's own texts, by row.
 const char* const FactoryTexts[TextCount] = {
-    "PROGRAM OK", "PROGRAM ERROR", "POWER ON", "POWER FAIL", "POWER RECOVERY",
-    "GSM RECOVERED", "DIALING LIMIT WAS REACHED", "STATUS:", "OK", "ERROR",
+    "PROGRAM OK",
+    "PROGRAM ERROR",
+    "POWER ON",
+    "POWER FAIL",
+    "POWER RECOVERY",
+    "GSM RECOVERED",
+    "DIALING LIMIT WAS REACHED",
+    "STATUS:",
+    "OK",
+    "ERROR",
 };
 
 // The texts of the program's language, by row; the unit has no diacritics.
