@@ -2,6 +2,7 @@
 
 #include "lineeditdelegate.h"
 #include "pushbuttondelegate.h"
+#include "readablecells.h"
 #include "textboxwithbuttonwidget.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ enum Row
 Informations::Informations(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Informations"));
+    makeReadOnlyCellsReadable(this);
 
     auto* text = new Framework::LineEditDelegate(this);
     setItemDelegateForColumn(Key, text);

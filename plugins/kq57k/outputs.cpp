@@ -6,6 +6,7 @@
 #include "lineeditdelegate.h"
 #include "model.h"
 #include "pushbuttondelegate.h"
+#include "readablecells.h"
 #include "textboxwithbuttondelegate.h"
 #include "timeeditdelegate.h"
 
@@ -61,6 +62,7 @@ bool covers(const QModelIndex& topLeft, const QModelIndex& bottomRight, int colu
 Outputs::Outputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Outputs"));
+    makeReadOnlyCellsReadable(this);
 
     if (auto* itemModel = qobject_cast<Framework::Model*>(model)) {
         itemModel->setBackgroundColor(QColor(84, 239, 127));

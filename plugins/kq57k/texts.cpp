@@ -2,6 +2,7 @@
 
 #include "lineeditdelegate.h"
 #include "model.h"
+#include "readablecells.h"
 
 #include <QDebug>
 
@@ -51,6 +52,7 @@ const char* const LocalisedTexts[TextCount] = {
 Texts::Texts(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Texts"));
+    makeReadOnlyCellsReadable(this);
 
     auto* text = new Framework::LineEditDelegate(this);
     setItemDelegateForColumn(Description, text);

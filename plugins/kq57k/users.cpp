@@ -4,6 +4,7 @@
 #include "hierarchicalheaderview.h"
 #include "lineeditdelegate.h"
 #include "model.h"
+#include "readablecells.h"
 #include "sortfilterproxymodel.h"
 #include "spinboxdelegate.h"
 
@@ -41,6 +42,7 @@ const char* const PhoneNumberPattern = "(^$|^\\+?\\d+$)";
 Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(nullptr, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Users"));
+    makeReadOnlyCellsReadable(this);
     itemModel = qobject_cast<Framework::Model*>(model);
 
     if (itemModel) {
