@@ -12,6 +12,7 @@
 #include "textboxwithbuttonwidget.h"
 #include "texts.h"
 #include "users.h"
+#include "widget.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTabWidget>
 
 using Framework::Item;
 using Framework::Model;
@@ -110,6 +112,7 @@ private slots:
     void localisedTextsAreEdits();
     void copyButtonCopiesOnlyACode();
     void informationButtonsAndResets();
+    void installationButtonShowsInTheFrame();
 
 private:
     QScopedPointer<testsupport::ModalAnswerer> answerer;
@@ -607,6 +610,26 @@ void TablePagesTest::informationButtonsAndResets()
     QCOMPARE(installation.size(), 1);
 
     QCOMPARE(informations.horizontalHeader()->sectionResizeMode(1), QHeaderView::ResizeToContents);
+}
+
+void TablePagesTest::installationButtonShowsInTheFrame()
+{
+    Tree tree;
+    Configuration& c = tree.configuration;
+    Framework::Widget frame(true);
+    auto* texts = new moduleKQ_57K::Texts(c.textsModel);
+    auto* informations = new moduleKQ_57K::Informations(c.informationsModel);
+    frame.addTab(texts, c.texts);
+    frame.addTab(informations, c.informations);
+    show(frame);
+    QAbstractButton* button = informations->buttons().at(0);
+    QVERIFY(!button->isVisible());
+
+    frame.findChild<QTabWidget*>()->setCurrentWidget(informations);
+    QVERIFY(button->isVisible());
+    QVERIFY(frame.isAncestorOf(button));
+    frame.findChild<QTabWidget*>()->setCurrentWidget(texts);
+    QVERIFY(!button->isVisible());
 }
 
 MORVANE_TEST_MAIN(TablePagesTest)
