@@ -2135,6 +2135,28 @@ po výpadku napájení.</source>
     </message>
 </context>
 <context>
+    <name>moduleKQ_57K::Informations</name>
+    <message>
+        <location filename="../../plugins/kq57k/informations.cpp" line="+67"/>
+        <location line="+54"/>
+        <source>Informace o instalaci</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-34"/>
+        <source>Kopírovat zkopíruje do schránky (= CTRL+C) registrační kód. Počítadla SMS vynulujete tlačítkem křížek.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Inputs</name>
+    <message>
+        <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
+        <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
         <location filename="../../plugins/kq57k/localconnector.cpp" line="+579"/>
@@ -2144,6 +2166,305 @@ po výpadku napájení.</source>
     <message>
         <location line="+239"/>
         <source>Ukládání konfigurace</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Outputs</name>
+    <message>
+        <location filename="../../plugins/kq57k/outputs.cpp" line="+103"/>
+        <source>Zapni/vypni</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Impulz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Pro více možností nastavování stiskněte tlačítko Rozšířené.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Settings</name>
+    <message>
+        <location filename="../../plugins/kq57k/settings.ui" line="+14"/>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Možnosti</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <location line="+531"/>
+        <location line="+41"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="+210"/>
+        <source>Zobrazit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-565"/>
+        <source>Programovací kód:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>1. servisní číslo:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>2. servisní číslo:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>Příkaz pro zjištění stavu:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Přeposílat nesrozumitelné SMS na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Zavolat každých 24 hodin na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Posílat kopie odeslaných SMS na servisní čísla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Odeslat max. 10 SMS za patnáct minut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Odeslat stavovou SMS jako odpověď na ovládání prozvoněním</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Potvrzovat ovládání relé SMS odpovědí OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Typ komunikace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Žádná</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Vzdálená</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="-2"/>
+        <source>MyQUORVALEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Čas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Čas zařízení:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="-115"/>
+        <source>Ručně</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <source>Z GSM sítě</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <source>Dle PC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Seřizování času:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>PushButton</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>dst</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>GSM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>APN:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Uživatel:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>Heslo:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Pin kód:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Hlídání kreditu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Příkaz:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Pozice:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Perioda:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Spodní hranice:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/settings.cpp" line="-17"/>
+        <source>Nikdy nenechávejte programovací heslo v původní podobě (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Texts</name>
+    <message>
+        <location filename="../../plugins/kq57k/texts.cpp" line="+38"/>
+        <source>PROGRAMOVANI OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PROGRAMOVANI CHYBA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SPUSTENI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>VYPADEK NAPAJENI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>NAPAJENI OBNOVENO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GSM OBNOVENO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>LIMIT DOSAZEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>STAV:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CHYBA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Každý text je editovatelný v poli Hodnota. Maximální délka je 30 znaků.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Users</name>
+    <message>
+        <location filename="../../plugins/kq57k/users.cpp" line="+99"/>
+        <source>Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>Report aktivace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Report deaktivace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ovládání výstupu SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ovládání prozvoněním</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Limit ovládání</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2204,6 +2204,28 @@ after a power failure.</translation>
     </message>
 </context>
 <context>
+    <name>moduleKQ_57K::Informations</name>
+    <message>
+        <location filename="../../plugins/kq57k/informations.cpp" line="+67"/>
+        <location line="+54"/>
+        <source>Informace o instalaci</source>
+        <translation>Installation information</translation>
+    </message>
+    <message>
+        <location line="-34"/>
+        <source>Kopírovat zkopíruje do schránky (= CTRL+C) registrační kód. Počítadla SMS vynulujete tlačítkem křížek.</source>
+        <translation>Copy puts the registration code on the clipboard (= CTRL+C). Reset the SMS counters with the cross button.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Inputs</name>
+    <message>
+        <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
+        <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
+        <translation>For more settings press the Advanced button.</translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
         <location filename="../../plugins/kq57k/localconnector.cpp" line="+579"/>
@@ -2214,6 +2236,305 @@ after a power failure.</translation>
         <location line="+239"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Outputs</name>
+    <message>
+        <location filename="../../plugins/kq57k/outputs.cpp" line="+103"/>
+        <source>Zapni/vypni</source>
+        <translation>On/off</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Impulz</source>
+        <translation>Pulse</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Pro více možností nastavování stiskněte tlačítko Rozšířené.</source>
+        <translation>For more settings press the Advanced button.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Settings</name>
+    <message>
+        <location filename="../../plugins/kq57k/settings.ui" line="+14"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Možnosti</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <location line="+531"/>
+        <location line="+41"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="+210"/>
+        <source>Zobrazit</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <location line="-565"/>
+        <source>Programovací kód:</source>
+        <translation>Programming code:</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>1. servisní číslo:</source>
+        <translation>1st service number:</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>2. servisní číslo:</source>
+        <translation>2nd service number:</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>Příkaz pro zjištění stavu:</source>
+        <translation>Status query command:</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Přeposílat nesrozumitelné SMS na servisní čísla</source>
+        <translation>Forward unintelligible SMS to the service numbers</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Zavolat každých 24 hodin na servisní čísla</source>
+        <translation>Call the service numbers every 24 hours</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Posílat kopie odeslaných SMS na servisní čísla</source>
+        <translation>Send copies of sent SMS to the service numbers</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Odeslat max. 10 SMS za patnáct minut</source>
+        <translation>Send at most 10 SMS in fifteen minutes</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Odeslat stavovou SMS jako odpověď na ovládání prozvoněním</source>
+        <translation>Send a status SMS in reply to control by ringing</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Potvrzovat ovládání relé SMS odpovědí OK</source>
+        <translation>Confirm relay control with an OK SMS reply</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Typ komunikace</source>
+        <translation>Communication type</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Žádná</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Vzdálená</source>
+        <translation>Remote</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="-2"/>
+        <source>MyQUORVALEN</source>
+        <translation>MyQUORVALEN</translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Čas</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Čas zařízení:</source>
+        <translation>Device time:</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="-115"/>
+        <source>Ručně</source>
+        <translation>By hand</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <source>Z GSM sítě</source>
+        <translation>From the GSM network</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <source>Dle PC</source>
+        <translation>From the computer</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Seřizování času:</source>
+        <translation>Time setting:</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>PushButton</source>
+        <translation>PushButton</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>dst</source>
+        <translation>dst</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>GSM</source>
+        <translation>GSM</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>APN:</source>
+        <translation>APN:</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Uživatel:</source>
+        <translation>User:</translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>Heslo:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Pin kód:</source>
+        <translation>PIN code:</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Hlídání kreditu</source>
+        <translation>Credit monitoring</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Příkaz:</source>
+        <translation>Command:</translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Pozice:</source>
+        <translation>Position:</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Perioda:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Spodní hranice:</source>
+        <translation>Lower limit:</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/settings.cpp" line="-17"/>
+        <source>Nikdy nenechávejte programovací heslo v původní podobě (%1).</source>
+        <translation>Never leave the programming code at its factory value (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Texts</name>
+    <message>
+        <location filename="../../plugins/kq57k/texts.cpp" line="+38"/>
+        <source>PROGRAMOVANI OK</source>
+        <translation>PROGRAM OK</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PROGRAMOVANI CHYBA</source>
+        <translation>PROGRAM ERROR</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SPUSTENI</source>
+        <translation>POWER ON</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>VYPADEK NAPAJENI</source>
+        <translation>POWER FAIL</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>NAPAJENI OBNOVENO</source>
+        <translation>POWER RECOVERY</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GSM OBNOVENO</source>
+        <translation>GSM RECOVERED</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>LIMIT DOSAZEN</source>
+        <translation>DIALING LIMIT WAS REACHED</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>STAV:</source>
+        <translation>STATUS:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CHYBA</source>
+        <translation>ERROR</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Každý text je editovatelný v poli Hodnota. Maximální délka je 30 znaků.</source>
+        <translation>Every text can be edited in the Value field. The maximum length is 30 characters.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::Users</name>
+    <message>
+        <location filename="../../plugins/kq57k/users.cpp" line="+99"/>
+        <source>Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
+        <translation>Click a column title to sort the list by it. Hold CTRL (+Shift) and click to select several users and change their parameters at once.</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>Report aktivace</source>
+        <translation>Activation report</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Report deaktivace</source>
+        <translation>Deactivation report</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ovládání výstupu SMS</source>
+        <translation>Output control by SMS</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ovládání prozvoněním</source>
+        <translation>Control by ringing</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Limit ovládání</source>
+        <translation>Control limit</translation>
     </message>
 </context>
 <context>
