@@ -179,10 +179,14 @@ void RemoteConnector::receivePacket(const QByteArray& packet)
         return;
     const quint16 c = quint16(le(packet, 0, 2));
     const quint8 command = quint8(packet.at(2));
+    const bool refusal =
+        command == CMD_ACK && packet.size() > 3 && quint8(packet.at(3)) == ERR_NOT_AUTHORISED;
     if (c == counter) {
         ++counter;
         retryTimer.stop();
-        if (command != CMD_STATUS && statusTimer.isActive())
+        // A refusal stops the poll for the code; a status read sent now would share the
+        // code's counter and come back refused after it.
+        if (command != CMD_STATUS && !refusal && statusTimer.isActive())
             ping(false);
         pendingPacket.clear();
     }
@@ -312,6 +316,8 @@ void RemoteConnector::dropInitialPingTimer()
 
 void RemoteConnector::authorise()
 {
+    if (sessionFailed)
+        return; // the session is being ended; a late refusal asks for nothing
     if (statusTimer.isActive() && !connectWaiting)
         pollAfterAuth = true;
     statusTimer.stop();

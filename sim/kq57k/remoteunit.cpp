@@ -191,6 +191,8 @@ void RemoteUnit::answer(const QByteArray& packet)
         return;
     }
     if (!knobs.requiredCode.isEmpty() && !authorised) {
+        // The refusal is the acknowledgement of the session's first status read.
+        statusAcknowledged = statusAcknowledged || cmd == StatusRead;
         ack(counter, notAuthorised);
         return;
     }

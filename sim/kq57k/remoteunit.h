@@ -77,6 +77,8 @@ public:
     // Codes offered with CMD_AUTH, and the length byte of each.
     const QList<QByteArray>& offeredCodes() const { return codes; }
     const QList<int>& codeLengthBytes() const { return lengthBytes; }
+    // Bulk commands from the host (BULK_INIT of an upload, maps, blocks, EOF).
+    const QList<QByteArray>& hostBulkCommands() const { return transfers.bulkCommands(); }
     // Images taken by a finished upload.
     int appliedImages() const { return applied; }
     // Packet names and counters, in and out; never their contents.

@@ -93,7 +93,8 @@ QByteArray golden()
     image[6409] = 1; // sms limit
     image[6414] = 2; // clock source
     image[6415] = 1; // daylight saving
-    const char* texts[] = {"T0", "T1", "T2", "T3", "T4", "T5", "UNIT6", "SMAZANO", "UNIT8", "STAV", "OK!", "CHYBA"};
+    const char* texts[] = {"T0",    "T1",      "T2",    "T3",   "T4",  "T5",
+                           "UNIT6", "SMAZANO", "UNIT8", "STAV", "OK!", "CHYBA"};
     for (int slot = 0; slot < 12; ++slot)
         putText(image, 6416 + 31 * slot, texts[slot]);
     putText(image, 6788, "*101#");
@@ -146,7 +147,9 @@ void ConfigImageTest::readsEveryField()
     tree.named(Settings, "remoteLogEnabled")->setValue(false);
     loadAll(golden(), tree);
 
-    const auto cell = [&](int section, int column, int row) { return tree.cell(section, column, row)->value(); };
+    const auto cell = [&](int section, int column, int row) {
+        return tree.cell(section, column, row)->value();
+    };
     QCOMPARE(cell(Users, 15, 0).toInt(), 5);
     QCOMPARE(cell(Users, 13, 0), QVariant(true));
     QCOMPARE(cell(Users, 11, 0), QVariant(true));
@@ -236,7 +239,7 @@ void ConfigImageTest::writesEdits()
     loadAll(original, tree);
 
     tree.cell(Users, 1, 0)->setCurrentValue(QStringLiteral("ABCDEFGHIJKLMNOPQRSTU")); // 21 bytes
-    tree.cell(Users, 1, 2)->setCurrentValue(QStringLiteral("Dvacet bajtů jméno")); // 20 bytes in UTF-8
+    tree.cell(Users, 1, 2)->setCurrentValue(QStringLiteral("Dvacet bajtů jméno"));    // 20 bytes in UTF-8
     tree.cell(Users, 15, 3)->setCurrentValue(99);
     tree.cell(Users, 14, 0)->setCurrentValue(true);
     tree.cell(Outputs, 5, 0)->setCurrentValue(1500);
@@ -250,7 +253,8 @@ void ConfigImageTest::writesEdits()
     tree.named(Settings, QStringLiteral("timeSourceComboBox"))->setCurrentValue(0);
     tree.named(Settings, QStringLiteral("remoteLogEnabled"))->setCurrentValue(true);
     tree.named(Settings, QStringLiteral("minimum"))->setCurrentValue(1500);
-    tree.named(Settings, QStringLiteral("pinCode"))->setCurrentValue(QStringLiteral("123456789")); // 9 of 8 bytes
+    tree.named(Settings, QStringLiteral("pinCode"))
+        ->setCurrentValue(QStringLiteral("123456789")); // 9 of 8 bytes
 
     QByteArray image = original;
     saveAll(image, tree);

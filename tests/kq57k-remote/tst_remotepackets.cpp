@@ -106,6 +106,7 @@ private slots:
     void onlyTheNewestPacketIsResent();
     void acknowledgementsAndShortPackets();
     void refusalAuthorisesBeforeReceiversSeeIt();
+    void refusalDuringPollSendsOnlyTheCode();
     void packetNames_data();
     void packetNames();
     void statusDecoding();
@@ -202,6 +203,20 @@ void RemotePacketsTest::refusalAuthorisesBeforeReceiversSeeIt()
                      [&](quint8) { lastSentWhenSeen = link.sent.last(); });
     link.answerLast(0xF1);
     QCOMPARE(lastSentWhenSeen, QByteArray("\x02\x80\x08\x02XJ", 6));
+}
+
+void RemotePacketsTest::refusalDuringPollSendsOnlyTheCode()
+{
+    Link link;
+    link.connector.receiveBulkUploadResult(true); // the poll runs
+    link.connector.ping(false);
+    link.answerLast(0xF1);
+    QCOMPARE(link.sent.size(), 2);
+    QCOMPARE(link.sent.at(1), QByteArray("\x02\x80\x08\x02XJ", 6));
+    QVERIFY(!link.connector.isPolling());
+    link.answerLast(0);
+    QVERIFY(link.connector.isPolling()); // the accepted code resumes it
+    QCOMPARE(link.sent.size(), 2);
 }
 
 void RemotePacketsTest::packetNames_data()
