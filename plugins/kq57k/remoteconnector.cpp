@@ -684,7 +684,8 @@ void RemoteConnector::save(Framework::Item* topItem)
     disconnect(refusalConnection);
     // Whatever ended the save, no later answer may start an upload.
     disconnect(this, SIGNAL(ackRecievedSignal(quint8)), this, SLOT(uploadConfig()));
-    if (!result)
+    // A failed write is not resent; a code sent meanwhile still is.
+    if (!result && pendingPacket.size() > 2 && pendingPacket.at(2) == char(CMD_CONFIG_WRITE))
         pendingPacket.clear();
 
     if (alive) {

@@ -52,6 +52,7 @@ private slots:
     void loadSizes_data();
     void loadSizes();
     void editedTreeIsSaved();
+    void refusedWriteUploadsNothing_data();
     void refusedWriteUploadsNothing();
     void commandsActOnTheUnit();
     void noTrafficAfterDisconnect();
@@ -354,16 +355,32 @@ void RemoteLinkTest::editedTreeIsSaved()
     }
 }
 
+void RemoteLinkTest::refusedWriteUploadsNothing_data()
+{
+    QTest::addColumn<bool>("codeAskedAgain");
+    QTest::newRow("command error") << false;
+    QTest::newRow("code asked again") << true;
+}
+
 void RemoteLinkTest::refusedWriteUploadsNothing()
 {
+    QFETCH(bool, codeAskedAgain);
+    useShortTiming(400, 60000); // no poll meets the refusal first
     RemoteRig rig;
+    rig.info.accessCode = QStringLiteral("AB");
+    rig.unit.knobs.requiredCode = "AB";
     QCOMPARE(rig.connect(), Connector::Connected);
     DescriptionTree tree;
     QCOMPARE(rig.load(&tree.top), std::optional<bool>(true));
-    rig.unit.knobs.commandErrors = {1};
+    if (codeAskedAgain)
+        rig.unit.requireCodeAgain();
+    else
+        rig.unit.knobs.commandErrors = {1};
     QCOMPARE(rig.save(&tree.top), std::optional<bool>(false));
     QVERIFY(rig.uploadInits().isEmpty());
-    QVERIFY(rig.connector->isPolling());
+    QTRY_VERIFY(rig.connector->isPolling());
+    QTRY_VERIFY(rig.unit.isAuthorised());
+    QCOMPARE(rig.unit.offeredCodes().size(), codeAskedAgain ? 2 : 1);
 
     // A later acknowledgement of another packet starts no upload.
     rig.unit.knobs.commandErrors.clear();
@@ -376,6 +393,7 @@ void RemoteLinkTest::refusedWriteUploadsNothing()
     // The next save goes through.
     QCOMPARE(rig.save(&tree.top), std::optional<bool>(true));
     QCOMPARE(rig.unit.appliedImages(), 1);
+    QCOMPARE(rig.communicationErrors, 0);
 }
 
 void RemoteLinkTest::commandsActOnTheUnit()
