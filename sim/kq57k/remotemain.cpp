@@ -103,6 +103,7 @@ int main(int argc, char* argv[])
     relay.setDevice(&unit);
     relay.expectRegistration(parser.value(rkOption).toLatin1());
     relay.expectPhone(parser.value(phoneOption).toUtf8());
+    relay.expectMs(true); // the KQ-57K session asks for the flag
     QObject::connect(&relay, &sim::RelayServer::sessionOpened, &unit, &kq57ksim::RemoteUnit::sessionOpened);
     QObject::connect(&relay, &sim::RelayServer::sessionOpened, &app,
                      [&] { out << "Session opened" << Qt::endl; });
