@@ -92,7 +92,6 @@ RemoteConnector::RemoteConnector(DeviceInfo& info, QObject* parent)
       statusBlock(statusBlockSize, '\0')
 {
     qDebug() << Q_FUNC_INFO;
-    qRegisterMetaType<Connector::ConnectionResult>("Connector::ConnectionResult");
     // First, so the block is current before any later receiver of the same status runs.
     connect(this, SIGNAL(statusRecievedSignal(QByteArray)), this, SLOT(statusRecieved(QByteArray)));
     retryTimer.setSingleShot(true);
