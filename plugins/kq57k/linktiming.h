@@ -18,6 +18,15 @@ struct LinkTiming
     int passCheckMs = 50;               // a thread waiting for a pass in the GUI thread looks this often
                                         // whether it is asked to stop
 
+    // Remote link
+    int remoteFirstAnswerMs = 60000; // first answer after the tunnel opened, and the first status
+    int remoteCodeAnswerMs = 30000;  // answer to a programming code
+    int remoteConfigReadMs = 60000;  // configuration image download
+    int remoteConfigWriteMs = 60000; // acknowledgement of the write and end of the upload
+    int remoteSaveSettleMs = 2000;   // the unit applies an uploaded image
+    int remoteResendMs = 5000;       // the pending packet goes out again
+    int remotePollMs = 5000;         // status poll
+
     static const LinkTiming& current();
     static void set(const LinkTiming& timing);
     static void reset();
