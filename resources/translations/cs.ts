@@ -1786,6 +1786,24 @@ po výpadku napájení.</source>
     </message>
 </context>
 <context>
+    <name>moduleKQ_57K::AuthorisationDialog</name>
+    <message>
+        <location filename="../../plugins/kq57k/authorisationdialog.cpp" line="+79"/>
+        <source>Autorizace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chybný kód!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Programovací heslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
         <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
@@ -2184,6 +2202,34 @@ po výpadku napájení.</source>
     <message>
         <location line="+5"/>
         <source>Pro více možností nastavování stiskněte tlačítko Rozšířené.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::RemoteConnector</name>
+    <message>
+        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+222"/>
+        <source>Připojování k zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Čekání na odpověď zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+331"/>
+        <source>Stahování nastavení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Chyba</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Chyba stahování konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1855,6 +1855,24 @@ after a power failure.</translation>
     </message>
 </context>
 <context>
+    <name>moduleKQ_57K::AuthorisationDialog</name>
+    <message>
+        <location filename="../../plugins/kq57k/authorisationdialog.cpp" line="+79"/>
+        <source>Autorizace</source>
+        <translation>Authorisation</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chybný kód!</source>
+        <translation>Wrong code!</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Programovací heslo</source>
+        <translation>Programming code</translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
         <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
@@ -2254,6 +2272,34 @@ after a power failure.</translation>
         <location line="+5"/>
         <source>Pro více možností nastavování stiskněte tlačítko Rozšířené.</source>
         <translation>For more settings press the Advanced button.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::RemoteConnector</name>
+    <message>
+        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+222"/>
+        <source>Připojování k zařízení</source>
+        <translation>Connecting to the device</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Čekání na odpověď zařízení</source>
+        <translation>Waiting for the device to answer</translation>
+    </message>
+    <message>
+        <location line="+331"/>
+        <source>Stahování nastavení</source>
+        <translation>Downloading the settings</translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Chyba stahování konfigurace!</source>
+        <translation>Configuration download failed!</translation>
     </message>
 </context>
 <context>
