@@ -75,7 +75,9 @@ KQ_31::KQ_31() : searchWait(PluginTiming::current().firstSearchWaitMs)
 KQ_31::~KQ_31()
 {
     qDebug() << "Destroying KQ_31";
-    {
+    // Qt deletes a plug-in instance still loaded at process exit, after the application object:
+    // the settings are gone by then.
+    if (QCoreApplication::instance()) {
         std::unique_ptr<QSettings> settings(userSettings());
         settings->beginGroup(QStringLiteral("KQ-31"));
         settings->setValue(QStringLiteral("extended"), extendedView);
