@@ -369,9 +369,11 @@ const DeviceInfo* KQ_31::findConnected()
         registerLinkMetaTypes();
         registerContractMetaTypes();
         createLink();
-        connect(this, &KQ_31::getDevicesSignal, connector, &LocalConnector::getSerialDevices);
-        connect(connector, &LocalConnector::allDevicesFound, this, &KQ_31::allDevicesFound);
     }
+    // Also when a connect created the link.
+    connect(this, &KQ_31::getDevicesSignal, connector, &LocalConnector::getSerialDevices,
+            Qt::UniqueConnection);
+    connect(connector, &LocalConnector::allDevicesFound, this, &KQ_31::allDevicesFound, Qt::UniqueConnection);
     if (!searchRunning) {
         searchRunning = true;
         foundIndex = 0;
