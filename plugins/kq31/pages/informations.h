@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tabwidgetbase.h"
+
+#include <QWidget>
+
+class QAbstractItemModel;
+
+namespace moduleKQ_31 {
+
+namespace Ui {
+class Informations;
+}
+
+// Identity and live state of the unit; live values hide while it is not connected.
+class Informations : public QWidget, public Framework::TabWidgetBase
+{
+    Q_OBJECT
+public:
+    explicit Informations(QAbstractItemModel* model, QWidget* parent = nullptr);
+    ~Informations() override;
+
+    QString helpText() override;
+
+public slots:
+    void connectDevice();
+    void disconnectDevice();
+
+private:
+    Ui::Informations* ui;
+};
+
+} // namespace moduleKQ_31
