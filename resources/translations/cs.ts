@@ -1658,6 +1658,38 @@ po výpadku napájení.</source>
     </message>
 </context>
 <context>
+    <name>moduleKQ_31::Configuration</name>
+    <message>
+        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <source>Soubor KQ-31 Config</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Counter</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/counter.cpp" line="+19"/>
+        <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit elektroměr, vodoměr, plynoměr apod. s impulzním výstupem viz obrázek</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Informations</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/informations.cpp" line="+19"/>
+        <source>Zde naleznete veškeré informace o typu, verzi a stavu zařízení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Inputs</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/inputs.cpp" line="+14"/>
+        <source>Pokud je vstup využit zvláštní funkcí (např. Měřič spotřeby), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_31::KQConfigImportParser</name>
     <message>
         <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
@@ -1668,6 +1700,77 @@ po výpadku napájení.</source>
     <message>
         <location line="-3"/>
         <source>Chybná délka dat souboru.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::KQ_31</name>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
+        <location line="+296"/>
+        <location line="+59"/>
+        <location line="+49"/>
+        <location line="+38"/>
+        <location line="+93"/>
+        <location line="+65"/>
+        <source>Chyba</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-600"/>
+        <source>Chyba konfigurace!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+296"/>
+        <location line="+59"/>
+        <source>Zařízení neodpovídá!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <source>Chyba komunikace se zařízením!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Načítání konfigurace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Čtení konfigurace ze zařízení selhalo!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+62"/>
+        <location line="+11"/>
+        <source>Ukládání konfigurace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Zápis konfigurace do zařízení selhal!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>Varování</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení zařízení se liší od posledního záznamu v Historii</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Neaktivní</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aktivní</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1782,6 +1885,46 @@ po výpadku napájení.</source>
     <message>
         <location line="+5"/>
         <source>Nastavená teplota : </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Outputs</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/outputs.cpp" line="+14"/>
+        <source>Pokud je výstup využit zvláštní funkcí (např. Termostat), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Settings</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/settings.cpp" line="+19"/>
+        <source>Doporučujeme nepoužívat předplacenou SIM kartu. Pokud je použita vždy nastavte Hlídání kreditu SIM</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Thermometer</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/thermometer.cpp" line="+19"/>
+        <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Thermostat</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+19"/>
+        <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Users</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/users.cpp" line="+23"/>
+        <source>Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1727,6 +1727,38 @@ after a power failure.</translation>
     </message>
 </context>
 <context>
+    <name>moduleKQ_31::Configuration</name>
+    <message>
+        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <source>Soubor KQ-31 Config</source>
+        <translation>KQ-31 Config file</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Counter</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/counter.cpp" line="+19"/>
+        <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit elektroměr, vodoměr, plynoměr apod. s impulzním výstupem viz obrázek</source>
+        <translation>This function needs an electricity, water or gas meter etc. with a pulse output connected to the KQ-31-DIN, see the picture</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Informations</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/informations.cpp" line="+19"/>
+        <source>Zde naleznete veškeré informace o typu, verzi a stavu zařízení.</source>
+        <translation>Here you find all information about the device's type, version and state.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Inputs</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/inputs.cpp" line="+14"/>
+        <source>Pokud je vstup využit zvláštní funkcí (např. Měřič spotřeby), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
+        <translation>If an input is used by a special function (e.g. the consumption meter), its settings are locked. They are set on that function's tab.</translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_31::KQConfigImportParser</name>
     <message>
         <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
@@ -1738,6 +1770,77 @@ after a power failure.</translation>
         <location line="-3"/>
         <source>Chybná délka dat souboru.</source>
         <translation>Wrong file data length.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::KQ_31</name>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
+        <location line="+296"/>
+        <location line="+59"/>
+        <location line="+49"/>
+        <location line="+38"/>
+        <location line="+93"/>
+        <location line="+65"/>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="-600"/>
+        <source>Chyba konfigurace!</source>
+        <translation>Configuration error!</translation>
+    </message>
+    <message>
+        <location line="+296"/>
+        <location line="+59"/>
+        <source>Zařízení neodpovídá!</source>
+        <translation>The device does not respond!</translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <source>Chyba komunikace se zařízením!</source>
+        <translation>Communication error with the device!</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Načítání konfigurace</source>
+        <translation>Loading configuration</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Čtení konfigurace ze zařízení selhalo!</source>
+        <translation>Reading the configuration from the device failed!</translation>
+    </message>
+    <message>
+        <location line="+62"/>
+        <location line="+11"/>
+        <source>Ukládání konfigurace</source>
+        <translation>Saving configuration</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Zápis konfigurace do zařízení selhal!</source>
+        <translation>Writing the configuration to the device failed!</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>Varování</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení zařízení se liší od posledního záznamu v Historii</source>
+        <translation>The device settings differ from the last record in the History</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Neaktivní</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aktivní</source>
+        <translation>Active</translation>
     </message>
 </context>
 <context>
@@ -1852,6 +1955,46 @@ after a power failure.</translation>
         <location line="+5"/>
         <source>Nastavená teplota : </source>
         <translation>Set temperature : </translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Outputs</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/outputs.cpp" line="+14"/>
+        <source>Pokud je výstup využit zvláštní funkcí (např. Termostat), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
+        <translation>If an output is used by a special function (e.g. the thermostat), its settings are locked. They are set on that function's tab.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Settings</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/settings.cpp" line="+19"/>
+        <source>Doporučujeme nepoužívat předplacenou SIM kartu. Pokud je použita vždy nastavte Hlídání kreditu SIM</source>
+        <translation>We recommend not using a prepaid SIM card. If one is used, always set up the SIM credit watch</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Thermometer</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/thermometer.cpp" line="+19"/>
+        <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
+        <translation>This function needs the KQ-31T thermometer connected to the KQ-31-DIN, see the picture.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Thermostat</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+19"/>
+        <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
+        <translation>This function needs the KQ-31T thermometer connected to the KQ-31-DIN, see the picture.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::Users</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/users.cpp" line="+23"/>
+        <source>Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
+        <translation>Hold CTRL (+Shift) and click to select several users and change their parameters at once.</translation>
     </message>
 </context>
 <context>
