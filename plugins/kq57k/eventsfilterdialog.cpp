@@ -23,6 +23,7 @@ void setAllChecked(QListWidget* list, Qt::CheckState state)
 EventsFilterDialog::EventsFilterDialog(QAbstractItemModel* usersModel, QWidget* parent)
     : QDialog(parent), ui(new Ui::EventsFilterDialog)
 {
+    qRegisterMetaType<Filter>();
     qRegisterMetaType<Filter>("Filter");
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
