@@ -11,8 +11,7 @@ UsersProxyModel::UsersProxyModel(QObject* parent) : QAbstractProxyModel(parent) 
 
 QModelIndex UsersProxyModel::index(int row, int column, const QModelIndex& parent) const
 {
-    Q_UNUSED(parent)
-    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
         return QModelIndex();
     return createIndex(row, column);
 }
@@ -86,7 +85,9 @@ bool UsersProxyModel::setData(const QModelIndex& index, const QVariant& value, i
 
 Qt::ItemFlags UsersProxyModel::flags(const QModelIndex& index) const
 {
-    Q_UNUSED(index)
+    // The root is no item.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
 }
 

@@ -370,7 +370,9 @@ private slots:
         local.users()->item(1, 6)->setValue(name);
         local.users()->item(2, 6)->setValue(number);
         EventsFilterDialog dialog(local.users());
-        QCOMPARE(child<QListView>(&dialog, "usersView")->model()->index(6, 0).data().toString(), text);
+        QAbstractItemModel* users = child<QListView>(&dialog, "usersView")->model();
+        QAbstractItemModelTester tester(users, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(users->index(6, 0).data().toString(), text);
     }
 
     void dateEditorAgainstBaseline()
