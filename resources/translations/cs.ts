@@ -2273,25 +2273,137 @@ po výpadku napájení.</source>
     </message>
 </context>
 <context>
+    <name>moduleKQ_57K::Events</name>
+    <message>
+        <location filename="../../plugins/kq57k/events.ui" line="+24"/>
+        <source>Zvýraznit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Nastavení filtru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
+        <location line="+99"/>
+        <source>Načíst</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-59"/>
+        <source>Pomocí tlačítka Nastavení filtru lze omezit počet zobrazených událostí.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_57K::EventsFilterDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+22"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.ui" line="+5"/>
+        <source>Filtr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Skupiny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <location line="+11"/>
+        <source>Vše</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-21"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <source>Invertovat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <location line="+11"/>
+        <source>Nic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>Události</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Uživatelé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+293"/>
         <source>Výstupy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
+        <source>X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Interval</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Od</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Do</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
         <source>Vstupy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
         <source>Obecné</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Poruchy</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::HistoryExport</name>
+    <message>
+        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <source>Chyba</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Historii se nepodařilo uložit!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+79"/>
+        <source>Uložit jako</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

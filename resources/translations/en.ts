@@ -1747,7 +1747,7 @@ after a power failure.</translation>
     <message>
         <location filename="../../plugins/kq31/pages/informations.cpp" line="+19"/>
         <source>Zde naleznete veškeré informace o typu, verzi a stavu zařízení.</source>
-        <translation>Here you find all information about the device's type, version and state.</translation>
+        <translation>Here you find all information about the device&apos;s type, version and state.</translation>
     </message>
 </context>
 <context>
@@ -1755,7 +1755,7 @@ after a power failure.</translation>
     <message>
         <location filename="../../plugins/kq31/pages/inputs.cpp" line="+14"/>
         <source>Pokud je vstup využit zvláštní funkcí (např. Měřič spotřeby), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
-        <translation>If an input is used by a special function (e.g. the consumption meter), its settings are locked. They are set on that function's tab.</translation>
+        <translation>If an input is used by a special function (e.g. the consumption meter), its settings are locked. They are set on that function&apos;s tab.</translation>
     </message>
 </context>
 <context>
@@ -1962,7 +1962,7 @@ after a power failure.</translation>
     <message>
         <location filename="../../plugins/kq31/pages/outputs.cpp" line="+14"/>
         <source>Pokud je výstup využit zvláštní funkcí (např. Termostat), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
-        <translation>If an output is used by a special function (e.g. the thermostat), its settings are locked. They are set on that function's tab.</translation>
+        <translation>If an output is used by a special function (e.g. the thermostat), its settings are locked. They are set on that function&apos;s tab.</translation>
     </message>
 </context>
 <context>
@@ -2342,19 +2342,113 @@ after a power failure.</translation>
     </message>
 </context>
 <context>
+    <name>moduleKQ_57K::Events</name>
+    <message>
+        <location filename="../../plugins/kq57k/events.ui" line="+24"/>
+        <source>Zvýraznit</source>
+        <translation>Highlight</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Nastavení filtru</source>
+        <translation>Filter settings</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
+        <location line="+99"/>
+        <source>Načíst</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <location line="-59"/>
+        <source>Pomocí tlačítka Nastavení filtru lze omezit počet zobrazených událostí.</source>
+        <translation>Use the Filter settings button to limit the events shown.</translation>
+    </message>
+</context>
+<context>
     <name>moduleKQ_57K::EventsFilterDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+22"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.ui" line="+5"/>
+        <source>Filtr</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Skupiny</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <location line="+11"/>
+        <source>Vše</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <location line="-21"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <source>Invertovat</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <location line="+11"/>
+        <source>Nic</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>Události</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Uživatelé</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+293"/>
         <source>Výstupy</source>
         <translation>Outputs</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Interval</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Od</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Do</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
         <source>Vstupy</source>
         <translation>Inputs</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
         <source>Obecné</source>
         <translation>General</translation>
     </message>
@@ -2362,6 +2456,24 @@ after a power failure.</translation>
         <location line="+2"/>
         <source>Poruchy</source>
         <translation>Failures</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::HistoryExport</name>
+    <message>
+        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Historii se nepodařilo uložit!</source>
+        <translation>The history could not be saved!</translation>
+    </message>
+    <message>
+        <location line="+79"/>
+        <source>Uložit jako</source>
+        <translation>Save as</translation>
     </message>
 </context>
 <context>
