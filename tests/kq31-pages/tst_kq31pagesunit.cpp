@@ -10,6 +10,7 @@
 #include "objectsconnector.h"
 #include "outputs.h"
 #include "pagesfixture.h"
+#include "pushbuttonconnectable.h"
 #include "settings.h"
 #include "simbus.h"
 #include "testenvironment.h"
@@ -28,13 +29,45 @@ using moduleKQ_31::LocalConnector;
 
 namespace {
 
-// A unit memory as an installation would have it: a name, a password, two users, texts.
+// A unit memory as an installation would have it: a name, a password, users, texts, relay
+// commands and an impulse relay.
 void furnish(SimUnit& unit)
 {
-    unit.setConfigBytes(0x000, QByteArray("CHATA").leftJustified(20, '\0'));
-    unit.setConfigBytes(0x014, "4711");
-    unit.setConfigBytes(0x01A, QByteArray::fromHex("B420123FFFFFFFFF")); // +420123
-    unit.setConfigBytes(0x0A7, QByteArray("HORKO").leftJustified(20, '\0'));
+    const auto text = [&unit](int offset, const char* value, int width) {
+        unit.setConfigBytes(offset, QByteArray(value).leftJustified(width, '\0'));
+    };
+    text(0x000, "CHATA", 20);
+    text(0x014, "4711", 4);
+    unit.setConfigBytes(0x018, "1");
+    unit.setConfigBytes(0x01A, QByteArray::fromHex("B420601234567FFF")); // +420601234567
+    unit.setConfigBytes(0x022, QByteArray::fromHex("739111222FFFFFFF"));
+    unit.setConfigBytes(0x06A, QByteArray::fromHex("F280")); // user 1: rights
+    unit.setConfigBytes(0x06C, QByteArray::fromHex("2100"));
+    text(0x07E, "DVERE OTEVRENY", 20);
+    text(0x092, "DVERE ZAVRENY", 20);
+    unit.setConfigBytes(0x0A6, QByteArray(1, char(5)));
+    text(0x0A7, "POHYB GARAZ", 20);
+    text(0x0BB, "KLID GARAZ", 20);
+    unit.setConfigBytes(0x0CF, QByteArray(1, char(3)));
+    text(0x0D0, "VRATA OTEVRENA", 20);
+    text(0x0E4, "VRATA ZAVRENA", 20);
+    text(0x0F8, "OTEVRI", 10);
+    text(0x102, "ZAVRI", 10);
+    unit.setConfigBytes(0x10C, QByteArray::fromHex("000005")); // 5 s impulse
+    text(0x10F, "TOPENI ZAPNUTO", 20);
+    text(0x123, "TOPENI VYPNUTO", 20);
+    text(0x137, "TOPIT", 10);
+    text(0x141, "NETOPIT", 10);
+    text(0x165, "*101#", 10);
+    unit.setConfigBytes(0x16F, QByteArray(1, char(12)));
+    unit.setConfigBytes(0x172, QByteArray(1, char(7)));
+    unit.setConfigBytes(0x173, QByteArray::fromHex("0900"));
+    unit.setConfigBytes(0x175, "1");
+    unit.setConfigBytes(0x176, QByteArray(1, char(50)));
+    unit.setConfigBytes(0x17F, "1");
+    unit.setConfigBytes(0x180, QByteArray(1, char(1)));
+    unit.setConfigBytes(0x181, QByteArray::fromHex("0C00"));
+    text(0x183, "1234", 4);
     unit.relay2 = true;
     unit.input1 = true;
 }
@@ -59,6 +92,20 @@ void showLiveValues(Model* info, const moduleKQ_31::KQ31Status& status)
                              QString::number(status.counterValue, 'f', 3)};
     for (int row = 0; row < values.size(); ++row)
         info->item(1, row)->setValue(values.at(row));
+}
+
+void showStates(Configuration& c, const moduleKQ_31::KQ31Status& status)
+{
+    const bool inputs[] = {status.input1Active, status.input2Active};
+    const bool relays[] = {status.relay1On, status.relay2On};
+    for (int row = 0; row < 2; ++row) {
+        c.inputsModel()->item(4, row)->setValue(inputs[row] ? QStringLiteral("Aktivní")
+                                                            : QStringLiteral("Neaktivní"));
+        c.outputsModel()->item(8, row)->setValue(relays[row] ? QStringLiteral("Zapnuto")
+                                                             : QStringLiteral("Vypnuto"));
+    }
+    kq31pagestest::named(c.settingsItem(), QStringLiteral("teCas"))
+        ->setValue(status.deviceTime.toString(Qt::ISODate));
 }
 
 } // namespace
@@ -164,6 +211,7 @@ private slots:
         QCOMPARE(statuses.size(), 1);
         const auto status = statuses.first().at(0).value<moduleKQ_31::KQ31Status>();
         showLiveValues(configuration.informationsModel(), status);
+        showStates(configuration, status);
 
         moduleKQ_31::Users users(configuration.usersModel());
         moduleKQ_31::Inputs inputs(configuration.inputsModel());
@@ -179,7 +227,9 @@ private slots:
         informations.connectDevice();
 
         // What the unit holds is what the pages show.
-        QCOMPARE(users.model()->index(0, 1).data().toString(), QStringLiteral("+420123"));
+        QCOMPARE(users.model()->index(0, 1).data().toString(), QStringLiteral("+420601234567"));
+        QCOMPARE(outputs.model()->index(1, 2).data().toString(), QStringLiteral("TOPIT"));
+        QVERIFY(!users.serviceSmsButton()->isVisibleTo(&users));
         QCOMPARE(settings.findChild<QLineEdit*>(QStringLiteral("leName"))->text(), QStringLiteral("CHATA"));
         QCOMPARE(settings.findChild<QLineEdit*>(QStringLiteral("lePassword"))->text(),
                  QStringLiteral("4711"));
@@ -193,7 +243,7 @@ private slots:
                                                     {&informations, "informations"},
                                                     {&authorisation, "authorisation"}};
         for (const auto& page : pages) {
-            QSize size(1280, 420);
+            QSize size(1280, page.first == &informations ? 440 : 300);
             if (auto* table = qobject_cast<Framework::TableView*>(page.first))
                 size.setWidth(
                     qMax(size.width(), table->horizontalHeader()->length() + 2 * table->frameWidth() + 20));

@@ -2,6 +2,7 @@
 
 #include "item.h"
 #include "model.h"
+#include "readablecells.h"
 #include "ui_informations.h"
 
 #include <QEvent>
@@ -23,6 +24,7 @@ Informations::Informations(QAbstractItemModel* model, QWidget* parent)
 {
     ui->setupUi(this);
     ui->tableView->setModel(model);
+    makeReadOnlyCellsReadable(ui->tableView);
     ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }

@@ -7,6 +7,7 @@
 #include "localconnector.h"
 #include "model.h"
 #include "pushbuttondelegate.h"
+#include "readablecells.h"
 #include "timeeditdelegate.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,7 @@ const char* const CommandPattern = "[a-zA-Z0-9-+*/:,_.&!\\s]{0,10}";
 Outputs::Outputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_31::Outputs"));
+    makeReadOnlyCellsReadable(this);
 
     items = qobject_cast<Framework::Model*>(model);
     if (items) {

@@ -5,6 +5,7 @@
 #include "lineeditdelegate.h"
 #include "model.h"
 #include "pushbuttonconnectable.h"
+#include "readablecells.h"
 
 #include <QAbstractProxyModel>
 #include <QDebug>
@@ -39,6 +40,7 @@ const char* const PhonePattern = "[0-9+]{0,16}";
 Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_31::Users"));
+    makeReadOnlyCellsReadable(this);
 
     if (Framework::Model* items = itemModel()) {
         const QColor rights(84, 239, 127);
@@ -59,7 +61,9 @@ Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(
     for (int column = SmsRel1; column <= ServiceSms; ++column)
         setItemDelegateForColumn(column, rightsDelegate);
 
+    // The frame shows it in its bar while the page is current.
     smsButton = new Framework::PushButtonConnectable(this);
+    smsButton->hide();
     connect(smsButton, &QPushButton::pressed, this, &Users::servisSMSButtonPressed);
 }
 
