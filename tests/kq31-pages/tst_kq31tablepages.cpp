@@ -10,6 +10,7 @@
 #include "pushbuttonconnectable.h"
 #include "testenvironment.h"
 #include "users.h"
+#include "widget.h"
 
 #include <QSignalSpy>
 #include <QTableView>
@@ -71,6 +72,7 @@ private slots:
     void usersCounterLocksRel2AndIn2();
     void usersAutomaticSmsFollowsTheSettings();
     void usersTwoLevelHeader();
+    void usersServiceSmsButtonInTheFrame();
 
     void inputsIn2Locks_data();
     void inputsIn2Locks();
@@ -209,8 +211,24 @@ void TablePagesTest::usersTwoLevelHeader()
              QStringLiteral("Prozvonit při SMS reportu"));
     QVERIFY(users.columnWidth(1) >= 210);
     QCOMPARE(users.buttons(), QList<QAbstractButton*>{users.serviceSmsButton()});
-    QSignalSpy pressed(&users, &moduleKQ_31::Users::servisSMSButtonPressedSignal);
-    QTest::mouseClick(users.serviceSmsButton(), Qt::LeftButton);
+}
+
+// The service-SMS button waits hidden on the page until the frame shows it in its bar.
+void TablePagesTest::usersServiceSmsButtonInTheFrame()
+{
+    Tree tree;
+    Framework::Widget frame(false);
+    auto* users = new moduleKQ_31::Users(tree->usersModel(), &frame);
+    Framework::PushButtonConnectable* button = users->serviceSmsButton();
+    button->connect(tree->serviceSmsItem());
+    QVERIFY(!button->isVisibleTo(users));
+    frame.addTab(users, tree->usersItem());
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Nastavení servisních SMS"));
+    QSignalSpy pressed(users, &moduleKQ_31::Users::servisSMSButtonPressedSignal);
+    QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(pressed.size(), 1);
 }
 
