@@ -26,7 +26,12 @@ public slots:
     void connectDevice();
     void disconnectDevice();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showLiveValues(bool shown);
+
     Ui::Informations* ui;
 };
 

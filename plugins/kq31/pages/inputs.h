@@ -3,6 +3,13 @@
 #include "tableview.h"
 #include "tabwidgetbase.h"
 
+namespace Framework {
+class CheckBoxDelegate;
+class ComboBoxDelegate;
+class LineEditDelegate;
+class Model;
+} // namespace Framework
+
 namespace moduleKQ_31 {
 
 // Inputs IN1 and IN2; IN2 can be taken over by the thermometer or the counter.
@@ -16,6 +23,9 @@ public:
     QString helpText() override;
     void resizeColumns() override;
 
+    // The activation delays in the order of their stored index.
+    static QStringList delayTexts();
+
 public slots:
     void specFunction1(bool on);
     void specFunction2(bool on);
@@ -26,6 +36,18 @@ public slots:
 
 signals:
     void textValueChanged(int column, const QString& text);
+
+private:
+    // Locks or unlocks the IN2 row under a function that holds the input.
+    void lockIn2(bool locked);
+
+    Framework::Model* items = nullptr;
+    Framework::LineEditDelegate* textDelegate = nullptr;
+    Framework::CheckBoxDelegate* flagDelegate = nullptr;
+    Framework::ComboBoxDelegate* delayDelegate = nullptr;
+    bool thermometerActive = false;
+    bool counterActive = false;
+    bool forwarding = false;
 };
 
 } // namespace moduleKQ_31

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+class QCheckBox;
+class QLineEdit;
+
 namespace moduleKQ_31 {
 
 namespace Ui {
@@ -42,6 +45,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void maskUntilRevealed(QLineEdit* edit, QCheckBox* reveal);
+    void retranslatePage();
+    void setCreditFieldsEnabled(bool on);
+
     Ui::Settings* ui;
 };
 

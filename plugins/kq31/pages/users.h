@@ -3,9 +3,14 @@
 #include "tableview.h"
 #include "tabwidgetbase.h"
 
+class HierarchicalHeaderView;
+
 namespace Framework {
+class CheckBoxDelegate;
+class LineEditDelegate;
+class Model;
 class PushButtonConnectable;
-}
+} // namespace Framework
 
 namespace moduleKQ_31 {
 
@@ -32,8 +37,18 @@ public slots:
 signals:
     void servisSMSButtonPressedSignal();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The item model behind the view, also through a proxy; null for any other model.
+    Framework::Model* itemModel() const;
+    void buildHeaderModel();
+
     Framework::PushButtonConnectable* smsButton = nullptr;
+    Framework::LineEditDelegate* phoneDelegate = nullptr;
+    Framework::CheckBoxDelegate* rightsDelegate = nullptr;
+    HierarchicalHeaderView* header = nullptr;
 };
 
 } // namespace moduleKQ_31
