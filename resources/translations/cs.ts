@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs" sourcelanguage="cs_CZ">
 <context>
+    <name>AuthorisationDialog</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.ui" line="+14"/>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="+18"/>
+        <source>Autorizace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="+1"/>
+        <source>Chybný kód!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="+13"/>
+        <source>Poslat heslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="-3"/>
+        <source>Přístupové heslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Framework::SpinBoxDelegate</name>
     <message>
         <location filename="../../framework/spinboxdelegate.cpp" line="+33"/>
@@ -1676,7 +1702,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Informations</name>
     <message>
-        <location filename="../../plugins/kq31/pages/informations.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/informations.cpp" line="+39"/>
         <source>Zde naleznete veškeré informace o typu, verzi a stavu zařízení.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1684,7 +1710,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Inputs</name>
     <message>
-        <location filename="../../plugins/kq31/pages/inputs.cpp" line="+14"/>
+        <location filename="../../plugins/kq31/pages/inputs.cpp" line="+88"/>
         <source>Pokud je vstup využit zvláštní funkcí (např. Měřič spotřeby), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1891,16 +1917,53 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Outputs</name>
     <message>
-        <location filename="../../plugins/kq31/pages/outputs.cpp" line="+14"/>
+        <location filename="../../plugins/kq31/pages/outputs.cpp" line="+98"/>
+        <source>Zapni/Vypni</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Impulzní</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Pokud je výstup využit zvláštní funkcí (např. Termostat), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>ZAPNI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>VYPNI</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>moduleKQ_31::Settings</name>
     <message>
-        <location filename="../../plugins/kq31/pages/settings.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/settings.cpp" line="+55"/>
+        <location line="+102"/>
+        <source>Ručně</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-101"/>
+        <location line="+103"/>
+        <source>Dle PC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-92"/>
         <source>Doporučujeme nepoužívat předplacenou SIM kartu. Pokud je použita vždy nastavte Hlídání kreditu SIM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Zobrazit</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1923,8 +1986,33 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Users</name>
     <message>
-        <location filename="../../plugins/kq31/pages/users.cpp" line="+23"/>
+        <location filename="../../plugins/kq31/pages/users.cpp" line="+83"/>
         <source>Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Pozice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Telefonní číslo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Ovládání výstupu SMS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ovládání výstupu prozvoněním</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS report aktivace / deaktivace</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
+    <name>AuthorisationDialog</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.ui" line="+14"/>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="+18"/>
+        <source>Autorizace</source>
+        <translation>Authorisation</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="+1"/>
+        <source>Chybný kód!</source>
+        <translation>Wrong code!</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="+13"/>
+        <source>Poslat heslo</source>
+        <translation>Send password</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/pages/authorisationdialog.cpp" line="-3"/>
+        <source>Přístupové heslo</source>
+        <translation>Access password</translation>
+    </message>
+</context>
+<context>
     <name>Framework::SpinBoxDelegate</name>
     <message>
         <location filename="../../framework/spinboxdelegate.cpp" line="+33"/>
@@ -1745,7 +1771,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Informations</name>
     <message>
-        <location filename="../../plugins/kq31/pages/informations.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/informations.cpp" line="+39"/>
         <source>Zde naleznete veškeré informace o typu, verzi a stavu zařízení.</source>
         <translation>Here you find all information about the device&apos;s type, version and state.</translation>
     </message>
@@ -1753,7 +1779,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Inputs</name>
     <message>
-        <location filename="../../plugins/kq31/pages/inputs.cpp" line="+14"/>
+        <location filename="../../plugins/kq31/pages/inputs.cpp" line="+88"/>
         <source>Pokud je vstup využit zvláštní funkcí (např. Měřič spotřeby), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
         <translation>If an input is used by a special function (e.g. the consumption meter), its settings are locked. They are set on that function&apos;s tab.</translation>
     </message>
@@ -1960,17 +1986,54 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Outputs</name>
     <message>
-        <location filename="../../plugins/kq31/pages/outputs.cpp" line="+14"/>
+        <location filename="../../plugins/kq31/pages/outputs.cpp" line="+98"/>
+        <source>Zapni/Vypni</source>
+        <translation>On/Off</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Impulzní</source>
+        <translation>Impulse</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Pokud je výstup využit zvláštní funkcí (např. Termostat), je jeho nastavení nepřístupné. Jeho nastavení se provádí v příslušné záložce.</source>
         <translation>If an output is used by a special function (e.g. the thermostat), its settings are locked. They are set on that function&apos;s tab.</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>ZAPNI</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>VYPNI</source>
+        <translation>OFF</translation>
     </message>
 </context>
 <context>
     <name>moduleKQ_31::Settings</name>
     <message>
-        <location filename="../../plugins/kq31/pages/settings.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/settings.cpp" line="+55"/>
+        <location line="+102"/>
+        <source>Ručně</source>
+        <translation>Manually</translation>
+    </message>
+    <message>
+        <location line="-101"/>
+        <location line="+103"/>
+        <source>Dle PC</source>
+        <translation>From the PC</translation>
+    </message>
+    <message>
+        <location line="-92"/>
         <source>Doporučujeme nepoužívat předplacenou SIM kartu. Pokud je použita vždy nastavte Hlídání kreditu SIM</source>
         <translation>We recommend not using a prepaid SIM card. If one is used, always set up the SIM credit watch</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Zobrazit</source>
+        <translation>Show</translation>
     </message>
 </context>
 <context>
@@ -1992,9 +2055,34 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Users</name>
     <message>
-        <location filename="../../plugins/kq31/pages/users.cpp" line="+23"/>
+        <location filename="../../plugins/kq31/pages/users.cpp" line="+83"/>
         <source>Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
         <translation>Hold CTRL (+Shift) and click to select several users and change their parameters at once.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Pozice</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Telefonní číslo</source>
+        <translation>Phone number</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Ovládání výstupu SMS</source>
+        <translation>Output control by SMS</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ovládání výstupu prozvoněním</source>
+        <translation>Output control by ringing</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SMS report aktivace / deaktivace</source>
+        <translation>SMS report of activation / deactivation</translation>
     </message>
 </context>
 <context>
