@@ -47,12 +47,15 @@ QByteArray text(const QByteArray& utf8)
     return char(utf8.size()) + utf8;
 }
 
+// Log reads asked for; a resent request carries the same counter and is not another read.
 int logReads(const RemoteUnit& unit)
 {
-    int reads = 0;
-    for (const QByteArray& packet : unit.received())
-        reads += packet.size() > 2 && packet.at(2) == char(RemoteConnector::CMD_LOG_READ) ? 1 : 0;
-    return reads;
+    QSet<quint16> counters;
+    for (const QByteArray& packet : unit.received()) {
+        if (packet.size() > 2 && packet.at(2) == char(RemoteConnector::CMD_LOG_READ))
+            counters.insert(counterOf(packet));
+    }
+    return counters.size();
 }
 
 int statusesSent(const RemoteUnit& unit)
