@@ -107,6 +107,7 @@ private slots:
     void failedRead_data();
     void failedRead();
     void refusalDuringReadEndsIt();
+    void noTableNoRead();
 };
 
 void RemoteEventsTest::init()
@@ -295,6 +296,14 @@ void RemoteEventsTest::refusalDuringReadEndsIt()
     QCOMPARE(answerer.records().size(), 1);
     QCOMPARE(answerer.records().at(0).title, QStringLiteral("Autorizace"));
     QCOMPARE(s.rig.communicationErrors, 1);
+}
+
+void RemoteEventsTest::noTableNoRead()
+{
+    Session s;
+    QVERIFY(s.open());
+    QCOMPARE(s.rig.loadEvents(nullptr), std::optional<bool>(false));
+    QCOMPARE(logReads(s.rig.unit), 0);
 }
 
 MORVANE_TEST_MAIN(RemoteEventsTest)
