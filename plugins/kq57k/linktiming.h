@@ -26,6 +26,7 @@ struct LinkTiming
     int remoteSaveSettleMs = 2000;   // the unit applies an uploaded image
     int remoteResendMs = 5000;       // the pending packet goes out again
     int remotePollMs = 5000;         // status poll
+    int remoteLogReadMs = 120000;    // event log download
 
     static const LinkTiming& current();
     static void set(const LinkTiming& timing);

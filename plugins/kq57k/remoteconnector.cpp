@@ -3,11 +3,13 @@
 #include "authorisationdialog.h"
 #include "configimage.h"
 #include "configuration.h"
+#include "event.h"
 #include "item.h"
 #include "linktiming.h"
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QMap>
 #include <QMessageBox>
 
 namespace moduleKQ_57K {
@@ -83,6 +85,42 @@ QList<IoState> states(const QByteArray& block, int firstBit, int count)
 QString hex(quint16 value)
 {
     return QString::number(value, 16);
+}
+
+// Event-log file: 64-byte records, each with its sort number inside the event data.
+constexpr int logRecordSize = 64;
+constexpr int sortNumberAt = 6;
+constexpr int sortNumberSize = 4;
+constexpr int emptyTestSize = 8;
+
+// The event data of the whole, non-empty records, highest sort number first; of two records
+// with the same number the later one counts.
+QList<QVector<quint8>> logEvents(const QByteArray& file)
+{
+    QMap<quint32, int> bySortNumber; // sort number -> offset of the record
+    for (int at = 0; at + logRecordSize <= file.size(); at += logRecordSize) {
+        bool empty = true;
+        for (int i = 0; i < emptyTestSize && empty; ++i)
+            empty = file.at(at + i) == '\0';
+        if (!empty)
+            bySortNumber.insert(le(file, at + sortNumberAt, sortNumberSize), at);
+    }
+    QList<QVector<quint8>> events;
+    events.reserve(bySortNumber.size());
+    for (auto it = bySortNumber.cend(); it != bySortNumber.cbegin();) {
+        --it;
+        const char* record = file.constData() + it.value();
+        QVector<quint8> data;
+        data.reserve(logRecordSize - sortNumberSize);
+        for (int i = 0; i < logRecordSize; ++i) {
+            if (i < sortNumberAt || i >= sortNumberAt + sortNumberSize)
+                data.append(quint8(record[i]));
+        }
+        while (!data.isEmpty() && data.last() == 0)
+            data.removeLast();
+        events.append(data);
+    }
+    return events;
 }
 
 } // namespace
@@ -759,6 +797,87 @@ void RemoteConnector::saveSettings(Framework::Item* section)
 void RemoteConnector::saveTexts(Framework::Item* section)
 {
     ConfigImage::saveTexts(configImage, section);
+}
+
+// ---- event log
+
+QByteArray RemoteConnector::readLog()
+{
+    if (sessionFailed)
+        return QByteArray();
+    QByteArray packet(1, char(CMD_LOG_READ));
+    packet.append(QByteArray(5, '\0'));
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, [&loop] {
+        qDebug() << "Events download timed out!";
+        loop.quit();
+    });
+    QByteArray file;
+    bool done = false;
+    const auto connection = connect(this, &RemoteConnector::bulkDownloaded, &loop, [&](QByteArray received) {
+        file = received;
+        done = true;
+        timer.stop();
+        retryTimer.start();
+        loop.quit();
+    });
+    timer.start(LinkTiming::current().remoteLogReadMs);
+    statusTimer.stop();
+    retryTimer.stop();
+    emit bulkDownloadToBeStartedSignal();
+    sendPacket(packet, true, false);
+    bool alive = !sessionFailed;
+    if (!done && alive)
+        alive = runWait(loop);
+    timer.stop();
+    disconnect(connection);
+    if (!file.isEmpty())
+        pendingPacket.clear();
+    // After a time-out as well: the session goes on and its live values must not freeze.
+    if (alive)
+        resumePolling();
+    emit showLoaderSignal(false);
+    return alive ? file : QByteArray();
+}
+
+void RemoteConnector::loadEvents(Framework::Item* eventsItem)
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!eventsItem) {
+        emit eventsLoaded(false);
+        return;
+    }
+    QByteArray file;
+    for (;;) {
+        file = readLog();
+        if (sessionFailed) {
+            emit eventsLoaded(false); // the session's end has its own message
+            return;
+        }
+        if (!file.isEmpty())
+            break;
+        const QMessageBox::StandardButton answer = QMessageBox::critical(
+            nullptr, tr("Chyba"), tr("Chyba stahování událostí!"), QMessageBox::Retry | QMessageBox::Ok);
+        if (answer != QMessageBox::Retry) {
+            emit showLoaderSignal(false);
+            // The rows stay as they were; the page learns that the log was not read.
+            emit eventsLoaded(false);
+            return;
+        }
+    }
+
+    const QList<QVector<quint8>> events = logEvents(file);
+    qDebug() << "Event log of" << file.size() << "bytes," << events.size() << "events";
+    eventsItem->setRowCount(0);
+    eventsItem->setRowCount(events.size());
+    for (int row = 0; row < events.size(); ++row) {
+        Event event(events.at(row));
+        addEventRow(&event, eventsItem, row);
+    }
+    emit eventsLoaded(true);
 }
 
 // ---- commands

@@ -63,6 +63,9 @@ public:
     bool isPolling() const { return statusTimer.isActive(); }
     bool isResending() const { return retryTimer.isActive(); }
 
+    // Asks for the event log and waits for its file; empty when none came.
+    QByteArray readLog();
+
 signals:
     void openVorxSignal();
     void closeVorxSignal();
@@ -89,6 +92,7 @@ signals:
 
 public slots:
     void load(Framework::Item* topItem) override;
+    void loadEvents(Framework::Item* eventsItem);
     void testOutput(int index) override;
     void save(Framework::Item* topItem) override;
     void resetInputCounter(int index) override;

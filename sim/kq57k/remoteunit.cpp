@@ -36,7 +36,7 @@ void putText(QByteArray& block, int offset, const QByteArray& text, int size)
 
 } // namespace
 
-RemoteUnit::RemoteUnit(QObject* parent) : QObject(parent), image(factoryImage()) {}
+RemoteUnit::RemoteUnit(QObject* parent) : QObject(parent), image(factoryImage()), eventLog(factoryLog()) {}
 
 RemoteUnit::~RemoteUnit() = default;
 
@@ -80,6 +80,50 @@ QByteArray RemoteUnit::factoryImage()
     putText(out, 7145, "apnheslo", 21);
     out[7182] = 1;
     return out;
+}
+
+QList<RemoteUnit::LogRecord> RemoteUnit::factoryLog()
+{
+    // Header: sync flags, Unix time, zone in quarter hours, type; then the type's details.
+    const auto event = [](quint32 time, quint8 type, const QByteArray& details) {
+        QByteArray data(6, '\0');
+        data[0] = char(0xA0); // synchronised from the network
+        put(data, 1, time, 4);
+        data[5] = 4;
+        return data + char(type) + details;
+    };
+    QByteArray countAndName(4, '\0');
+    put(countAndName, 0, 3, 4);
+    return {
+        {101, event(1797580800, 12, QByteArray())},
+        {102, event(1797584400, 10,
+                    QByteArray(1, '\0') + countAndName +
+                        "\x02"
+                        "A1")},
+        {103, event(1797588000, 32, QByteArray("\x03\x10", 2))},
+        {104, event(1797591600, 0x80 | 3, QByteArray(1, '\0') + countAndName + "\x07Morvane")},
+    };
+}
+
+QByteArray RemoteUnit::logRecord(const LogRecord& record)
+{
+    QByteArray data = record.event.left(logRecordSize - 4);
+    data.append(QByteArray(logRecordSize - 4 - data.size(), '\0'));
+    QByteArray sortNumber(4, '\0');
+    put(sortNumber, 0, record.sortNumber, 4);
+    return data.left(6) + sortNumber + data.mid(6);
+}
+
+QByteArray RemoteUnit::logFile() const
+{
+    QByteArray file;
+    for (const LogRecord& record : eventLog)
+        file += logRecord(record);
+    if (knobs.logTailBytes > 0) {
+        const LogRecord further{0xFFFFFFFF, QByteArray("\xA0\x01\x02\x03\x04\x00\x0C", 7)};
+        file += logRecord(further).left(qMin(knobs.logTailBytes, logRecordSize - 1));
+    }
+    return file;
 }
 
 QByteArray RemoteUnit::statusBlock() const
@@ -235,7 +279,11 @@ void RemoteUnit::answer(const QByteArray& packet)
         return;
     case LogRead:
         ack(counter, ok);
-        serve(eventLog);
+        if (knobs.logSilent) {
+            lines.append(QStringLiteral("! log read left without a file"));
+            return;
+        }
+        serve(logFile());
         return;
     case Command:
         if (packet.size() < 4) {

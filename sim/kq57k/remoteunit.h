@@ -39,6 +39,16 @@ public:
         QByteArray serial = "57K0A1B2C3D4E5";
     };
 
+    // One record of the event log: its sort number and the event data as the decoder reads it
+    // (up to 60 bytes, zeros after them). The file carries bytes 0 to 5 of the data, the sort
+    // number (4 bytes, little-endian), then the rest, in 64 bytes.
+    struct LogRecord
+    {
+        quint32 sortNumber = 0;
+        QByteArray event; // empty: a record of zero bytes
+    };
+    static constexpr int logRecordSize = 64;
+
     struct Knobs
     {
         QByteArray requiredCode;       // empty: no code is asked for
@@ -47,6 +57,8 @@ public:
         int statusLength = statusSize; // bytes of the block sent (shorter: cut, longer: padded)
         int configFileSize = -1;       // bytes of the image served (-1: the whole image)
         bool silent = false;           // nothing is answered
+        int logTailBytes = 0;          // the start of a further record after the whole ones
+        bool logSilent = false;        // a log read is acknowledged, but no file follows
     };
 
     explicit RemoteUnit(QObject* parent = nullptr);
@@ -62,10 +74,14 @@ public:
     sim::ScriptedDevice::DownloadFaults& downloadFaults() { return transfers.downloadFaults; }
     sim::ScriptedDevice::UploadFaults& uploadFaults() { return transfers.uploadFaults; }
 
-    QByteArray image;    // the unit's configuration
-    QByteArray eventLog; // records served for a log read
+    QByteArray image;          // the unit's configuration
+    QList<LogRecord> eventLog; // in file order; repeated sort numbers and empty records stay
 
     static QByteArray factoryImage();
+    static QList<LogRecord> factoryLog();
+    static QByteArray logRecord(const LogRecord& record);
+    // The file a log read gets: the records, then the tail the knob asks for.
+    QByteArray logFile() const;
     QByteArray statusBlock() const;
 
     // The next packet must carry the code again.

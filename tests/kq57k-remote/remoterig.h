@@ -32,6 +32,7 @@ struct RemoteRig
     int communicationErrors = 0;
     std::optional<bool> loaded;
     std::optional<bool> saved;
+    std::optional<bool> eventsLoaded;
     bool listening = false;
 
     RemoteRig()
@@ -99,6 +100,7 @@ struct RemoteRig
         });
         QObject::connect(c, &Connector::loadedSignal, [this](bool ok) { loaded = ok; });
         QObject::connect(c, &Connector::savedSignal, [this](bool ok) { saved = ok; });
+        QObject::connect(c, &RemoteConnector::eventsLoaded, [this](bool ok) { eventsLoaded = ok; });
     }
 
     // The connect as the plug-in object runs it: the open request reaches the tunnel only
@@ -127,6 +129,13 @@ struct RemoteRig
         saved.reset();
         connector->save(top);
         return saved;
+    }
+
+    std::optional<bool> loadEvents(Framework::Item* eventsItem)
+    {
+        eventsLoaded.reset();
+        connector->loadEvents(eventsItem);
+        return eventsLoaded;
     }
 
     // BULK_INIT commands of the host's uploads.

@@ -36,6 +36,7 @@ inline void useShortTiming(int resendMs = 400, int pollMs = 300)
     t.remoteCodeAnswerMs = 1500;
     t.remoteConfigReadMs = 3000;
     t.remoteConfigWriteMs = 3000;
+    t.remoteLogReadMs = 3000;
     t.remoteSaveSettleMs = 50;
     t.remoteResendMs = resendMs;
     t.remotePollMs = pollMs;
