@@ -2551,7 +2551,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+222"/>
+        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+260"/>
         <source>Připojování k zařízení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2567,12 +2567,18 @@ po výpadku napájení.</source>
     </message>
     <message>
         <location line="+40"/>
+        <location line="+221"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-221"/>
         <source>Chyba stahování konfigurace!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+221"/>
+        <source>Chyba stahování událostí!</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

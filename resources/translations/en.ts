@@ -2620,7 +2620,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+222"/>
+        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+260"/>
         <source>Připojování k zařízení</source>
         <translation>Connecting to the device</translation>
     </message>
@@ -2636,13 +2636,19 @@ after a power failure.</translation>
     </message>
     <message>
         <location line="+40"/>
+        <location line="+221"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-221"/>
         <source>Chyba stahování konfigurace!</source>
         <translation>Configuration download failed!</translation>
+    </message>
+    <message>
+        <location line="+221"/>
+        <source>Chyba stahování událostí!</source>
+        <translation>Error downloading events!</translation>
     </message>
 </context>
 <context>
