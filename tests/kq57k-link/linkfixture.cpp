@@ -64,6 +64,7 @@ void Recorder::attach(LocalConnector* c)
          SLOT(firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult)));
     wire(SIGNAL(loadedSignal(bool)), SLOT(loadedSignal(bool)));
     wire(SIGNAL(savedSignal(bool)), SLOT(savedSignal(bool)));
+    wire(SIGNAL(eventsLoaded(bool)), SLOT(eventsLoaded(bool)));
 }
 
 QList<Recorder::Event> Recorder::named(const QString& name) const
@@ -201,6 +202,10 @@ void Recorder::loadedSignal(bool ok)
 void Recorder::savedSignal(bool ok)
 {
     add("savedSignal", {ok});
+}
+void Recorder::eventsLoaded(bool ok)
+{
+    add("eventsLoaded", {ok});
 }
 
 const char* const DescriptionTree::defaultPath = ":/KQ57K.json";
