@@ -82,11 +82,13 @@ void TestKq57kConcurrency::loadAndSaveWhileModelsArePainted()
         const int logLines = round % 2 ? 40 : 3;
         QStringList log;
         for (int line = 0; line < logLines; ++line)
-            log += QStringLiteral("A3%1000000040D").arg(line % 256, 2, 16, QLatin1Char('0'));
+            log += QStringLiteral("A3") + QString::number(line, 16).rightJustified(2, QLatin1Char('0')) +
+                   QStringLiteral("000000040D");
         unit.setEventLog(log);
         QCOMPARE(ask(fixture.connector(), "load", &tree.top), std::optional<bool>(true));
         QCOMPARE(tree.cell(S::Users, 1, round - 1)->value(), QVariant(QStringLiteral("U%1").arg(round)));
         QCOMPARE(models.back()->rowCount(), logLines);
+        QCOMPARE(tree.cell(S::Events, 6, logLines - 1)->value(), QVariant(13));
         QCOMPARE(models.front()->data(1, round - 1, Qt::DisplayRole),
                  QVariant(QStringLiteral("U%1").arg(round)));
 
