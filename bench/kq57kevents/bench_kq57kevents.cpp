@@ -131,6 +131,7 @@ int main(int argc, char* argv[])
 
         // The local link's whole path after the port: hex lines into records in the worker,
         // then the GUI thread's pass that sizes the table and writes every row.
+        root.reset(); // one whole table in memory at a time, as in the program
         root = buildTree();
         events = root->children().value(EventsSection);
         timer.restart();
