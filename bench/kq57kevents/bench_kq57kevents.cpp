@@ -1,10 +1,13 @@
 // A whole event log of 100,000 records as the local link reads it (one hex line per record):
 // every line decoded into an event and written into a row of the events table, against
-// hex-decoding the same lines into byte vectors alone, in the same run. Prints medians.
+// hex-decoding the same lines into byte vectors alone, in the same run; then the link's own
+// path (its records and the GUI thread's pass). Prints medians.
 
 #include "connector.h"
 #include "event.h"
 #include "item.h"
+#include "localconnector.h"
+#include "sectionpasses.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,31 +66,6 @@ QStringList hexLines()
     return lines;
 }
 
-int hexDigit(ushort c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The link's reading of one line: a byte per pair of digits, 0 for a pair that is not hex,
-// an odd last digit ignored.
-QVector<quint8> recordOf(const QString& line)
-{
-    QVector<quint8> record(line.size() / 2);
-    const QChar* digits = line.constData();
-    for (int i = 0; i < record.size(); ++i) {
-        const int hi = hexDigit(digits[2 * i].unicode());
-        const int lo = hexDigit(digits[2 * i + 1].unicode());
-        record[i] = hi < 0 || lo < 0 ? 0 : quint8(hi << 4 | lo);
-    }
-    return record;
-}
-
 std::unique_ptr<Item> buildTree()
 {
     QFile file(QStringLiteral(":/KQ57K.json"));
@@ -98,18 +76,6 @@ std::unique_ptr<Item> buildTree()
     for (const char* section : {"users", "inputs", "outputs", "settings", "texts", "informations", "events"})
         new Item(QLatin1String(section), root.get(), description.value(QLatin1String(section)).toObject());
     return root;
-}
-
-// Rows cloned from each column's first cell, as the description reader makes them. The links
-// call setRowCount, whose clones currently grow their names with every row (quadratic in the
-// row count); its time is printed for a smaller count apart.
-void addRows(Item* events, int count)
-{
-    for (Item* column : events->children()) {
-        Item* first = column->children().value(0);
-        while (column->children().size() < count)
-            new Item(first, column, -1);
-    }
 }
 
 double median(std::vector<double> v)
@@ -125,37 +91,53 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     if (argc > 1)
         Records = std::max(1, QByteArray(argv[1]).toInt());
-    const QStringList lines = hexLines();
+    // The log text as the link has read it from the port.
+    const QByteArray log = hexLines().join(QLatin1Char('\n')).toLatin1() + "\nOK\n";
+    using moduleKQ_57K::LocalConnector;
+    namespace Passes = moduleKQ_57K::SectionPasses;
 
     std::vector<double> hexOnly;
     std::vector<double> decoded;
     std::vector<double> rows;
     std::vector<double> written;
+    std::vector<double> pass;
     quint64 checksum = 0;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        for (const QString& line : lines)
-            checksum += quint64(recordOf(line).at(6));
+        const QVector<QVector<quint8>> records = LocalConnector::eventRecords(log);
         hexOnly.push_back(timer.nsecsElapsed() / 1e6);
+        if (records.size() != Records)
+            qFatal("%d records read", int(records.size()));
 
         timer.restart();
-        for (const QString& line : lines)
-            checksum += quint64(moduleKQ_57K::Event(recordOf(line)).type());
+        for (const QVector<quint8>& record : records)
+            checksum += quint64(moduleKQ_57K::Event(record).type());
         decoded.push_back(timer.nsecsElapsed() / 1e6);
 
         auto root = buildTree();
         Item* events = root->children().value(EventsSection);
         timer.restart();
-        addRows(events, lines.size());
+        events->setRowCount(records.size());
         rows.push_back(timer.nsecsElapsed() / 1e6);
 
         timer.restart();
-        for (int i = 0; i < lines.size(); ++i) {
-            moduleKQ_57K::Event event(recordOf(lines.at(i)));
+        for (int i = 0; i < records.size(); ++i) {
+            moduleKQ_57K::Event event(records.at(i));
             moduleKQ_57K::Connector::addEventRow(&event, events, i);
         }
         written.push_back(timer.nsecsElapsed() / 1e6);
+        checksum += quint64(events->children().value(6)->children().value(Records - 1)->value().toInt());
+
+        // The local link's whole path after the port: hex lines into records in the worker,
+        // then the GUI thread's pass that sizes the table and writes every row.
+        root.reset(); // one whole table in memory at a time, as in the program
+        root = buildTree();
+        events = root->children().value(EventsSection);
+        timer.restart();
+        const QVector<QVector<quint8>> read = LocalConnector::eventRecords(log);
+        Passes::fillEvents(events, read);
+        pass.push_back(timer.nsecsElapsed() / 1e6);
         checksum += quint64(events->children().value(6)->children().value(Records - 1)->value().toInt());
     }
 
@@ -163,35 +145,28 @@ int main(int argc, char* argv[])
     const double decodeMs = median(decoded);
     const double rowsMs = median(rows);
     const double writeMs = median(written);
-    std::printf("records                          %d (median of %d runs)\n", Records, Runs);
-    std::printf("hex-decoding alone               %8.1f ms  %6.3f us/record\n", hexMs,
-                hexMs * 1000 / Records);
-    std::printf("hex-decoding + Event             %8.1f ms  %6.3f us/record  ratio %.1f\n", decodeMs,
-                decodeMs * 1000 / Records, decodeMs / hexMs);
-    std::printf("rows cloned (12 cells each)      %8.1f ms  %6.3f us/record\n", rowsMs,
-                rowsMs * 1000 / Records);
-    std::printf("decode + addEventRow             %8.1f ms  %6.3f us/record  ratio %.1f\n", writeMs,
-                writeMs * 1000 / Records, writeMs / hexMs);
-    std::printf("whole log into the table         %8.1f ms  %6.3f us/record  ratio %.1f\n", rowsMs + writeMs,
-                (rowsMs + writeMs) * 1000 / Records, (rowsMs + writeMs) / hexMs);
+    const double passMs = median(pass);
+    const auto line = [&](const char* what, double ms) {
+        std::printf("%-34s %8.1f ms  %6.3f us/record  ratio %.1f\n", what, ms, ms * 1000 / Records,
+                    ms / hexMs);
+    };
+    std::printf("records                            %d (median of %d runs)\n", Records, Runs);
+    line("hex lines into records alone", hexMs);
+    line("Event decoding alone", decodeMs);
+    line("setRowCount (12 cells a row)", rowsMs);
+    line("decode + addEventRow", writeMs);
+    line("whole log into the table", hexMs + rowsMs + writeMs);
+    line("link path: records + GUI pass", passMs);
 
-    // setRowCount as the links call it, on a count small enough for its growing names.
-    for (int count : {1000, 2000, 4000}) {
+    // The tree is linear: setRowCount's time per row stays flat as the table grows.
+    for (int count : {25000, 50000, 100000}) {
         auto root = buildTree();
         QElapsedTimer timer;
         timer.start();
         root->children().value(EventsSection)->setRowCount(count);
         const double ms = timer.nsecsElapsed() / 1e6;
-        std::printf("setRowCount(%d)%*s %8.1f ms  %6.3f us/record  last name %d characters\n", count,
-                    count < 10000 ? 18 : 17, "", ms, ms * 1000 / count,
-                    int(root->children()
-                            .value(EventsSection)
-                            ->children()
-                            .value(0)
-                            ->children()
-                            .last()
-                            ->objectName()
-                            .size()));
+        std::printf("setRowCount(%d)%*s %8.1f ms  %6.3f us/row\n", count, count < 100000 ? 19 : 18, "", ms,
+                    ms * 1000 / count);
     }
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(checksum));
     return 0;

@@ -14,6 +14,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <array>
+
 namespace moduleKQ_57K {
 
 const char* const LocalConnector::portDescription = "KQ-57K USB Interface";
@@ -913,13 +915,111 @@ void LocalConnector::load(Framework::Item* topItem)
                     records.separate.insert(key, found.value());
             }
         }
-        if (section < SectionPasses::Events)
+        if (section < SectionPasses::Events) {
             ok = runPassInThreadOf(topItem, [&] { SectionPasses::fill(topItem, section, records); });
+        } else {
+            const EventsResult events = readEvents(plan.events);
+            emit eventsLoaded(events == EventsResult::Loaded);
+            ok = events != EventsResult::Abandoned;
+        }
         if (section == SectionPasses::Texts)
             decodeStatus(true); // every live value once more, for the freshly filled pages
         emit setLoaderValue(section + 1);
     }
     emit loadedSignal(ok && connected);
+}
+
+// ---- event log -------------------------------------------------------------------------------
+
+QVector<QVector<quint8>> LocalConnector::eventRecords(const QByteArray& logText)
+{
+    static const auto digits = [] {
+        std::array<qint8, 256> table;
+        table.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = qint8(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) {
+            table[c] = qint8(c - 'a' + 10);
+            table[c - 'a' + 'A'] = qint8(c - 'a' + 10);
+        }
+        return table;
+    }();
+
+    QVector<QVector<quint8>> records;
+    const char* text = logText.constData();
+    const int size = logText.size();
+    bool lastIsOk = false;
+    for (int start = 0; start < size;) {
+        int end = logText.indexOf('\n', start);
+        if (end < 0)
+            end = size;
+        const int length = end - start;
+        if (length > 0) {
+            const char* line = text + start;
+            lastIsOk = length == 2 && line[0] == 'O' && line[1] == 'K';
+            QVector<quint8> record(length / 2);
+            for (int i = 0; i < record.size(); ++i) {
+                const int high = digits[quint8(line[2 * i])];
+                const int low = digits[quint8(line[2 * i + 1])];
+                record[i] = high < 0 || low < 0 ? 0 : quint8(high << 4 | low);
+            }
+            records.append(std::move(record));
+        }
+        start = end + 1;
+    }
+    if (lastIsOk)
+        records.removeLast();
+    return records;
+}
+
+void LocalConnector::loadEvents(Framework::Item* eventsItem)
+{
+    qDebug() << Q_FUNC_INFO;
+    emit eventsLoaded(readEvents(eventsItem) == EventsResult::Loaded);
+}
+
+LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsItem)
+{
+    if (!eventsItem || !connected)
+        return EventsResult::Failed;
+    pausePoll();
+    // A confirmation left behind by an earlier write would end the log at once, empty.
+    drainConfirmations();
+    // The log's closing "OK" answers the line itself, so it is not counted as a confirmation.
+    writeLine(QStringLiteral("status.log_data=384"), false);
+
+    QByteArray text;
+    const int waitMs = LinkTiming::current().pieceWaitMs;
+    while (!text.endsWith("OK\n")) {
+        if (port.bytesAvailable() == 0) {
+            port.clearError();
+            if (!port.waitForReadyRead(waitMs)) {
+                // The rows stay as they were: a log that did not come is no empty log.
+                if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError) {
+                    qDebug() << "Read failed!";
+                } else {
+                    qDebug() << "read failed!";
+                    emit showLoaderSignal(false, QString());
+                }
+                port.clear();
+                resumePoll();
+                return EventsResult::Failed;
+            }
+        }
+        QByteArray piece = port.read(128);
+        const int zero = piece.indexOf('\0');
+        if (zero >= 0)
+            piece.truncate(zero);
+        text += piece.replace('\r', QByteArray());
+    }
+    resumePoll();
+
+    // The rows are the GUI thread's items: they are made and written there, in one pass.
+    const QVector<QVector<quint8>> records = eventRecords(text);
+    qDebug() << "Event records:" << records.size();
+    if (!runPassInThreadOf(eventsItem, [&] { SectionPasses::fillEvents(eventsItem, records); }))
+        return EventsResult::Abandoned;
+    return EventsResult::Loaded;
 }
 
 void LocalConnector::save(Framework::Item* topItem)

@@ -10,6 +10,7 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
     static QString removeZoneSuffix(const QString& time);
     // The "status.system.time" line for a computer time, empty for a null or invalid one.
     static QString timeCommand(const QDateTime& dateTime);
+    // The byte records of an event-log text, one per hex line in order: a pair of digits that is
+    // not hexadecimal gives 0, an odd last digit is dropped; empty lines and a closing "OK" go.
+    static QVector<QVector<quint8>> eventRecords(const QByteArray& logText);
 
     bool isConnected() const { return connected; }
     QString portName() const { return port.portName(); }
@@ -117,6 +121,10 @@ public slots:
     // the unit's event log; answers firmwareWasUploaded.
     void uploadFirmware(QString path);
 
+    // Reads the unit's event log and writes one row of eventsItem per record; answers
+    // eventsLoaded, false with the rows left as they were when the log could not be read.
+    void loadEvents(Framework::Item* eventsItem);
+
 private:
     enum class LineResult
     {
@@ -124,6 +132,15 @@ private:
         Timeout,
         ReadError
     };
+
+    enum class EventsResult
+    {
+        Loaded,
+        Failed,
+        Abandoned // the worker was asked to stop before the rows were written
+    };
+
+    EventsResult readEvents(Framework::Item* eventsItem);
 
     QList<SerialPortEntry> qualifyingPorts(bool* anyPort);
     bool openForProbe(const QString& name, const char* openFailureText);

@@ -1,5 +1,7 @@
 #include "sectionpasses.h"
 
+#include "connector.h"
+#include "event.h"
 #include "item.h"
 
 #include <QDebug>
@@ -349,10 +351,12 @@ QString settingsValueText(const QVariant& value)
 LoadPlan planLoad(const Item* topItem)
 {
     LoadPlan plan;
-    for (const Item* section : topItem->children()) {
+    for (Item* section : topItem->children()) {
         if (section->index() < Users || section->index() > Events)
             continue;
         plan.sections += section->index();
+        if (section->index() == Events)
+            plan.events = section;
         if (section->index() != Settings)
             continue;
         for (const Item* group : section->children()) {
@@ -363,6 +367,15 @@ LoadPlan planLoad(const Item* topItem)
         }
     }
     return plan;
+}
+
+void fillEvents(Item* eventsItem, const QVector<QVector<quint8>>& records)
+{
+    eventsItem->setRowCount(records.size());
+    for (int row = 0; row < records.size(); ++row) {
+        Event event(records.at(row));
+        Connector::addEventRow(&event, eventsItem, row);
+    }
 }
 
 void fill(Item* topItem, int section, const Records& records)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 namespace Framework {
 class Item;
@@ -32,8 +33,9 @@ enum Section
 // What a load needs to know of the tree before it reads.
 struct LoadPlan
 {
-    QList<int> sections;      // the root's sections 0 to 6 that exist, in index order
-    QStringList separateKeys; // settings items read one by one, each by its own key
+    QList<int> sections;               // the root's sections 0 to 6 that exist, in index order
+    QStringList separateKeys;          // settings items read one by one, each by its own key
+    Framework::Item* events = nullptr; // the events section, null without one
 };
 
 // Values read from the unit.
@@ -54,6 +56,9 @@ struct SectionLines
 LoadPlan planLoad(const Framework::Item* topItem);
 // Sets the section's items from the records (users to informations; other indexes do nothing).
 void fill(Framework::Item* topItem, int section, const Records& records);
+// Gives the events table one row per record (one cleared row for none) and writes each
+// record's decoded event into its row, in order.
+void fillEvents(Framework::Item* eventsItem, const QVector<QVector<quint8>>& records);
 // The lines for every changed item of sections 0 to 4, in section order; the outputs'
 // function cells take their current value as stored on the way.
 QList<SectionLines> collectChanges(Framework::Item* topItem);

@@ -32,6 +32,7 @@ struct SimulatedUnit::State
     int restartMs = 200;
     QStringList log;
     int commits = 0;
+    QStringList eventLog;
     Programming programming;
 };
 
@@ -241,6 +242,10 @@ private:
         }
         const QString key = line.left(equals).trimmed();
         const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("status.log_data")) {
+            sendEventLog(value.toInt(), faults);
+            return;
+        }
         if (key == QLatin1String("status.runmode") && value == QLatin1String("0")) {
             reply(ok, faults);
             restart(Mode::Bootloader, faults);
@@ -266,6 +271,47 @@ private:
             }
         }
         reply(ok, faults);
+    }
+
+    void sendEventLog(int count, const Faults& faults)
+    {
+        if (faults.logSilent)
+            return;
+        QStringList lines;
+        {
+            QMutexLocker lock(&state->mutex);
+            lines = state->eventLog.mid(0, qMax(0, count));
+        }
+        if (!lines.isEmpty() && faults.logNonHexPair)
+            lines[0] = lines[0].leftJustified(14, QLatin1Char('0')).replace(12, 2, QStringLiteral("zz"));
+        if (!lines.isEmpty() && faults.logOddDigit)
+            lines[0] += QLatin1Char('7');
+        QByteArray text;
+        for (const QString& line : qAsConst(lines))
+            text += line.toLatin1() + "\r\n";
+        if (faults.logReadError) {
+            reply(text.left(text.size() / 2), faults);
+            hangUp();
+            return;
+        }
+        reply(text + ok, faults);
+    }
+
+    // The line drops: the link's port reads an error. The unit is back at once on a fresh
+    // terminal behind the same link path.
+    void hangUp()
+    {
+        // Called from the notifier's own signal: it may not be deleted at once.
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        notifier = nullptr;
+        ::close(master);
+        ::close(slave);
+        master = slave = -1;
+        received.clear();
+        QString error;
+        if (!open(&error))
+            qWarning("%s", qPrintable(error));
     }
 
     QByteArray readReply(const QString& key, const Faults& faults)
@@ -543,6 +589,18 @@ QList<int> SimulatedUnit::programmedBlockSizes() const
 {
     QMutexLocker lock(&state->mutex);
     return state->programming.blockSizes();
+}
+
+QStringList SimulatedUnit::eventLog() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->eventLog;
+}
+
+void SimulatedUnit::setEventLog(const QStringList& hexLines)
+{
+    QMutexLocker lock(&state->mutex);
+    state->eventLog = hexLines;
 }
 
 QStringList SimulatedUnit::log() const

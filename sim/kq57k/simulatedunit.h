@@ -32,6 +32,11 @@ struct Faults
     bool runModeWithoutOk = false;  // the run-mode read ends after the value line
     bool checkFails = false;        // the bootloader's "check" answers "ERROR: ..."
     bool neverComesBack = false;    // after "run" or "status.runmode=0" the port stays away
+    bool logSilent = false;         // the event-log request is taken and nothing answered
+    bool logReadError = false;      // the unit drops off the line in the middle of its event log
+                                    // (the port reads an error); it comes back on a new terminal
+    bool logNonHexPair = false;     // the first log line's seventh pair (the record's type) is "zz"
+    bool logOddDigit = false;       // the first log line ends with one digit too many
 };
 
 // A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.
@@ -77,6 +82,11 @@ public:
     void setApplicationIdentification(const QByteArray& raw);
     // How long "run" and "status.runmode=0" take the port away.
     void setRestartMs(int ms);
+
+    // The event log, one record a line in hex digits, answered to "status.log_data=<count>"
+    // (at most count lines, then "OK").
+    QStringList eventLog() const;
+    void setEventLog(const QStringList& hexLines);
 
     // How many "config.commit=1" lines the unit took.
     int commits() const;

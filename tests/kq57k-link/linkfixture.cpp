@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <future>
+
 using moduleKQ_57K::Connector;
 using moduleKQ_57K::LinkTiming;
 using moduleKQ_57K::LocalConnector;
@@ -64,6 +66,7 @@ void Recorder::attach(LocalConnector* c)
          SLOT(firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult)));
     wire(SIGNAL(loadedSignal(bool)), SLOT(loadedSignal(bool)));
     wire(SIGNAL(savedSignal(bool)), SLOT(savedSignal(bool)));
+    wire(SIGNAL(eventsLoaded(bool)), SLOT(eventsLoaded(bool)));
 }
 
 QList<Recorder::Event> Recorder::named(const QString& name) const
@@ -202,6 +205,10 @@ void Recorder::savedSignal(bool ok)
 {
     add("savedSignal", {ok});
 }
+void Recorder::eventsLoaded(bool ok)
+{
+    add("eventsLoaded", {ok});
+}
 
 const char* const DescriptionTree::defaultPath = ":/KQ57K.json";
 
@@ -281,11 +288,23 @@ LinkFixture::LinkFixture()
 LinkFixture::~LinkFixture()
 {
     if (link) {
-        QMetaObject::invokeMethod(
-            link, [this] { delete link; }, Qt::BlockingQueuedConnection);
+        // The worker deletes the link and ends its own loop once this thread's post is out: a
+        // wake-up written from here while the worker closes its dispatcher would look unordered
+        // to the thread checker, which cannot see Qt's own locks.
+        auto posted = std::make_shared<std::promise<void>>();
+        std::shared_future<void> out = posted->get_future().share();
+        LocalConnector* ending = link;
         link = nullptr;
+        QMetaObject::invokeMethod(
+            ending,
+            [ending, out] {
+                out.wait();
+                delete ending;
+                QThread::currentThread()->quit();
+            },
+            Qt::QueuedConnection);
+        posted->set_value();
     }
-    worker.quit();
     worker.wait();
     for (auto& unit : units)
         unit->stop();

@@ -78,6 +78,7 @@ public slots:
     void firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult result);
     void loadedSignal(bool ok);
     void savedSignal(bool ok);
+    void eventsLoaded(bool ok);
 
 private:
     void add(const char* name, QVariantList args) { events.append({QString::fromLatin1(name), args}); }

@@ -52,7 +52,7 @@ void TestKq57kConcurrency::loadAndSaveWhileModelsArePainted()
     // Models keep updating on purpose: the link must be safe even then.
     std::vector<std::unique_ptr<Framework::Model>> models;
     std::vector<std::unique_ptr<QTableView>> views;
-    for (int section : {S::Users, S::Inputs, S::Outputs, S::Texts, S::Informations}) {
+    for (int section : {S::Users, S::Inputs, S::Outputs, S::Texts, S::Informations, S::Events}) {
         models.push_back(std::make_unique<Framework::Model>(tree.section(section), true));
         views.push_back(std::make_unique<QTableView>());
         views.back()->setModel(models.back().get());
@@ -78,8 +78,17 @@ void TestKq57kConcurrency::loadAndSaveWhileModelsArePainted()
     for (int round = 1; round <= rounds; ++round) {
         unit.setConfiguration(QStringLiteral("config.user[%1].name").arg(round),
                               QStringLiteral("\"U%1\"").arg(round));
+        // Every load reads the log too: the events table grows and shrinks under its view.
+        const int logLines = round % 2 ? 40 : 3;
+        QStringList log;
+        for (int line = 0; line < logLines; ++line)
+            log += QStringLiteral("A3") + QString::number(line, 16).rightJustified(2, QLatin1Char('0')) +
+                   QStringLiteral("000000040D");
+        unit.setEventLog(log);
         QCOMPARE(ask(fixture.connector(), "load", &tree.top), std::optional<bool>(true));
         QCOMPARE(tree.cell(S::Users, 1, round - 1)->value(), QVariant(QStringLiteral("U%1").arg(round)));
+        QCOMPARE(models.back()->rowCount(), logLines);
+        QCOMPARE(tree.cell(S::Events, 6, logLines - 1)->value(), QVariant(13));
         QCOMPARE(models.front()->data(1, round - 1, Qt::DisplayRole),
                  QVariant(QStringLiteral("U%1").arg(round)));
 
