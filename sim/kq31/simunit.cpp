@@ -97,7 +97,10 @@ QByteArray SimUnit::statusImage() const
     putWord(image, 0x1E, temperature);
     put(image, 0x20, flag(mains), 1);
     image[0x21] = char(batteryPercent);
-    put(image, 0x22, deviceTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1() + ' ', 20);
+    const QByteArray clock = clockValid
+                                 ? deviceTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1()
+                                 : QByteArray("00.00.2000 00:00:00");
+    put(image, 0x22, clock + ' ', 20);
     putLong(image, 0x36, pulses);
     image[0x3A] = char(thermostatState);
     putWord(image, 0x42, divisor);
