@@ -248,7 +248,7 @@ private slots:
                  QStringLiteral("m3"));
         QCOMPARE(find(root.get(), "settings/gbPasswords/lName/leName")->value().toString(),
                  QStringLiteral("CHATA"));
-        QCOMPARE(find(root.get(), "settings/gbCredit/lCreditHH/leCreditHH")->value().toLongLong(),
+        QCOMPARE(find(root.get(), "settings/gbCredit/lCreditPerioda3/leCreditHH")->value().toLongLong(),
                  qint64(30600000));
         QCOMPARE(find(root.get(), "settings/gbGSM/lPINSIM/lePINSIM")->value().toString(), QString());
         QCOMPARE(cell(find(root.get(), "informations"), 1, 15)->value().toString(), QStringLiteral("777"));
@@ -414,15 +414,15 @@ private slots:
         QTest::newRow("name without ASCII base")
             << settings + "gbPasswords/lName/leName" << QVariant("Дача") << QString("name") << QVariant("");
         QTest::newRow("auto SMS noon as double")
-            << settings + "gbAutoSMS/lAutoSMSHH/cbAutoSMSHH" << QVariant(43200000.0) << QString("autoSmsTime")
+            << settings + "gbAutoSMS/lAutoSMS2/cbAutoSMSHH" << QVariant(43200000.0) << QString("autoSmsTime")
             << QVariant(QTime(12, 0));
-        QTest::newRow("auto SMS 23:59") << settings + "gbAutoSMS/lAutoSMSHH/cbAutoSMSHH" << QVariant(86340000)
+        QTest::newRow("auto SMS 23:59") << settings + "gbAutoSMS/lAutoSMS2/cbAutoSMSHH" << QVariant(86340000)
                                         << QString("autoSmsTime") << QVariant(QTime(23, 59));
         QTest::newRow("credit seconds dropped")
-            << settings + "gbCredit/lCreditHH/leCreditHH" << QVariant(qint64(30659999))
+            << settings + "gbCredit/lCreditPerioda3/leCreditHH" << QVariant(qint64(30659999))
             << QString("creditTime") << QVariant(QTime(8, 30));
         QTest::newRow("credit time as double")
-            << settings + "gbCredit/lCreditHH/leCreditHH" << QVariant(30600000.0) << QString("creditTime")
+            << settings + "gbCredit/lCreditPerioda3/leCreditHH" << QVariant(30600000.0) << QString("creditTime")
             << QVariant(QTime(8, 30));
         QTest::newRow("SMS limit low bits") << settings + "gbGSM/lLimitSMS/sbLimitSMS" << QVariant(300)
                                             << QString("smsLimit") << QVariant(44);
@@ -478,9 +478,9 @@ private slots:
         config.autoSmsTime = QTime(12, 0, 30);
         config.creditTime = QTime(8, 30);
         link->dataImported(config, root.get());
-        QCOMPARE(find(root.get(), "settings/gbAutoSMS/lAutoSMSHH/cbAutoSMSHH")->value(),
+        QCOMPARE(find(root.get(), "settings/gbAutoSMS/lAutoSMS2/cbAutoSMSHH")->value(),
                  QVariant(qint64(43200000)));
-        QCOMPARE(find(root.get(), "settings/gbCredit/lCreditHH/leCreditHH")->value(),
+        QCOMPARE(find(root.get(), "settings/gbCredit/lCreditPerioda3/leCreditHH")->value(),
                  QVariant(qint64(30600000)));
     }
 

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace testsupport {
@@ -37,6 +38,27 @@ QString installTestPlugin(const QString& dir, const QString& fileName, const QBy
             qWarning() << "installTestPlugin: cannot write" << behaviourFile << file.errorString();
             return QString();
         }
+    }
+    return target;
+}
+
+QString kq31PluginPath()
+{
+    return buildPath(QStringLiteral("bin/plugins/kq31_0_0_0_035.so"));
+}
+
+QString installKq31Plugin(const QString& dir)
+{
+    if (!QDir().mkpath(dir)) {
+        qWarning() << "installKq31Plugin: cannot create" << dir;
+        return QString();
+    }
+    const QString target = QDir(dir).absoluteFilePath(QFileInfo(kq31PluginPath()).fileName());
+    // Unlinked, never overwritten in place: a loaded library stays mapped.
+    QFile::remove(target);
+    if (!QFile::copy(kq31PluginPath(), target)) {
+        qWarning() << "installKq31Plugin: cannot copy" << kq31PluginPath() << "to" << target;
+        return QString();
     }
     return target;
 }

@@ -20,6 +20,14 @@ QString testPluginPath();
 // Returns the copy's absolute path, or an empty string (with a warning) on failure.
 QString installTestPlugin(const QString& dir, const QString& fileName, const QByteArray& behaviourJson);
 
+// The built KQ-31 plug-in (bin/plugins/kq31_0_0_0_035.so of the build tree). Suites that use
+// it list `kq31` in DEPENDS of morvane_test().
+QString kq31PluginPath();
+
+// Copies the KQ-31 plug-in into `dir` (created when missing) under its own file name, the way
+// installTestPlugin does. Returns the copy's absolute path, or an empty string on failure.
+QString installKq31Plugin(const QString& dir);
+
 // A loaded test plug-in's call log and behaviour, reached through its invokables.
 QStringList callLog(QObject* plugin);
 void clearCallLog(QObject* plugin);

@@ -1,0 +1,353 @@
+#include "configuration.h"
+
+#include "kqconfigimportparser.h"
+#include "model.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSettings>
+
+#include <stdexcept>
+
+namespace moduleKQ_31 {
+
+namespace {
+
+using Framework::Item;
+
+const char* const SettingsGroup = "KQ-31";
+const char* const DefaultPasswordKey = "defaultPassword";
+const char* const FactoryPassword = "8069";
+
+// Writes `value` as the default of the description member at `path`; a description without
+// that member is left as it is.
+bool setDescriptionDefault(QJsonObject& object, const QStringList& path, int depth, const QString& value)
+{
+    const QString& key = path.at(depth);
+    if (!object.value(key).isObject())
+        return false;
+    QJsonObject member = object.value(key).toObject();
+    if (depth + 1 == path.size())
+        member.insert(QStringLiteral("_default_value"), value);
+    else if (!setDescriptionDefault(member, path, depth + 1, value))
+        return false;
+    object.insert(key, member);
+    return true;
+}
+
+// Rows of the information table that are configuration, not live values.
+bool isConfigurationInformation(const QString& name)
+{
+    return name == QLatin1String("ownphonenumber") || name == QLatin1String("imei");
+}
+
+bool anyChanged(const Item* item, bool insideInformations)
+{
+    if (item->flags().testFlag(Item::Silent))
+        return false;
+    if (item->children().isEmpty()) {
+        if (insideInformations && !isConfigurationInformation(item->objectName()))
+            return false;
+        return item->flags().testFlag(Item::Changed);
+    }
+    for (const Item* child : item->children()) {
+        if (anyChanged(child, insideInformations))
+            return true;
+    }
+    return false;
+}
+
+bool parseObject(const QByteArray& json, const char* parseError, QJsonObject* out)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        // The text holds the unit's password and PIN: only the error is logged.
+        qDebug().noquote() << parseError << error.errorString() << error.offset;
+        return false;
+    }
+    if (!document.isObject()) {
+        qDebug() << "Json is not an object!";
+        return false;
+    }
+    if (document.object().isEmpty()) {
+        qDebug() << "Json object is empty!";
+        return false;
+    }
+    *out = document.object();
+    return true;
+}
+
+} // namespace
+
+Configuration::Configuration(bool* ok, QObject* parent, const QString& descriptionPath)
+    : QObject(parent), root(QStringLiteral("topItem"))
+{
+    qRegisterMetaType<Item::State>("Framework::Item::State");
+    const bool success = readDescription(descriptionPath);
+    if (ok)
+        *ok = success;
+    if (success) {
+        if (Item* table = m_usersItem->children().value(0))
+            m_usersModel = new Framework::Model(table, true);
+        m_serviceSmsItem = m_usersItem->children().value(1);
+        m_inputsModel = new Framework::Model(m_inputsItem, true);
+        m_outputsModel = new Framework::Model(m_outputsItem, false);
+        m_thermometerModel = new Framework::Model(m_thermometerItem, true);
+        m_thermostatModel = new Framework::Model(m_thermostatItem, true);
+        m_counterModel = new Framework::Model(m_counterItem, true);
+        m_informationsModel = new Framework::Model(m_informationsItem, true);
+        m_eventsModel = new Framework::Model(m_eventsItem, true);
+    }
+    importData.clear();
+}
+
+Configuration::~Configuration()
+{
+    // The models go before the tree they watch.
+    delete m_outputsModel;
+    delete m_inputsModel;
+    delete m_usersModel;
+    delete m_informationsModel;
+    delete m_eventsModel;
+    delete m_thermometerModel;
+    delete m_thermostatModel;
+    delete m_counterModel;
+}
+
+QString Configuration::defaultPassword()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
+                       QStringLiteral("Morvane"));
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    return settings.value(QLatin1String(DefaultPasswordKey), QLatin1String(FactoryPassword)).toString();
+}
+
+bool Configuration::readDescription(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        qDebug() << "Cannot find configuration file!";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Unable to open json file!";
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote() << "Json parse error!" << error.errorString() << error.offset;
+        return false;
+    }
+    if (!document.isObject()) {
+        qDebug() << "Json is not an object!";
+        return false;
+    }
+    QJsonObject description = document.object();
+    if (description.isEmpty()) {
+        qDebug() << "Json object is empty!";
+        return false;
+    }
+    setDescriptionDefault(description, {"settings", "gbPasswords", "lPassword", "lePassword"}, 0,
+                          defaultPassword());
+
+    const struct
+    {
+        const char* name;
+        Item** item;
+    } sections[] = {
+        {"users", &m_usersItem},           {"inputs", &m_inputsItem},
+        {"outputs", &m_outputsItem},       {"thermometer", &m_thermometerItem},
+        {"thermostat", &m_thermostatItem}, {"counter", &m_counterItem},
+        {"settings", &m_settingsItem},     {"informations", &m_informationsItem},
+        {"events", &m_eventsItem},
+    };
+    for (const auto& section : sections) {
+        const QString name = QLatin1String(section.name);
+        if (!description.contains(name)) {
+            qDebug().noquote() << QStringLiteral("Json does not contain %1 object!").arg(name);
+            return false;
+        }
+        QJsonObject member = description.value(name).toObject();
+        *section.item = new Item(name, &root, member);
+    }
+    return true;
+}
+
+void Configuration::setUpdatesEnabled(bool on)
+{
+    for (Framework::Model* model : {m_usersModel, m_inputsModel, m_outputsModel, m_thermometerModel,
+                                    m_thermostatModel, m_informationsModel}) {
+        if (model)
+            model->setUpdatesEnabled(on);
+    }
+}
+
+void Configuration::setConfigurationSource(ConfigurationSource newSource)
+{
+    source = newSource;
+}
+
+void Configuration::setDynamicConfiguration(const QByteArray& json)
+{
+    dynamicConfiguration = json;
+}
+
+void Configuration::setImportData(const QByteArray& data, const QString& filter)
+{
+    if (data.isEmpty()) {
+        importData.clear();
+        return;
+    }
+    importData = data;
+    importFilter = filter;
+}
+
+void Configuration::load()
+{
+    setUpdatesEnabled(false);
+    if (source != SourceOffline) {
+        emit loadSignal(&root);
+        return;
+    }
+    finishLoad(true);
+}
+
+void Configuration::loaded(bool ok)
+{
+    qDebug() << Q_FUNC_INFO;
+    finishLoad(ok);
+}
+
+void Configuration::finishLoad(bool ok)
+{
+    bool differs = false;
+    if (ok) {
+        applyDynamicConfiguration(&differs);
+        root.reset(0);
+        if (!unwrittenEdits.isEmpty()) {
+            // The unit did not take the last write: its edits stay current and marked.
+            QJsonObject edits;
+            if (parseObject(unwrittenEdits, "Unwritten edits json parse error!", &edits))
+                root.fromJson(edits, false, false);
+        }
+    }
+    // A failed read leaves the tree as it was: nothing merged, nothing marked.
+    unwrittenEdits.clear();
+    setUpdatesEnabled(true);
+    emit configurationLoaded(ok, differs);
+}
+
+bool Configuration::applyDynamicConfiguration(bool* differs)
+{
+    if (dynamicConfiguration.isEmpty()) {
+        qDebug() << "Dynamic configuration is empty";
+        return true;
+    }
+    QJsonObject object;
+    if (!parseObject(dynamicConfiguration, "Dynamic configurations json parse error!", &object))
+        return false;
+    const bool offline = source == SourceOffline;
+    setUpdatesEnabled(false);
+    root.fromJson(object, offline, false);
+    // Live values (signal, clock, counters) change on every read: they are no difference.
+    if (differs)
+        *differs = !offline && configurationChanged();
+    setUpdatesEnabled(true);
+    return true;
+}
+
+bool Configuration::configurationChanged() const
+{
+    for (const Item* section : root.children()) {
+        if (anyChanged(section, section == m_informationsItem))
+            return true;
+    }
+    return false;
+}
+
+void Configuration::saveToDevice()
+{
+    saveFailed = false;
+    if (source == SourceOffline) {
+        emit configurationSaved();
+        return;
+    }
+    emit saveSignal(&root);
+}
+
+void Configuration::saved(bool ok)
+{
+    saveFailed = !ok;
+    if (ok)
+        importData.clear();
+    else
+        unwrittenEdits = root.toJsonString().toUtf8();
+    emit configurationSaved();
+}
+
+bool Configuration::importConfiguration()
+{
+    if (importData.isEmpty()) {
+        qDebug() << "Imported configuration is empty";
+        return true;
+    }
+    const QStringList filters = importFilters();
+    if (!filters.isEmpty() && importFilter == filters.first()) {
+        setUpdatesEnabled(false);
+        KQ31_Config config = importedConfig;
+        try {
+            KQConfigImportParser::parseFile(importData, &config);
+        } catch (const std::exception& error) {
+            const QString text = QString::fromUtf8(error.what());
+            qDebug().noquote() << "Vyjimka v importu dat : " + text;
+            emit importDataError(text);
+            setUpdatesEnabled(true);
+            return false;
+        }
+        importedConfig = config;
+        root.reset(1);
+        emit dataImported(importedConfig, &root);
+        setUpdatesEnabled(true);
+        return true;
+    }
+    QJsonObject object;
+    if (!parseObject(importData, "Imported configurations json parse error!", &object))
+        return false;
+    setUpdatesEnabled(false);
+    root.fromJson(object, false, false);
+    setUpdatesEnabled(true);
+    return true;
+}
+
+QStringList Configuration::importFilters() const
+{
+    return {tr("Soubor KQ-31 Config") + QStringLiteral(" (*.kq3)")};
+}
+
+void Configuration::revert()
+{
+    setUpdatesEnabled(false);
+    root.reset(0);
+    setUpdatesEnabled(true);
+}
+
+void Configuration::retranslate()
+{
+    setUpdatesEnabled(true);
+}
+
+void Configuration::setEditable(bool editable)
+{
+    for (Framework::Model* model : {m_usersModel, m_inputsModel, m_outputsModel, m_thermometerModel,
+                                    m_thermostatModel, m_informationsModel}) {
+        if (model)
+            model->setEditable(editable);
+    }
+}
+
+} // namespace moduleKQ_31

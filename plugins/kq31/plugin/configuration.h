@@ -1,0 +1,114 @@
+#pragma once
+
+#include "deviceinfo.h"
+#include "item.h"
+#include "kq31config.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace Framework {
+class Model;
+}
+
+namespace moduleKQ_31 {
+
+// The KQ-31 parameter tree, built from the embedded description, with one table model per
+// table page. Moves configurations into and out of the tree: device reads and writes
+// (through the link, by signal), the configuration the host stored, and imports. GUI thread.
+class Configuration : public QObject
+{
+    Q_OBJECT
+public:
+    // `ok` receives whether the description was read; only then do the models exist.
+    explicit Configuration(bool* ok, QObject* parent = nullptr,
+                           const QString& descriptionPath = QStringLiteral(":/KQ31.json"));
+    ~Configuration() override;
+
+    // The unit's factory password, a plug-in setting (group "KQ-31"); new configurations get it.
+    static QString defaultPassword();
+
+    Framework::Item* topItem() { return &root; }
+    Framework::Model* usersModel() const { return m_usersModel; }
+    Framework::Model* inputsModel() const { return m_inputsModel; }
+    Framework::Model* outputsModel() const { return m_outputsModel; }
+    Framework::Model* informationsModel() const { return m_informationsModel; }
+    Framework::Model* eventsModel() const { return m_eventsModel; }
+    Framework::Item* usersItem() const { return m_usersItem; }
+    Framework::Item* serviceSmsItem() const { return m_serviceSmsItem; }
+    Framework::Item* inputsItem() const { return m_inputsItem; }
+    Framework::Item* outputsItem() const { return m_outputsItem; }
+    Framework::Item* thermometerItem() const { return m_thermometerItem; }
+    Framework::Item* thermostatItem() const { return m_thermostatItem; }
+    Framework::Item* counterItem() const { return m_counterItem; }
+    Framework::Item* settingsItem() const { return m_settingsItem; }
+    Framework::Item* informationsItem() const { return m_informationsItem; }
+    Framework::Item* eventsItem() const { return m_eventsItem; }
+
+    void setConfigurationSource(ConfigurationSource source);
+    ConfigurationSource configurationSource() const { return source; }
+    void setDynamicConfiguration(const QByteArray& json);
+    void setImportData(const QByteArray& data, const QString& filter);
+    void load();
+    bool applyDynamicConfiguration(bool* differs);
+    void saveToDevice();
+    bool importConfiguration();
+    QStringList importFilters() const;
+    void revert();
+    void retranslate();
+    void setEditable(bool editable);
+    // Whether the last device write failed (its edits were kept in the tree).
+    bool lastSaveFailed() const { return saveFailed; }
+    // Whether the tree differs from the device in real configuration: items that are not
+    // silent and not live values of the information table.
+    bool configurationChanged() const;
+
+signals:
+    void loadSignal(Framework::Item* topItem);
+    void saveSignal(Framework::Item* topItem);
+    void configurationLoaded(bool ok, bool differs);
+    void configurationSaved();
+    void dataImported(moduleKQ_31::KQ31_Config config, Framework::Item* topItem);
+    void importDataError(QString message);
+
+public slots:
+    void loaded(bool ok);
+    void saved(bool ok);
+
+private:
+    bool readDescription(const QString& path);
+    void setUpdatesEnabled(bool on);
+    void finishLoad(bool ok);
+
+    Framework::Model* m_outputsModel = nullptr;
+    Framework::Model* m_inputsModel = nullptr;
+    Framework::Model* m_usersModel = nullptr;
+    Framework::Model* m_informationsModel = nullptr;
+    Framework::Model* m_eventsModel = nullptr;
+    Framework::Model* m_thermometerModel = nullptr;
+    Framework::Model* m_thermostatModel = nullptr;
+    Framework::Model* m_counterModel = nullptr;
+    Framework::Item root;
+    Framework::Item* m_usersItem = nullptr;
+    Framework::Item* m_inputsItem = nullptr;
+    Framework::Item* m_outputsItem = nullptr;
+    Framework::Item* m_thermometerItem = nullptr;
+    Framework::Item* m_thermostatItem = nullptr;
+    Framework::Item* m_counterItem = nullptr;
+    Framework::Item* m_settingsItem = nullptr;
+    Framework::Item* m_informationsItem = nullptr;
+    Framework::Item* m_eventsItem = nullptr;
+    Framework::Item* m_serviceSmsItem = nullptr;
+    QByteArray dynamicConfiguration;
+    QByteArray importData;
+    QString importFilter;
+    ConfigurationSource source = SourceNone;
+    KQ31_Config importedConfig;
+    // The tree's JSON at a failed write; put back over the reload so the edits stay marked.
+    QByteArray unwrittenEdits;
+    bool saveFailed = false;
+};
+
+} // namespace moduleKQ_31

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "device.h"
+#include "kq31status.h"
+#include "objectsconnector.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMessageBox>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QThread;
+
+namespace Framework {
+class Widget;
+}
+
+namespace moduleKQ_31 {
+
+class Configuration;
+class Counter;
+class Informations;
+class Inputs;
+class LocalConnector;
+class Outputs;
+class Settings;
+class Thermometer;
+class Thermostat;
+class Users;
+
+// The KQ-31 plug-in's root object: the host drives the unit through its Module::Device
+// interface. Owns the configuration model, the worker thread and the link; builds the page
+// frame and wires the pages, the model, the link and the host together. GUI thread.
+class KQ_31 : public QObject, public Module::Device
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.quorvalen.morvane.kq31" FILE "kq31.json")
+    Q_INTERFACES(Module::Device)
+public:
+    KQ_31();
+    ~KQ_31() override;
+
+    const DeviceInfo* findConnected() override;
+    QWidget* createWidget() override;
+    void loadStyle(const QString& rootPath) override;
+    void loadConfiguration(const QByteArray& data, bool import, const QString& path) override;
+    void disconnectDevice() override;
+    bool connectDevice(ConfigurationSource source) override;
+    QString version() override;
+    DeviceInfo* deviceInfo() override;
+    void saveConfigurationToDevice() override;
+    void configurationWasNotSaved() override;
+    void languageChanged() override;
+    void showActual() override;
+    void showHistory() override;
+    void showImport() override;
+    bool isRemoteCapable() override;
+    bool requiresPhoneNumber() override;
+    void resetDevice() override;
+    void stopSearch() override;
+    ConfigurationState configurationState() override;
+    QStringList importFilters() override;
+    bool listFirst() override;
+    QSet<QString> languageBlacklist() override;
+    QString deviceType() override;
+    void vorxTalkRecieved(const QByteArray& recieved) override;
+    void vorxBulkFileRecieved(const QByteArray& file) override;
+    void configurationSaveRequest() override;
+
+    // bool → "1"/"0", integers in decimal, double × 1000, text as it is.
+    static QString variantText(const QVariant& value);
+    static bool fileExists(const QString& path);
+
+    // For the tests: the model and the link of this object (null before they exist).
+    Configuration* configurationModel() const { return configuration; }
+    LocalConnector* link() const { return connector; }
+
+public slots:
+    FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath) override;
+    void exportHistory() override;
+    bool uploadFirmware(QString path) override;
+    bool uploadFirmware();
+
+    void deviceFound(DeviceInfo info);
+    void allDevicesFound();
+    void bailOut();
+    void discard();
+    void saveConfiguration();
+    void configurationSaved();
+    void enableHistory();
+    void deviceStatusChanged(moduleKQ_31::KQ31Status status);
+    void firmwareChanged(QString firmware);
+    void inputStatesChanged(QList<IoState> states);
+    void outputStatesChanged(QList<IoState> states);
+    void blockIN2(bool blocked);
+    void setDeviceTime();
+    void typNastaveniCasuChanged(int index);
+    void configurationLoaded(bool ok, bool differs);
+    void sendPasswordDone(bool ok);
+    void changeLanguage();
+    void showServisSMS();
+    void resetCounter();
+    void resetCounterHistory();
+    void showErrorMsg(QString message);
+
+signals:
+    // towards the host
+    void showLoaderSignal(bool show, QString text = QString());
+    void setLoaderTimer(const QTimer* timer);
+    void setLoaderMax(int maximum);
+    void setLoaderValue(int value);
+    void inputStatesSignal(QList<IoState> states);
+    void outputStatesSignal(QList<IoState> states);
+    void connectionStateChangedSignal(ConnectionState state);
+    void requestConfigurationSaveSignal(QString json);
+    void requestConfigurationLoadSignal();
+    void enableHistorySignal(bool enable);
+    void enableImportSignal(bool enable);
+    void enableReload(bool enable);
+    void deviceInfoChanged(DeviceInfo device);
+    void configurationSaveDoneSignal();
+    void close(bool quit, bool force);
+    void historyAvaliable(bool available);
+    // towards the link
+    void getDevicesSignal();
+    void localDeviceSelectedSignal(DeviceInfo device);
+    void connectDeviceSignal();
+    void disconnectDeviceSignal();
+    void requestPing(bool force);
+    void startPingTimer(bool on);
+    void uploadFirmwareSignal(QString path);
+    void setDeviceTime(QDateTime time);
+    void switchLanguage(int language);
+    // inside the object
+    void configurationDiffers();
+    void changeLanguageSignal();
+    void setTimeControl(bool enabled);
+
+private:
+    void createLink();
+    void wireLinkToPages();
+    void connectUpdates();
+    void disconnectUpdates();
+    void fillInformation();
+    void setInformationValue(const QString& row, const QVariant& value);
+    void setStateCells(Framework::Item* top, const QList<IoState>& states);
+    // Runs a message box; false when this object was destroyed while it was up (the host
+    // left meanwhile): the caller then touches nothing of it.
+    bool runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent);
+    void setFrameEnabled(bool enabled);
+
+    // The host's window owns the frame and its pages and may delete them before this object.
+    QPointer<Framework::Widget> pageFrame;
+    QThread* workerThread = nullptr;
+    LocalConnector* connector = nullptr;
+    bool unsaved = false;
+    QMutex statusMutex;
+    bool liveDeviceTime = true;
+    bool passwordCheckPending = true;
+    bool in2Blocked = false;
+    bool clockChecked = false;
+    DeviceInfo deviceRecord;
+    QPointer<Users> usersPage;
+    QPointer<Inputs> inputsPage;
+    QPointer<Outputs> outputsPage;
+    QPointer<Thermometer> thermometerPage;
+    QPointer<Thermostat> thermostatPage;
+    QPointer<Counter> counterPage;
+    QPointer<Settings> settingsPage;
+    QPointer<Informations> informationsPage;
+    Framework::ObjectsConnector objectsConnector;
+    quint8 foundIndex = 0;
+    Configuration* configuration = nullptr;
+    QList<DeviceInfo> foundDevices;
+    bool searchRunning = false;
+    QTimer searchTimer;
+    int searchWait;
+    bool historyWarned = false;
+    ConfigurationSource source = SourceNone;
+    bool online = false;
+    bool extendedView = false;
+
+    bool linkWiredToPages = false;
+    bool bailOutShowing = false;
+    QList<QPointer<QMessageBox>> openBoxes;
+};
+
+} // namespace moduleKQ_31

@@ -1,0 +1,515 @@
+#include "counter.h"
+#include "informations.h"
+#include "inputs.h"
+#include "modalanswerer.h"
+#include "outputs.h"
+#include "pluginfixture.h"
+#include "testenvironment.h"
+#include "testplugins.h"
+#include "widget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kq31plugintest;
+using kq31sim::Fault;
+using moduleKQ_31::Configuration;
+using testsupport::ModalAnswerer;
+
+namespace {
+
+QSettings userSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
+                     QStringLiteral("Morvane"));
+}
+
+// A stored configuration JSON with one value replaced.
+QByteArray withValue(const QByteArray& json, const QStringList& path, const QJsonValue& value)
+{
+    std::function<QJsonObject(QJsonObject, int)> set = [&](QJsonObject object, int depth) {
+        if (depth == path.size()) {
+            object.insert(QStringLiteral("_value"), value);
+            return object;
+        }
+        object.insert(path.at(depth), set(object.value(path.at(depth)).toObject(), depth + 1));
+        return object;
+    };
+    return QJsonDocument(set(QJsonDocument::fromJson(json).object(), 0)).toJson(QJsonDocument::Compact);
+}
+
+QStringList boxes(const ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& record : answerer.records())
+        out << record.title + QLatin1Char('|') + record.text;
+    return out;
+}
+
+// A configuration file of the unit: its image as hexadecimal digits.
+QByteArray kq3File(QByteArray image)
+{
+    image.append(QByteArray(1024 - image.size(), '\0'));
+    return image.toHex().toUpper();
+}
+
+} // namespace
+
+class tst_Kq31Plugin : public QObject
+{
+    Q_OBJECT
+
+    kq31sim::SimUnit* unit = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("MORVANE_KQ31SIM_UNITS", "2");
+        kq31testbus::install();
+        unit = kq31TestUnit(0);
+        QVERIFY(unit);
+        moduleKQ_31::PluginTiming timing;
+        timing.firstSearchWaitMs = 3000;
+        timing.laterSearchWaitMs = 300;
+        moduleKQ_31::PluginTiming::set(timing);
+    }
+
+    void init()
+    {
+        for (int i = 0; i < 2; ++i) {
+            kq31TestUnit(i)->resetToDefaults();
+            kq31TestUnit(i)->clearFaults();
+            kq31TestUnit(i)->configFrames.clear();
+        }
+        userSettings().remove(QStringLiteral("KQ-31"));
+    }
+
+    void constantAnswers()
+    {
+        KQ_31 plugin;
+        QCOMPARE(plugin.deviceType(), QStringLiteral("KQ-31"));
+        QCOMPARE(plugin.deviceInfo()->type, QStringLiteral("KQ-31"));
+        QCOMPARE(plugin.version(), QStringLiteral("0.0.0.035"));
+        QCOMPARE(plugin.languageBlacklist(), QSet<QString>{QStringLiteral("ru")});
+        QVERIFY(!plugin.isRemoteCapable());
+        QVERIFY(!plugin.listFirst());
+        QVERIFY(plugin.requiresPhoneNumber());
+        QVERIFY(plugin.importFilters().isEmpty()); // no model before the widget
+        const VorxParameters& vorx = plugin.deviceInfo()->vorx;
+        QCOMPARE(vorx.port, 0);
+        QCOMPARE(vorx.enc, 1);
+        QVERIFY(vorx.ms);
+        QVERIFY(!vorx.sessionHack);
+        QCOMPARE(KQ_31::variantText(true), QStringLiteral("1"));
+        QCOMPARE(KQ_31::variantText(qint64(86340000)), QStringLiteral("86340000"));
+        QCOMPARE(KQ_31::variantText(1.5), QStringLiteral("1500"));
+        QCOMPARE(KQ_31::variantText(QVariant(QDate(2024, 1, 1))), QString());
+    }
+
+    // The built library as the host meets it.
+    void pluginLibrary()
+    {
+        QPluginLoader loader(testsupport::kq31PluginPath());
+        const QJsonObject meta = loader.metaData();
+        QCOMPARE(meta.value(QStringLiteral("IID")).toString(), QStringLiteral("org.quorvalen.morvane.kq31"));
+        QCOMPARE(meta.value(QStringLiteral("className")).toString(), QStringLiteral("KQ_31"));
+        QObject* first = loader.instance();
+        QVERIFY2(first, qPrintable(loader.errorString()));
+        QCOMPARE(loader.instance(), first);
+        auto* device = qobject_cast<Module::Device*>(first);
+        QVERIFY(device);
+        QCOMPARE(device->deviceType(), QStringLiteral("KQ-31"));
+        QVERIFY(loader.unload());
+    }
+
+    void extendedSetting_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: no key
+        QTest::addColumn<bool>("extended");
+        QTest::newRow("no key: basic view") << QVariant() << false;
+        QTest::newRow("extended") << QVariant(true) << true;
+    }
+
+    void extendedSetting()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, extended);
+        if (stored.isValid())
+            userSettings().setValue(QStringLiteral("KQ-31/extended"), stored);
+        {
+            Session s;
+            s.frame = s.plugin->createWidget();
+            QVERIFY(s.frame);
+            QCOMPARE(s.frame->findChild<moduleKQ_31::Inputs*>()->isExtended(), extended);
+            QCOMPARE(s.frame->findChild<moduleKQ_31::Outputs*>()->isExtended(), extended);
+        }
+        QSettings settings = userSettings();
+        QVERIFY(settings.contains(QStringLiteral("KQ-31/extended")));
+        QCOMPARE(settings.value(QStringLiteral("KQ-31/extended")).toBool(), extended);
+    }
+
+    void styleSheetIsUtf8()
+    {
+        QTemporaryDir root;
+        QDir(root.path()).mkpath(QStringLiteral("styles"));
+        QFile file(root.filePath(QStringLiteral("styles/KQ_57_Style.qss")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString sheet = QStringLiteral("QLabel { qproperty-text: \"Žluťoučký kůň\"; }");
+        file.write(sheet.toUtf8());
+        file.close();
+        Session s;
+        s.frame = s.plugin->createWidget();
+        s.plugin->loadStyle(root.path() + QLatin1Char('/'));
+        QCOMPARE(s.frame->styleSheet(), sheet);
+        // A missing file leaves the sheet as it was.
+        s.plugin->loadStyle(root.path() + QStringLiteral("/missing/"));
+        QCOMPARE(s.frame->styleSheet(), sheet);
+    }
+
+    void tabsInOrder()
+    {
+        Session s;
+        s.frame = s.plugin->createWidget();
+        QVERIFY(s.frame);
+        QCOMPARE(s.frame->objectName(), QStringLiteral("Widget"));
+        auto* tabs = s.frame->findChild<QTabWidget*>();
+        QVERIFY(tabs);
+        QStringList titles;
+        QStringList pages;
+        for (int i = 0; i < tabs->count(); ++i) {
+            titles << tabs->tabText(i);
+            pages << QString::fromLatin1(tabs->widget(i)->metaObject()->className());
+        }
+        QCOMPARE(pages,
+                 (QStringList{"moduleKQ_31::Users", "moduleKQ_31::Inputs", "moduleKQ_31::Outputs",
+                              "moduleKQ_31::Thermometer", "moduleKQ_31::Thermostat", "moduleKQ_31::Counter",
+                              "moduleKQ_31::Settings", "moduleKQ_31::Informations"}));
+        QCOMPARE(titles.at(3), QStringLiteral("Teploměr"));
+        QCOMPARE(titles.at(6), QStringLiteral("Nastavení"));
+        QVERIFY(tabs->tabToolTip(6).contains(
+            QStringLiteral("Nastavení rozšířených možností zařízení a SIM karty")));
+        QCOMPARE(s.plugin->importFilters(), QStringList{QStringLiteral("Soubor KQ-31 Config (*.kq3)")});
+    }
+
+    void defaultPasswordIsASetting_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("factory") << QString() << "8069";
+        QTest::newRow("setting") << "4321"
+                                 << "4321";
+    }
+
+    void defaultPasswordIsASetting()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        if (!stored.isEmpty())
+            userSettings().setValue(QStringLiteral("KQ-31/defaultPassword"), stored);
+        bool ok = false;
+        Configuration model(&ok);
+        QVERIFY(ok);
+        const Item* password =
+            find(model.topItem(), QStringLiteral("settings/gbPasswords/lPassword/lePassword"));
+        QCOMPARE(password->defaultValue().toString(), expected);
+        QCOMPARE(password->value().toString(), expected);
+    }
+
+    void brokenDescription()
+    {
+        QTemporaryDir dir;
+        QFile real(QStringLiteral(":/KQ31.json"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        QJsonObject description = QJsonDocument::fromJson(real.readAll()).object();
+        description.remove(QStringLiteral("events"));
+        const QString path = dir.filePath(QStringLiteral("broken.json"));
+        QFile broken(path);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QJsonDocument(description).toJson());
+        broken.close();
+        QTest::ignoreMessage(QtDebugMsg, "Json does not contain events object!");
+        bool ok = true;
+        Configuration model(&ok, nullptr, path);
+        QVERIFY(!ok);
+        QVERIFY(!model.usersModel());
+    }
+
+    // Two units: one each call, then the end; a new search waits only the later wait.
+    void search()
+    {
+        KQ_31 plugin;
+        QStringList serials;
+        for (int i = 0; i < 2; ++i) {
+            const DeviceInfo* found = plugin.findConnected();
+            QVERIFY(found);
+            serials << found->serialNumber;
+        }
+        QCOMPARE(serials.size(), 2);
+        QVERIFY(serials.at(0) != serials.at(1));
+        QVERIFY(!plugin.findConnected());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(plugin.findConnected()); // a new search
+        plugin.stopSearch();
+        while (plugin.findConnected()) {
+        }
+        QVERIFY(clock.elapsed() < 3000);
+    }
+
+    void offlineSession()
+    {
+        Session s;
+        QVERIFY(s.start(SourceOffline));
+        QVERIFY(!s.plugin->link());
+        Item* values = find(s.root(), QStringLiteral("informations/values"));
+        QCOMPARE(find(values, QStringLiteral("serial"))->value().toString(), QStringLiteral("S-OFF"));
+        QCOMPARE(find(values, QStringLiteral("registerKey"))->value().toString(), QStringLiteral("RK1"));
+        QCOMPARE(find(values, QStringLiteral("ownphonenumber"))->value().toString(),
+                 QStringLiteral("+420777"));
+
+        QVERIFY(s.load(QByteArray()));
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState(NotStored));
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ-31")); // the default
+        s.item(NamePath)->setCurrentValue(QStringLiteral("Chata"));
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState(Changed));
+
+        QSignalSpy reload(s.plugin.get(), SIGNAL(requestConfigurationLoadSignal()));
+        QSignalSpy done(s.plugin.get(), SIGNAL(configurationSaveDoneSignal()));
+        const QByteArray json = s.save();
+        QVERIFY(json.contains("Chata"));
+        QCOMPARE(reload.size(), 1);
+        QCOMPARE(done.size(), 1);
+        QVERIFY(s.load(json));
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("Chata"));
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+    }
+
+    // What the unit holds shows; only a real difference from the stored configuration warns.
+    void localLoad_data()
+    {
+        QTest::addColumn<QString>("stored"); // "", "same", "other"
+        QTest::addColumn<QStringList>("expectedBoxes");
+        QTest::addColumn<int>("state");
+        QTest::newRow("nothing stored") << "" << QStringList() << int(NotStored);
+        QTest::newRow("stored as the unit holds it") << "same" << QStringList() << 0;
+        QTest::newRow("stored name differs")
+            << "other" << QStringList{"Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}
+            << 0;
+    }
+
+    void localLoad()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, expectedBoxes);
+        QFETCH(int, state);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ31"));
+        QByteArray json = s.root()->toJsonString().toUtf8();
+        if (stored == QLatin1String("other"))
+            json = withValue(json, NamePath.split(QLatin1Char('/')), QStringLiteral("Jinde"));
+        if (stored.isEmpty())
+            json.clear();
+        // Live values move between the two reads.
+        unit->signalPercent = 40;
+        unit->pulses = 7777;
+
+        ModalAnswerer answerer;
+        for (int i = 0; i < expectedBoxes.size(); ++i)
+            answerer.press(QMessageBox::Ok);
+        QSignalSpy history(s.plugin.get(), SIGNAL(enableHistorySignal(bool)));
+        QVERIFY(s.load(json));
+        QVERIFY(answerer.waitForRecords(expectedBoxes.size(), 2000));
+        QTest::qWait(50);
+        QCOMPARE(boxes(answerer), expectedBoxes);
+        QCOMPARE(history.size(), expectedBoxes.size());
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ31")); // the unit's, always
+        QCOMPARE(int(s.plugin->configurationState()), state);
+    }
+
+    void saveWritesTheUnit()
+    {
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        // The unit keeps names in capitals.
+        s.item(NamePath)->setCurrentValue(QStringLiteral("CHATA"));
+        QSignalSpy reload(s.plugin.get(), SIGNAL(requestConfigurationLoadSignal()));
+        const QByteArray json = s.save();
+        QVERIFY(json.contains("CHATA"));
+        QCOMPARE(unit->configFrames.size(), 5);
+        QVERIFY2(unit->configMemory().startsWith("CHATA"), unit->configMemory().left(24).toHex().constData());
+        QCOMPARE(reload.size(), 1);
+        // The host answers the reload with what it stored.
+        QVERIFY(s.load(json));
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("CHATA"));
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+    }
+
+    // The unit refuses the write: the user is told, the edit stays marked after the reload.
+    void failedWriteKeepsTheEdit()
+    {
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        s.item(NamePath)->setCurrentValue(QStringLiteral("Chata"));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QSignalSpy reload(s.plugin.get(), SIGNAL(requestConfigurationLoadSignal()));
+        const QByteArray json = s.save();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(boxes(answerer), QStringList{"Chyba|Zápis konfigurace do zařízení selhal!"});
+        QCOMPARE(reload.size(), 1);
+        unit->clearFaults();
+        QVERIFY(s.load(json));
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("Chata"));
+        QVERIFY(s.item(NamePath)->flags().testFlag(Item::Changed));
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState(Changed));
+    }
+
+    // A read that fails keeps the tree; each failure shows one box.
+    void failedRead_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("configuration image")
+            << kq31sim::Command::Config << "Chyba|Čtení konfigurace ze zařízení selhalo!";
+        QTest::newRow("unit lost") << kq31sim::Command::Status << "Chyba|Chyba komunikace se zařízením!";
+    }
+
+    void failedRead()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, box);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        s.item(NamePath)->setCurrentValue(QStringLiteral("Chata"));
+        unit->setFault(command, Fault::Silence);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(s.load(QByteArray("{}")));
+        QVERIFY(answerer.waitForRecords(1));
+        QTest::qWait(100);
+        QCOMPARE(boxes(answerer), QStringList{box});
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("Chata"));
+        QVERIFY(s.item(NamePath)->flags().testFlag(Item::Changed));
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("kq3Filter");
+        QTest::addColumn<QString>("name");     // afterwards
+        QTest::addColumn<QString>("password"); // afterwards
+        QTest::addColumn<int>("errorBoxes");
+        QByteArray image(500, '0');
+        image.replace(0, 20, QByteArray("Sklep").leftJustified(20, '\0'));
+        image.replace(0x14, 4, "5555");
+        QTest::newRow("configuration file") << kq3File(image) << true << "Sklep"
+                                            << "5555" << 0;
+        QTest::newRow("configuration file unreadable") << QByteArray("XYZ") << true << "Chata"
+                                                       << "1234" << 1;
+        QTest::newRow("database: names what it holds")
+            << withValue("{}", NamePath.split(QLatin1Char('/')), QStringLiteral("Pudy")) << false << "Pudy"
+            << "1234" << 0;
+        QTest::newRow("configuration file through the database filter") << kq3File(image) << false << "Chata"
+                                                                        << "1234" << 0;
+    }
+
+    void import()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, kq3Filter);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, errorBoxes);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        s.item(NamePath)->setCurrentValue(QStringLiteral("Chata"));
+        ModalAnswerer answerer;
+        for (int i = 0; i < errorBoxes; ++i)
+            answerer.press(QMessageBox::Ok);
+        s.plugin->loadConfiguration(data, true, kq3Filter ? s.plugin->importFilters().first() : QString());
+        s.plugin->showImport();
+        const QString passwordPath = QStringLiteral("settings/gbPasswords/lPassword/lePassword");
+        QVERIFY(QTest::qWaitFor([&] { return s.item(NamePath)->value().toString() == name; }, 5000));
+        QTRY_COMPARE(s.item(passwordPath)->value().toString(), password);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().size(), errorBoxes);
+        if (errorBoxes)
+            QCOMPARE(answerer.records().at(0).title, QStringLiteral("Chyba"));
+    }
+
+    // The host leaves while the worker waits for the load's fill pass.
+    void leavingDuringLoad()
+    {
+        Watchdog watchdog(30);
+        Session s;
+        QVERIFY(s.start());
+        s.plugin->loadConfiguration(QByteArray(), false, QString());
+        QVERIFY(waitForWorkerPass(s.plugin->link()));
+        delete s.frame;
+        s.frame = nullptr;
+        s.plugin.reset();
+        QVERIFY(kq31TestBus()->openHandleCount() == 0);
+    }
+
+    // Save, then the host's reload, then the host leaves before the reload returns.
+    void leavingAfterSaveAndReload()
+    {
+        Watchdog watchdog(30);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        s.item(NamePath)->setCurrentValue(QStringLiteral("Chata"));
+        KQ_31* plugin = s.plugin.get();
+        QByteArray stored;
+        connect(plugin, &KQ_31::requestConfigurationSaveSignal, this,
+                [&](const QString& json) { stored = json.toUtf8(); });
+        connect(plugin, &KQ_31::requestConfigurationLoadSignal, this,
+                [&] { plugin->loadConfiguration(stored, false, QString()); });
+        QSignalSpy done(plugin, SIGNAL(configurationSaveDoneSignal()));
+        plugin->configurationSaveRequest();
+        plugin->saveConfigurationToDevice();
+        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 10000));
+        QVERIFY(waitForWorkerPass(plugin->link()));
+        delete s.frame;
+        s.frame = nullptr;
+        s.plugin.reset();
+        QCOMPARE(unit->configFrames.size(), 5);
+    }
+
+    // The link's error box is up when the host leaves: the box goes with the object.
+    void leavingWhileTheErrorBoxIsUp()
+    {
+        Watchdog watchdog(30);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        ModalAnswerer answerer;
+        answerer.run([&](QWidget*) {
+            delete s.frame;
+            s.frame = nullptr;
+            s.plugin.reset();
+        });
+        kq31TestBus()->setStatusFails(*unit, true);
+        QVERIFY(QTest::qWaitFor([&] { return !s.plugin; }, 10000));
+        kq31TestBus()->setStatusFails(*unit, false);
+        QCOMPARE(boxes(answerer), QStringList{"Chyba|Chyba komunikace se zařízením!"});
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+MORVANE_TEST_MAIN(tst_Kq31Plugin)
+#include "tst_kq31plugin.moc"
