@@ -75,7 +75,9 @@ KQ_31::KQ_31() : searchWait(PluginTiming::current().firstSearchWaitMs)
 KQ_31::~KQ_31()
 {
     qDebug() << "Destroying KQ_31";
-    {
+    // Qt deletes a plug-in instance still loaded at process exit, after the application object:
+    // the settings are gone by then.
+    if (QCoreApplication::instance()) {
         std::unique_ptr<QSettings> settings(userSettings());
         settings->beginGroup(QStringLiteral("KQ-31"));
         settings->setValue(QStringLiteral("extended"), extendedView);
@@ -367,9 +369,11 @@ const DeviceInfo* KQ_31::findConnected()
         registerLinkMetaTypes();
         registerContractMetaTypes();
         createLink();
-        connect(this, &KQ_31::getDevicesSignal, connector, &LocalConnector::getSerialDevices);
-        connect(connector, &LocalConnector::allDevicesFound, this, &KQ_31::allDevicesFound);
     }
+    // Also when a connect created the link.
+    connect(this, &KQ_31::getDevicesSignal, connector, &LocalConnector::getSerialDevices,
+            Qt::UniqueConnection);
+    connect(connector, &LocalConnector::allDevicesFound, this, &KQ_31::allDevicesFound, Qt::UniqueConnection);
     if (!searchRunning) {
         searchRunning = true;
         foundIndex = 0;
