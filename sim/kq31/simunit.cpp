@@ -23,6 +23,14 @@ void putLong(QByteArray& image, int offset, quint32 value)
         image[offset + i] = char((value >> (24 - 8 * i)) & 0xFF);
 }
 
+quint32 longAt(const QByteArray& image, int offset)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(image.at(offset + i));
+    return value;
+}
+
 QByteArray flag(bool on)
 {
     return on ? "1" : "0";
@@ -218,6 +226,18 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
         put(memory, 0, pendingBlocks, 500);
         nextBlock = 0;
         pendingBlocks.clear();
+        // The unit carries out the reset requests of a written image and clears them.
+        if (memory.at(0x15C) == '1') {
+            pulses = longAt(memory, 0x158);
+            const quint16 perUnit = quint16((quint8(memory.at(0x161)) << 8) | quint8(memory.at(0x162)));
+            if (perUnit)
+                divisor = perUnit;
+            memory[0x15C] = '0';
+        }
+        if (memory.at(0x15D) == '1') {
+            history.fill('\0');
+            memory[0x15D] = '0';
+        }
     }
     return ack("OK");
 }
