@@ -110,28 +110,58 @@ private slots:
 
     // ---- live status ----
 
+    void pollReachesItemsAndIndicators_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("locked"); // the other function's switch, disabled meanwhile
+        QTest::newRow("thermometer holds IN2") << 0x152 << "cbActCounter";
+        QTest::newRow("counter holds IN2") << 0x163 << "cbActFun";
+    }
+
     void pollReachesItemsAndIndicators()
     {
+        QFETCH(int, flag);
+        QFETCH(QString, locked);
         unit->input2 = true;
         unit->relay1 = true;
-        unit->setConfigBytes(0x152, "1"); // thermometer on: IN2 is taken
+        unit->setConfigBytes(flag, "1");
         Session s;
         QVERIFY(s.start());
         QSignalSpy inputs(s.plugin.get(), SIGNAL(inputStatesSignal(QList<IoState>)));
         QSignalSpy outputs(s.plugin.get(), SIGNAL(outputStatesSignal(QList<IoState>)));
         QVERIFY(s.load(QByteArray()));
+        unit->input2 = false;
+        unit->relay1 = false;
         QTRY_COMPARE(s.item(Values + "/operator")->value().toString(), QStringLiteral("SIM-NET"));
         // The cell shows the input as it is, the host's indicator says IN2 belongs elsewhere.
         QTRY_VERIFY(states(inputs) == (QList<IoState>{IoStateInactive, IoStateUnknown}));
-        QTRY_VERIFY(states(outputs) == (QList<IoState>{IoStateActive, IoStateInactive}));
+        QTRY_VERIFY(states(outputs) == (QList<IoState>{IoStateInactive, IoStateInactive}));
+        QVERIFY(!s.frame->findChild<QWidget*>(locked)->isEnabled());
+        QVERIFY(!(s.root()->flags() & Item::Changed)); // live values are no edits
+    }
+
+    void stateCells()
+    {
+        unit->input2 = true;
+        unit->relay1 = true;
+        Session s;
+        QVERIFY(s.start());
+        QSignalSpy inputs(s.plugin.get(), SIGNAL(inputStatesSignal(QList<IoState>)));
+        QVERIFY(s.load(QByteArray()));
+        QTRY_VERIFY(states(inputs) == (QList<IoState>{IoStateInactive, IoStateActive}));
         Item* in2 = find(s.root(), "inputs/states")->children().value(1);
         QCOMPARE(in2->value().toString(), QStringLiteral("Aktivní"));
         QCOMPARE(in2->textColor(), QColor(Qt::red));
-        QCOMPARE(find(s.root(), "outputs/states")->children().value(0)->value().toString(),
-                 QStringLiteral("Zapnuto"));
-        QVERIFY(!(s.root()->flags() & Item::Changed)); // live values are no edits
+        Item* rel1 = find(s.root(), "outputs/states")->children().value(0);
+        QCOMPARE(rel1->value().toString(), QStringLiteral("Zapnuto"));
+        QCOMPARE(find(s.root(), "outputs/states")->children().value(1)->value().toString(),
+                 QStringLiteral("Vypnuto"));
         unit->input2 = false;
         unit->relay1 = false;
+        // Leaving the live view blanks the cells until the next status.
+        s.plugin->disconnectDevice();
+        QCOMPARE(in2->value().toString(), QString());
+        QCOMPARE(rel1->value().toString(), QString());
     }
 
     void statusTexts_data()
