@@ -62,6 +62,28 @@ ModalAnswerer::Answer typeCode(const QString& code)
     };
 }
 
+// Every diagnostic line written while it lives, passed on to the test's own output.
+class LogCapture
+{
+public:
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        lines() << text;
+        if (previous)
+            previous(type, context, text);
+    }
+    static inline QtMessageHandler previous = nullptr;
+};
+
 bool wrongCodeShown(QDialog* dialog)
 {
     QWidget* line = dialog->findChild<QWidget*>(QStringLiteral("label_2"));
@@ -312,12 +334,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("codes"); // one per dialog; "-" cancels
         QTest::addColumn<bool>("unlocked");
-        QTest::newRow("right code") << QStringList{"AbCd"} << true;
-        QTest::newRow("other letter case, then right") << QStringList{"abcd", "AbCd"} << true;
+        QTest::newRow("right code") << QStringList{"Pq7x"} << true;
+        QTest::newRow("other letter case, then right") << QStringList{"pQ7X", "Pq7x"} << true;
         QTest::newRow("cancel") << QStringList{"-"} << false;
         QStringList eleven;
         for (int i = 0; i < 11; ++i)
-            eleven << QStringLiteral("0000");
+            eleven << QStringLiteral("Zz9y");
         QTest::newRow("eleven wrong codes") << eleven << false;
     }
 
@@ -327,7 +349,7 @@ private slots:
         QFETCH(bool, unlocked);
         if (unlocked && !AuthorisationDialog(false).findChild<QLineEdit*>(QStringLiteral("pcEdit")))
             QSKIP("the password dialog's form has no code field yet");
-        unit->setConfigBytes(0x014, "AbCd");
+        unit->setConfigBytes(0x014, "Pq7x");
         unit->setPasswordAtStart(true);
         unit->setClockOffsetSecs(-3600); // asked for only once the password is through
         Session s;
@@ -347,7 +369,17 @@ private slots:
         }
         if (unlocked)
             answerer.press(QMessageBox::No);
-        QVERIFY(s.load(QByteArray()));
+        LogCapture::lines().clear();
+        {
+            LogCapture capture;
+            QVERIFY(s.load(QByteArray()));
+        }
+        // Neither the unit's password nor a typed code reaches the log; the outcome does.
+        QVERIFY(LogCapture::lines().contains(unlocked ? "Platny kod" : "Neplatny kod - exit1"));
+        for (const QString& secret : codes + QStringList{"Pq7x"}) {
+            if (secret != QLatin1String("-"))
+                QVERIFY2(LogCapture::lines().filter(secret).isEmpty(), qPrintable(secret));
+        }
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(answerer.records().size(), codes.size() + (unlocked ? 1 : 0));
         if (AuthorisationDialog(false).findChild<QWidget*>(QStringLiteral("label_2"))) {
