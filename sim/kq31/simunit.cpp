@@ -23,6 +23,14 @@ void putLong(QByteArray& image, int offset, quint32 value)
         image[offset + i] = char((value >> (24 - 8 * i)) & 0xFF);
 }
 
+quint32 longAt(const QByteArray& image, int offset)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(image.at(offset + i));
+    return value;
+}
+
 QByteArray flag(bool on)
 {
     return on ? "1" : "0";
@@ -97,7 +105,10 @@ QByteArray SimUnit::statusImage() const
     putWord(image, 0x1E, temperature);
     put(image, 0x20, flag(mains), 1);
     image[0x21] = char(batteryPercent);
-    put(image, 0x22, deviceTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1() + ' ', 20);
+    const QByteArray clock = clockValid
+                                 ? deviceTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1()
+                                 : QByteArray("00.00.2000 00:00:00");
+    put(image, 0x22, clock + ' ', 20);
     putLong(image, 0x36, pulses);
     image[0x3A] = char(thermostatState);
     putWord(image, 0x42, divisor);
@@ -215,6 +226,18 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
         put(memory, 0, pendingBlocks, 500);
         nextBlock = 0;
         pendingBlocks.clear();
+        // The unit carries out the reset requests of a written image and clears them.
+        if (memory.at(0x15C) == '1') {
+            pulses = longAt(memory, 0x158);
+            const quint16 perUnit = quint16((quint8(memory.at(0x161)) << 8) | quint8(memory.at(0x162)));
+            if (perUnit)
+                divisor = perUnit;
+            memory[0x15C] = '0';
+        }
+        if (memory.at(0x15D) == '1') {
+            history.fill('\0');
+            memory[0x15D] = '0';
+        }
     }
     return ack("OK");
 }

@@ -86,6 +86,8 @@ public:
     // Device clock: the computer's clock plus an offset.
     void setClockOffsetSecs(qint64 seconds) { clockOffset = seconds; }
     QDateTime deviceTime() const;
+    // A unit whose clock was never set reports day and month 0.
+    bool clockValid = true;
 
     void setCounterHistory(int index, quint32 count, quint16 divisor, int day, int month, int yearSince2000);
     void setSerialNumber(const QString& serial) { serialNumber = serial; }
@@ -100,6 +102,8 @@ public:
     bool relay1 = false;
     bool relay2 = false;
     quint16 temperature = 0x1505;
+    // The temperature the unit reports when no sensor is attached.
+    static constexpr quint16 NoSensor = 0xFFFF;
     quint32 pulses = 5000;
     quint16 divisor = 400;
     qint8 signalPercent = 80;

@@ -585,8 +585,9 @@ void KQ_31::disconnectUpdates()
     const QList<IoState> unknown{IoStateUnknown, IoStateUnknown};
     outputStatesChanged(unknown);
     inputStatesChanged(unknown);
+    // The own phone number is configuration the user may edit, not live state: it stays.
     for (const char* row : {"voltage", "rssi", "operator", "lastCredit", "smsSent", "cpuTemp", "systemTime",
-                            "tempStatus", "impulsCounter", "ownphonenumber"})
+                            "tempStatus", "impulsCounter"})
         setInformationValue(QLatin1String(row), QString());
 }
 
@@ -644,6 +645,8 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
     emit showLoaderSignal(false, QString());
     if (settingsPage)
         settingsPage->setControls();
+    if (ok && source == SourceLocal && !runStartChecks())
+        return;
     if (!ok) {
         // The tree keeps what it showed. A lost unit has been reported by bailOut already.
         if (online && !runBox(QMessageBox::Critical, tr("Chyba"),
@@ -842,30 +845,20 @@ void KQ_31::outputStatesChanged(QList<IoState> states)
         setStateCells(configuration->outputsItem(), states);
 }
 
-void KQ_31::deviceStatusChanged(moduleKQ_31::KQ31Status) {}
-
-void KQ_31::firmwareChanged(QString) {}
-
 void KQ_31::blockIN2(bool blocked)
 {
-    in2Blocked = blocked;
+    // A load announces both functions, the thermometer first: the counter's "off" must not
+    // free IN2 while the thermometer holds it.
+    if (sender() && sender() == counterPage.data())
+        counterHoldsIn2 = blocked;
+    else
+        thermometerHoldsIn2 = blocked;
+    in2Blocked = thermometerHoldsIn2 || counterHoldsIn2;
 }
-
-void KQ_31::setDeviceTime() {}
-
-void KQ_31::typNastaveniCasuChanged(int) {}
-
-void KQ_31::sendPasswordDone(bool) {}
 
 void KQ_31::changeLanguage() {}
 
 void KQ_31::languageChanged() {}
-
-void KQ_31::showServisSMS() {}
-
-void KQ_31::resetCounter() {}
-
-void KQ_31::resetCounterHistory() {}
 
 void KQ_31::exportHistory() {}
 

@@ -151,6 +151,11 @@ private:
     // left meanwhile): the caller then touches nothing of it.
     bool runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent);
     void setFrameEnabled(bool enabled);
+    // The start password and the clock check of a loaded local session; false when the
+    // session ended (wrong code or cancel) or this object went meanwhile.
+    bool runStartChecks();
+    // A question with Yes and No and no default; false when this object went while it was up.
+    bool askYesNo(const QString& title, const QString& text, QWidget* parent, bool& yes);
 
     // The host's window owns the frame and its pages and may delete them before this object.
     QPointer<Framework::Widget> pageFrame;
@@ -161,6 +166,8 @@ private:
     bool liveDeviceTime = true;
     bool passwordCheckPending = true;
     bool in2Blocked = false;
+    bool thermometerHoldsIn2 = false;
+    bool counterHoldsIn2 = false;
     bool clockChecked = false;
     DeviceInfo deviceRecord;
     QPointer<Users> usersPage;
