@@ -1694,7 +1694,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Counter</name>
     <message>
-        <location filename="../../plugins/kq31/pages/counter.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/counter.cpp" line="+53"/>
         <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit elektroměr, vodoměr, plynoměr apod. s impulzním výstupem viz obrázek</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1735,15 +1735,16 @@ po výpadku napájení.</source>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
         <location line="+296"/>
         <location line="+59"/>
-        <location line="+49"/>
-        <location line="+38"/>
+        <location line="+50"/>
+        <location line="+40"/>
         <location line="+93"/>
         <location line="+65"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-600"/>
+        <location line="-603"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1754,7 +1755,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+50"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1764,7 +1765,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+31"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1781,6 +1782,8 @@ po výpadku napájení.</source>
     </message>
     <message>
         <location line="+55"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location line="+15"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1791,12 +1794,82 @@ po výpadku napájení.</source>
     </message>
     <message>
         <location line="+25"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+69"/>
         <source>Neaktivní</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+3"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+0"/>
         <source>Aktivní</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="-14"/>
+        <source>Současně s vynulováním čítače budou uložena i změněná data.
+Pokračovat?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Současně s vymazáním historie čítače budou uložena i změněná data.
+Pokračovat?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-18"/>
+        <source>Otázka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Čas v zařízení se liší o více než dvě minuty proti času PC.
+Synchronizovat čas podle PC?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Informace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SMS s heslem odeslána na servisní čísla.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>SMS s heslem se nepodařilo odeslat.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="-16"/>
+        <source>Ano</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>[°C]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Zapnuto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Vypnuto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Stav: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1933,12 +2006,22 @@ po výpadku napájení.</source>
     </message>
     <message>
         <location line="+26"/>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+57"/>
         <source>ZAPNI</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+2"/>
         <source>VYPNI</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::ServiceSMSSettingDialog</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/servicesmssettingdialog.cpp" line="+13"/>
+        <source>Nastavení servisních SMS</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1970,16 +2053,46 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Thermometer</name>
     <message>
-        <location filename="../../plugins/kq31/pages/thermometer.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/thermometer.cpp" line="+56"/>
         <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>TEPLOTA MIMO MEZE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>AKTIVACE IN2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TEPLOTA OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>DEAKTIVACE IN2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>moduleKQ_31::Thermostat</name>
     <message>
-        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="-24"/>
         <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>ZATOP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>NETOP</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2520,7 +2633,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+579"/>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>

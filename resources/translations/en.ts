@@ -1763,7 +1763,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Counter</name>
     <message>
-        <location filename="../../plugins/kq31/pages/counter.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/counter.cpp" line="+53"/>
         <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit elektroměr, vodoměr, plynoměr apod. s impulzním výstupem viz obrázek</source>
         <translation>This function needs an electricity, water or gas meter etc. with a pulse output connected to the KQ-31-DIN, see the picture</translation>
     </message>
@@ -1804,15 +1804,16 @@ after a power failure.</translation>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
         <location line="+296"/>
         <location line="+59"/>
-        <location line="+49"/>
-        <location line="+38"/>
+        <location line="+50"/>
+        <location line="+40"/>
         <location line="+93"/>
         <location line="+65"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-600"/>
+        <location line="-603"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
@@ -1823,7 +1824,7 @@ after a power failure.</translation>
         <translation>The device does not respond!</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+50"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
@@ -1833,7 +1834,7 @@ after a power failure.</translation>
         <translation>Loading configuration</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+31"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation>Reading the configuration from the device failed!</translation>
     </message>
@@ -1850,6 +1851,8 @@ after a power failure.</translation>
     </message>
     <message>
         <location line="+55"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location line="+15"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -1860,13 +1863,86 @@ after a power failure.</translation>
     </message>
     <message>
         <location line="+25"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+69"/>
         <source>Neaktivní</source>
         <translation>Inactive</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+0"/>
         <source>Aktivní</source>
         <translation>Active</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="-14"/>
+        <source>Současně s vynulováním čítače budou uložena i změněná data.
+Pokračovat?</source>
+        <translation>Resetting the counter also saves the changed data.
+Continue?</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Současně s vymazáním historie čítače budou uložena i změněná data.
+Pokračovat?</source>
+        <translation>Clearing the counter history also saves the changed data.
+Continue?</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-18"/>
+        <source>Otázka</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Čas v zařízení se liší o více než dvě minuty proti času PC.
+Synchronizovat čas podle PC?</source>
+        <translation>The device clock differs from the computer's by more than two minutes.
+Set it from the computer?</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Informace</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SMS s heslem odeslána na servisní čísla.</source>
+        <translation>The SMS with the password was sent to the service numbers.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>SMS s heslem se nepodařilo odeslat.</source>
+        <translation>The SMS with the password could not be sent.</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="-16"/>
+        <source>Ano</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ne</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>[°C]</source>
+        <translation>[°C]</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Zapnuto</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Vypnuto</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Stav: </source>
+        <translation>State: </translation>
     </message>
 </context>
 <context>
@@ -2002,13 +2078,23 @@ after a power failure.</translation>
     </message>
     <message>
         <location line="+26"/>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+57"/>
         <source>ZAPNI</source>
         <translation>ON</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+2"/>
         <source>VYPNI</source>
         <translation>OFF</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_31::ServiceSMSSettingDialog</name>
+    <message>
+        <location filename="../../plugins/kq31/pages/servicesmssettingdialog.cpp" line="+13"/>
+        <source>Nastavení servisních SMS</source>
+        <translation>Service SMS settings</translation>
     </message>
 </context>
 <context>
@@ -2039,17 +2125,47 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Thermometer</name>
     <message>
-        <location filename="../../plugins/kq31/pages/thermometer.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/thermometer.cpp" line="+56"/>
         <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
         <translation>This function needs the KQ-31T thermometer connected to the KQ-31-DIN, see the picture.</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>TEPLOTA MIMO MEZE</source>
+        <translation>TEMPERATURE OUT OF LIMITS</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>AKTIVACE IN2</source>
+        <translation>IN2 ACTIVATION</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TEPLOTA OK</source>
+        <translation>TEMPERATURE OK</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>DEAKTIVACE IN2</source>
+        <translation>IN2 DEACTIVATION</translation>
     </message>
 </context>
 <context>
     <name>moduleKQ_31::Thermostat</name>
     <message>
-        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="+19"/>
+        <location filename="../../plugins/kq31/pages/thermostat.cpp" line="-24"/>
         <source>Pro tuto funkci je nutné ke KQ-31-DIN připojit teploměr KQ-31T viz obrázek.</source>
         <translation>This function needs the KQ-31T thermometer connected to the KQ-31-DIN, see the picture.</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>ZATOP</source>
+        <translation>HEAT</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>NETOP</source>
+        <translation>NOHEAT</translation>
     </message>
 </context>
 <context>
@@ -2589,7 +2705,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+579"/>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
         <source>Restartování zařízení</source>
         <translation>Restarting the device</translation>
     </message>
