@@ -73,8 +73,7 @@ public:
     // bool → "1"/"0", integers in decimal, double × 1000, text as it is.
     static QString variantText(const QVariant& value);
     static bool fileExists(const QString& path);
-    // The built-in firmware identification, and the folder of the firmware files.
-    static QString builtInFirmware();
+    // The folder of the firmware files, shared with the host's update client and upload dialog.
     static QString firmwareFolder();
     // Whether newId is newer than the unit's firmware identification.
     bool compareFirmware(const QString& newId) const;

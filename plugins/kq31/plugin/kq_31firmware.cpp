@@ -15,11 +15,6 @@ namespace {
 const QString BuiltInFirmware = QStringLiteral("TW38514");
 }
 
-QString KQ_31::builtInFirmware()
-{
-    return BuiltInFirmware;
-}
-
 QString KQ_31::firmwareFolder()
 {
     // The folder the host's update client downloads into and its upload dialog opens.
