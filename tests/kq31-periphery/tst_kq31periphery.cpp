@@ -443,9 +443,12 @@ private slots:
             QVERIFY(s.load(QByteArray()));
             unit->received.clear();
             s.plugin->language = QStringLiteral("en");
+            QSignalSpy ping(s.plugin.get(), SIGNAL(requestPing(bool)));
             ModalAnswerer answerer;
             answerer.press(QMessageBox::No);
             s.plugin->languageChanged();
+            QCOMPARE(ping.size(), 1); // the live texts are rewritten in the new language
+            QCOMPARE(ping.at(0).at(0).toBool(), true);
             QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
             QTest::qWait(50);
             QCOMPARE(commandsOf(unit, {"$LANG_DEF", "$RD_CONFIG$"}), QStringList());
