@@ -75,7 +75,9 @@ KQ_31::KQ_31() : searchWait(PluginTiming::current().firstSearchWaitMs)
 KQ_31::~KQ_31()
 {
     qDebug() << "Destroying KQ_31";
-    {
+    // Qt deletes a plug-in instance still loaded at process exit, after the application object:
+    // the settings are gone by then.
+    if (QCoreApplication::instance()) {
         std::unique_ptr<QSettings> settings(userSettings());
         settings->beginGroup(QStringLiteral("KQ-31"));
         settings->setValue(QStringLiteral("extended"), extendedView);
@@ -211,14 +213,14 @@ QWidget* KQ_31::createWidget()
     pageFrame->setObjectName(QStringLiteral("Widget"));
     pageFrame->hide();
 
-    usersPage = new Users(configuration->usersModel(), pageFrame);
-    inputsPage = new Inputs(configuration->inputsModel(), pageFrame);
-    outputsPage = new Outputs(configuration->outputsModel(), pageFrame);
-    settingsPage = new Settings(pageFrame);
-    thermometerPage = new Thermometer(pageFrame);
-    thermostatPage = new Thermostat(pageFrame);
-    counterPage = new Counter(pageFrame);
-    informationsPage = new Informations(configuration->informationsModel(), pageFrame);
+    usersPage = new Users(configuration->usersModel(), pageFrame.data());
+    inputsPage = new Inputs(configuration->inputsModel(), pageFrame.data());
+    outputsPage = new Outputs(configuration->outputsModel(), pageFrame.data());
+    settingsPage = new Settings(pageFrame.data());
+    thermometerPage = new Thermometer(pageFrame.data());
+    thermostatPage = new Thermostat(pageFrame.data());
+    counterPage = new Counter(pageFrame.data());
+    informationsPage = new Informations(configuration->informationsModel(), pageFrame.data());
 
     if (Item* dialog = configuration->serviceSmsItem())
         usersPage->serviceSmsButton()->connect(dialog);
@@ -293,7 +295,7 @@ QWidget* KQ_31::createWidget()
     // makes these connections when it creates one.
     if (connector)
         wireLinkToPages();
-    return pageFrame;
+    return pageFrame.data();
 }
 
 void KQ_31::wireLinkToPages()
@@ -368,9 +370,11 @@ const DeviceInfo* KQ_31::findConnected()
         registerLinkMetaTypes();
         registerContractMetaTypes();
         createLink();
-        connect(this, &KQ_31::getDevicesSignal, connector, &LocalConnector::getSerialDevices);
-        connect(connector, &LocalConnector::allDevicesFound, this, &KQ_31::allDevicesFound);
     }
+    // Also when a connect created the link.
+    connect(this, &KQ_31::getDevicesSignal, connector, &LocalConnector::getSerialDevices,
+            Qt::UniqueConnection);
+    connect(connector, &LocalConnector::allDevicesFound, this, &KQ_31::allDevicesFound, Qt::UniqueConnection);
     if (!searchRunning) {
         searchRunning = true;
         foundIndex = 0;
@@ -497,7 +501,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     disconnect(selectionAnswer);
     if (!selected) {
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame);
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
         return false;
     }
     if (configuration)
@@ -556,7 +560,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         qDebug() << "Zarizeni neodpovida!";
         emit disconnectDeviceSignal();
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame);
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
         return false;
     }
     disconnectDevice();
@@ -801,7 +805,7 @@ void KQ_31::enableHistory()
 void KQ_31::showErrorMsg(QString message)
 {
     qDebug() << "showErrorMsg";
-    runBox(QMessageBox::Warning, tr("Chyba"), message, pageFrame);
+    runBox(QMessageBox::Warning, tr("Chyba"), message, pageFrame.data());
 }
 
 // --- Live state -----------------------------------------------------------------------------

@@ -170,7 +170,8 @@ private:
     bool runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent);
     void setFrameEnabled(bool enabled);
 
-    Framework::Widget* pageFrame = nullptr;
+    // The host's window owns the frame and its pages and may delete them before this object.
+    QPointer<Framework::Widget> pageFrame;
     QThread* workerThread = nullptr;
     LocalConnector* connector = nullptr;
     bool unsaved = false;
@@ -180,14 +181,14 @@ private:
     bool in2Blocked = false;
     bool clockChecked = false;
     DeviceInfo deviceRecord;
-    Users* usersPage = nullptr;
-    Inputs* inputsPage = nullptr;
-    Outputs* outputsPage = nullptr;
-    Thermometer* thermometerPage = nullptr;
-    Thermostat* thermostatPage = nullptr;
-    Counter* counterPage = nullptr;
-    Settings* settingsPage = nullptr;
-    Informations* informationsPage = nullptr;
+    QPointer<Users> usersPage;
+    QPointer<Inputs> inputsPage;
+    QPointer<Outputs> outputsPage;
+    QPointer<Thermometer> thermometerPage;
+    QPointer<Thermostat> thermostatPage;
+    QPointer<Counter> counterPage;
+    QPointer<Settings> settingsPage;
+    QPointer<Informations> informationsPage;
     Framework::ObjectsConnector objectsConnector;
     quint8 foundIndex = 0;
     Configuration* configuration = nullptr;

@@ -25,7 +25,7 @@
 // The whole program on a display, as a person uses it with a simulated KQ-31 on the USB bus:
 // start, find the unit, connect, edit three pages, save into a new database, reload, export
 // the history, flash a firmware from the device menu. Each step leaves a screenshot in the
-// build folder (kq31-program/).
+// build folder (kq31-wholerun/).
 
 namespace {
 
@@ -160,7 +160,7 @@ bool typeInto(QAbstractItemView* view, const QModelIndex& index, const QString& 
 
 } // namespace
 
-class tst_Kq31Program : public QObject
+class tst_Kq31WholeRun : public QObject
 {
     Q_OBJECT
 
@@ -178,7 +178,7 @@ private slots:
         unit->setCounterHistory(0, 5000, 400, 1, 12, 26);
         unit->setCounterHistory(1, 4600, 400, 2, 12, 26);
 
-        const QString shots = testsupport::buildPath(QStringLiteral("kq31-program"));
+        const QString shots = testsupport::buildPath(QStringLiteral("kq31-wholerun"));
         QDir(shots).removeRecursively();
         QVERIFY(QDir().mkpath(shots));
 
@@ -333,5 +333,5 @@ private slots:
     }
 };
 
-MORVANE_TEST_MAIN(tst_Kq31Program)
-#include "tst_kq31program.moc"
+MORVANE_TEST_MAIN(tst_Kq31WholeRun)
+#include "tst_kq31wholerun.moc"

@@ -1,0 +1,299 @@
+#include "configuration.h"
+#include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "initialdialog.h"
+#include "keyboardmodifiers.h"
+#include "kq31testbus.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "startup.h"
+#include "testenvironment.h"
+#include "testplugins.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// The whole program, as a user runs it against a simulated KQ-31: the host finds the unit
+// through the plug-in, connects, reads it into the pages, stores the configuration and writes
+// the unit; databases open offline and import.
+
+namespace {
+
+using kq31sim::Fault;
+
+const QString Kq3Filter = QStringLiteral("Soubor KQ-31 Config (*.kq3)");
+
+// Ends the process when a test hangs (a teardown deadlock has no other way out).
+class Watchdog
+{
+public:
+    explicit Watchdog(int seconds)
+        : thread([this, seconds] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; })) {
+                  std::fprintf(stderr, "watchdog: the test hung for %d s\n", seconds);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
+
+// A program folder with the KQ-31 plug-in, its settings, and the program's controller and hub.
+struct Program
+{
+    Program() : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
+    {
+        installed = !testsupport::installKq31Plugin(tmp.filePath(QStringLiteral("plugins"))).isEmpty();
+        core::setApplicationFolderOverride(tmp.path());
+        core::rootPath = tmp.path() + QLatin1Char('/');
+        controller = std::make_unique<core::Core>(qApp, &settings, &appTranslator, &qtTranslator,
+                                                  QStringLiteral("cs"), false, &commandLinePath);
+        hub = controller->findChild<core::Gui*>();
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        controller->start();
+    }
+
+    ~Program()
+    {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core::setApplicationFolderOverride(QString());
+        core::rootPath.clear();
+    }
+
+    core::InitialDialog& start() { return hub->startDialog(); }
+    core::MainWindow& window() { return hub->window(); }
+    QObject* plugin() const
+    {
+        return controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice()) : nullptr;
+    }
+    QWidget* frame() const { return hub->window().findChild<QWidget*>(QStringLiteral("Widget")); }
+
+    // "Spojit se lokálně", then the found unit; true once its pages show what it holds.
+    bool connectLocally()
+    {
+        auto* button = start().findChild<QPushButton*>(QStringLiteral("localButton"));
+        auto* list = start().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        if (!button || !list)
+            return false;
+        button->click();
+        if (!QTest::qWaitFor([&] { return list->count() > 0; }, 10000))
+            return false;
+        start().itemClicked(list->item(0));
+        return plugin() && waitForPages();
+    }
+
+    bool waitForPages()
+    {
+        return QTest::qWaitFor([this] { return frame() && frame()->isEnabled() && frame()->isVisible(); },
+                               10000);
+    }
+
+    // The inputs table: row IN1, column of its activation report.
+    QModelIndex report() const
+    {
+        auto* view = hub->window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Inputs"));
+        return view ? view->model()->index(0, 2) : QModelIndex();
+    }
+    QString reportText() const { return report().data().toString(); }
+    bool setReport(const QString& text)
+    {
+        return const_cast<QAbstractItemModel*>(report().model())->setData(report(), text);
+    }
+
+    // The host's save; true once the plug-in reported its end.
+    bool save()
+    {
+        QSignalSpy done(plugin(), SIGNAL(configurationSaveDoneSignal()));
+        controller->configurationSaveRequest(false);
+        return QTest::qWaitFor([&] { return !done.isEmpty(); }, 10000);
+    }
+
+    // Leaves the device work without questions, back to the start dialog.
+    void leave()
+    {
+        platform::setKeyboardModifiersOverride(Qt::ShiftModifier);
+        window().close();
+        platform::clearKeyboardModifiersOverride();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }
+
+    QTemporaryDir tmp;
+    QSettings settings;
+    QString commandLinePath;
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    bool installed = false;
+    std::unique_ptr<core::Core> controller;
+    core::Gui* hub = nullptr;
+    testsupport::ModalAnswerer answerer;
+};
+
+QStringList boxes(const testsupport::ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& record : answerer.records()) {
+        if (record.className == QLatin1String("QMessageBox"))
+            out << record.title + QLatin1Char('|') + record.text;
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_Kq31Program : public QObject
+{
+    Q_OBJECT
+
+    kq31sim::SimUnit* unit = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        kq31testbus::install();
+        unit = kq31TestUnit(0);
+        QVERIFY(unit);
+    }
+
+    void init()
+    {
+        unit->resetToDefaults();
+        unit->clearFaults();
+        unit->configFrames.clear();
+    }
+
+    // Found, connected, read, edited, stored into a new database, written; then the database
+    // opens offline with the edit, and imports into a local session.
+    void localSaveThenOfflineAndImport()
+    {
+        Program p;
+        QVERIFY(p.installed && p.hub);
+        QVERIFY(p.connectLocally());
+        QCOMPARE(p.plugin()->metaObject()->className(), "moduleKQ_31::KQ_31");
+        QCOMPARE(p.reportText(), QString()); // the unit leaves it empty
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY(p.stored(db).contains("POPLACH"));
+        QCOMPARE(unit->configFrames.size(), 5);
+        QVERIFY(p.waitForPages()); // the reload after the write
+        QCOMPARE(p.reportText(), QStringLiteral("POPLACH"));
+        QVERIFY(boxes(p.answerer).isEmpty());
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+
+        // The database on its own, without the unit.
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        QCOMPARE(p.reportText(), QStringLiteral("POPLACH"));
+        p.leave();
+
+        // A configuration file of the unit, then the database, into a session with the unit.
+        unit->resetToDefaults();
+        QByteArray image = unit->configMemory();
+        p.answerer.press(QMessageBox::Ok); // the unit no longer holds what the database does
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(2));
+        const QString kq3 = p.tmp.filePath(QStringLiteral("import.kq3"));
+        {
+            QFile file(kq3);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            image.append(QByteArray(1024 - image.size(), '\0'));
+            image.replace(0x07E, 20, QByteArray("ZE SOUBORU").leftJustified(20, '\0'));
+            file.write(image.toHex().toUpper());
+        }
+        p.answerer.press(QMessageBox::Yes).chooseFile(kq3, Kq3Filter);
+        QMetaObject::invokeMethod(p.controller.get(), "configurationImportRequested");
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QTRY_COMPARE(p.reportText(), QStringLiteral("ZE SOUBORU"));
+
+        p.answerer.press(QMessageBox::Yes).chooseFile(db);
+        QMetaObject::invokeMethod(p.controller.get(), "configurationImportRequested");
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
+        QVERIFY(boxes(p.answerer).filter(QStringLiteral("Chyba|")).isEmpty());
+        p.leave();
+    }
+
+    // The unit refuses the write: the user is told, the database keeps the edit and so do the pages.
+    void failedWriteLosesNothing()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        // The reload then finds the unit apart from the database, which is what happened.
+        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QVERIFY(p.answerer.waitForRecords(3));
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer),
+                 (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
+                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
+        QVERIFY(p.stored(db).contains("POPLACH"));
+        QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
+        QVERIFY(p.controller->currentDevice()->configurationState().testFlag(Changed));
+        p.leave();
+    }
+
+    // Leaving with unsaved edits: the host saves, the plug-in reloads the unit, and the host
+    // destroys it while that reload waits for its fill pass.
+    void leavingRightAfterSave()
+    {
+        Watchdog watchdog(60);
+        Program p;
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("saveButton"))).chooseFile(db);
+        QPointer<QObject> plugin = p.plugin();
+        platform::setKeyboardModifiersOverride(Qt::ShiftModifier); // back to the start dialog
+        p.window().close();
+        platform::clearKeyboardModifiersOverride();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY2(QTest::qWaitFor([&] { return plugin.isNull(); }, 10000),
+                 qPrintable(boxes(p.answerer).join('\n') + p.answerer.problems().join('\n')));
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY(p.stored(db).contains("POPLACH"));
+        QCOMPARE(unit->configFrames.size(), 5);
+    }
+};
+
+MORVANE_TEST_MAIN(tst_Kq31Program)
+#include "tst_kq31program.moc"
