@@ -290,6 +290,7 @@ QWidget* KQ_31::createWidget()
     connect(usersPage, &Users::servisSMSButtonPressedSignal, this, &KQ_31::showServisSMS);
     connect(counterPage, &Counter::resetCounter, this, &KQ_31::resetCounter);
     connect(counterPage, &Counter::resetCounterHistory, this, &KQ_31::resetCounterHistory);
+    wirePeriphery();
     // Without a search before it (an offline session) there is no link yet; a local connect
     // makes these connections when it creates one.
     if (connector)
@@ -854,27 +855,6 @@ void KQ_31::blockIN2(bool blocked)
     else
         thermometerHoldsIn2 = blocked;
     in2Blocked = thermometerHoldsIn2 || counterHoldsIn2;
-}
-
-void KQ_31::changeLanguage() {}
-
-void KQ_31::languageChanged() {}
-
-void KQ_31::exportHistory() {}
-
-FirmwareCheckResult KQ_31::checkFirmware(QString&, QString&, QString)
-{
-    return FirmwareUnsupported;
-}
-
-bool KQ_31::uploadFirmware(QString)
-{
-    return false;
-}
-
-bool KQ_31::uploadFirmware()
-{
-    return uploadFirmware(QString());
 }
 
 } // namespace moduleKQ_31

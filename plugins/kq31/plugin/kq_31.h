@@ -73,6 +73,14 @@ public:
     // bool → "1"/"0", integers in decimal, double × 1000, text as it is.
     static QString variantText(const QVariant& value);
     static bool fileExists(const QString& path);
+    // The folder of the firmware files, shared with the host's update client and upload dialog.
+    static QString firmwareFolder();
+    // Whether newId is newer than the unit's firmware identification.
+    bool compareFirmware(const QString& newId) const;
+    // The firmware file of the program's language; the language firmware for this unit, empty
+    // when the unit's identification cannot name a file.
+    QString defaultFirmwarePath() const;
+    QString languageFirmwarePath() const;
 
     // For the tests: the model and the link of this object (null before they exist).
     Configuration* configurationModel() const { return configuration; }
@@ -80,6 +88,7 @@ public:
 
 public slots:
     FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath) override;
+    FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut);
     void exportHistory() override;
     bool uploadFirmware(QString path) override;
     bool uploadFirmware();
@@ -105,6 +114,9 @@ public slots:
     void resetCounter();
     void resetCounterHistory();
     void showErrorMsg(QString message);
+    void loadEvents();
+    void clearEvents();
+    void eventsLoaded(bool ok);
 
 signals:
     // towards the host
@@ -134,12 +146,18 @@ signals:
     void uploadFirmwareSignal(QString path);
     void setDeviceTime(QDateTime time);
     void switchLanguage(int language);
+    void loadEvents(Framework::Item* eventsItem);
+    void cleanEvents(Framework::Item* eventsItem);
     // inside the object
     void configurationDiffers();
     void changeLanguageSignal();
     void setTimeControl(bool enabled);
 
+private slots:
+    void historyAfterLoad(bool ok);
+
 private:
+    void wirePeriphery();
     void createLink();
     void wireLinkToPages();
     void connectUpdates();

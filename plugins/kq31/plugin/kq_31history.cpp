@@ -1,0 +1,83 @@
+// The plug-in object's history: the events table filled from the unit's counter history,
+// and its export into a file.
+#include "configuration.h"
+#include "historyexport.h"
+#include "kq_31.h"
+#include "localconnector.h"
+#include "widget.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+
+namespace moduleKQ_31 {
+
+void KQ_31::wirePeriphery()
+{
+    if (configuration)
+        connect(configuration, &Configuration::configurationLoaded, this, &KQ_31::historyAfterLoad,
+                Qt::UniqueConnection);
+    connect(this, &KQ_31::disconnectDeviceSignal, this, [this] { emit historyAvaliable(false); });
+}
+
+void KQ_31::historyAfterLoad(bool ok)
+{
+    // Only a live unit has a counter history to show; anything else has no export.
+    if (ok && online && source == SourceLocal && connector)
+        loadEvents();
+    else
+        emit historyAvaliable(false);
+}
+
+void KQ_31::loadEvents()
+{
+    if (!connector || !configuration || !configuration->eventsItem())
+        return;
+    connect(this, qOverload<Framework::Item*>(&KQ_31::loadEvents), connector, &LocalConnector::loadEvents,
+            Qt::UniqueConnection);
+    connect(connector, &LocalConnector::eventsLoaded, this, &KQ_31::eventsLoaded, Qt::UniqueConnection);
+    emit loadEvents(configuration->eventsItem());
+}
+
+void KQ_31::clearEvents()
+{
+    if (!connector || !configuration || !configuration->eventsItem())
+        return;
+    connect(this, &KQ_31::cleanEvents, connector, &LocalConnector::clearEvents, Qt::UniqueConnection);
+    emit cleanEvents(configuration->eventsItem());
+}
+
+void KQ_31::eventsLoaded(bool ok)
+{
+    emit showLoaderSignal(false, QString());
+    emit historyAvaliable(ok && online);
+}
+
+void KQ_31::exportHistory()
+{
+    Framework::Item* events = configuration ? configuration->eventsItem() : nullptr;
+    if (!events)
+        return;
+    const QString fileName = QFileDialog::getSaveFileName(
+        pageFrame, tr("Uložit jako"), QString(),
+        QStringLiteral(
+            "Formát PDF (*.pdf);;CSV (oddělený středníkem)(*.csv);;Webová stránka (*.htm;*.html)"));
+    if (fileName.isEmpty()) {
+        qDebug() << "Unable to open file!";
+        return;
+    }
+    const bool pdf = HistoryExport::formOf(fileName) == HistoryExport::Pdf;
+    if (pdf)
+        emit showLoaderSignal(true, QString());
+    QString reason;
+    const bool written = HistoryExport::write(events, fileName, &reason);
+    if (pdf)
+        emit showLoaderSignal(false, QString());
+    if (!written) {
+        qDebug() << "Unable to open file!" << fileName << reason;
+        runBox(QMessageBox::Critical, tr("Chyba"),
+               tr("Historii nelze uložit do souboru %1.").arg(QDir::toNativeSeparators(fileName)), pageFrame);
+    }
+}
+
+} // namespace moduleKQ_31
