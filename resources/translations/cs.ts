@@ -1733,23 +1733,26 @@ po výpadku napájení.</source>
     <name>moduleKQ_31::KQ_31</name>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+296"/>
+        <location line="+297"/>
         <location line="+59"/>
         <location line="+50"/>
         <location line="+40"/>
         <location line="+93"/>
         <location line="+65"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+102"/>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-603"/>
+        <location line="-604"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+296"/>
+        <location line="+297"/>
         <location line="+59"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
@@ -1817,12 +1820,23 @@ Pokračovat?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="-21"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-18"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Chcete změnit jazyk komunikátoru?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení bude změněno do výchozích hodnot v daném jazyce.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+1"/>
         <source>Čas v zařízení se liší o více než dvě minuty proti času PC.
 Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
@@ -1870,6 +1884,22 @@ Synchronizovat čas podle PC?</source>
     <message>
         <location line="+18"/>
         <source>Stav: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+0"/>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+19"/>
+        <source>Nahrávání firmware selhalo!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-16"/>
+        <source>Uložit jako</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Historii nelze uložit do souboru %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

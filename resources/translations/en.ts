@@ -1802,23 +1802,26 @@ after a power failure.</translation>
     <name>moduleKQ_31::KQ_31</name>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+296"/>
+        <location line="+297"/>
         <location line="+59"/>
         <location line="+50"/>
         <location line="+40"/>
         <location line="+93"/>
         <location line="+65"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+102"/>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-603"/>
+        <location line="-604"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+296"/>
+        <location line="+297"/>
         <location line="+59"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
@@ -1888,15 +1891,26 @@ Pokračovat?</source>
 Continue?</translation>
     </message>
     <message>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="-21"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-18"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Chcete změnit jazyk komunikátoru?</source>
+        <translation>Do you want to change the communicator's language?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení bude změněno do výchozích hodnot v daném jazyce.</source>
+        <translation>The settings will be reset to the defaults of that language.</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+1"/>
         <source>Čas v zařízení se liší o více než dvě minuty proti času PC.
 Synchronizovat čas podle PC?</source>
-        <translation>The device clock differs from the computer's by more than two minutes.
+        <translation>The device clock differs from the computer&apos;s by more than two minutes.
 Set it from the computer?</translation>
     </message>
     <message>
@@ -1943,6 +1957,22 @@ Set it from the computer?</translation>
         <location line="+18"/>
         <source>Stav: </source>
         <translation>State: </translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+0"/>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+19"/>
+        <source>Nahrávání firmware selhalo!</source>
+        <translation>Firmware upload failed!</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-16"/>
+        <source>Uložit jako</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Historii nelze uložit do souboru %1.</source>
+        <translation>The history could not be saved to the file %1.</translation>
     </message>
 </context>
 <context>
