@@ -3,8 +3,10 @@
 // plain UDP exchange of the same datagrams (count, sizes and turns) plus the link's fixed
 // waits (the settle after a save), measured in the same run. Prints medians and ratios.
 
+#include "benchutil.h"
 #include "configuration.h"
 #include "linktiming.h"
+#include "relayexchange.h"
 #include "relaykeys.h"
 #include "relayserver.h"
 #include "remoteconnector.h"
@@ -30,42 +32,6 @@ using moduleKQ_57K::RemoteConnector;
 namespace {
 
 constexpr int repetitions = 7;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The same datagrams as plain UDP: each turn's datagrams are sent, then all awaited.
-double plainExchange(const QList<sim::RelayServer::Traffic>& traffic)
-{
-    QUdpSocket host;
-    QUdpSocket relay;
-    host.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    relay.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    QElapsedTimer clock;
-    clock.start();
-    int i = 0;
-    while (i < traffic.size()) {
-        const bool fromHost = traffic.at(i).fromHost;
-        QUdpSocket& source = fromHost ? host : relay;
-        QUdpSocket& target = fromHost ? relay : host;
-        int turn = 0;
-        for (; i < traffic.size() && traffic.at(i).fromHost == fromHost; ++i, ++turn)
-            source.writeDatagram(QByteArray(traffic.at(i).size, 'x'), QHostAddress(QHostAddress::LocalHost),
-                                 target.localPort());
-        for (int got = 0; got < turn;) {
-            if (!target.waitForReadyRead(1000))
-                return -1;
-            while (target.hasPendingDatagrams() && got < turn) {
-                target.receiveDatagram();
-                ++got;
-            }
-        }
-    }
-    return clock.nsecsElapsed() / 1e6;
-}
 
 struct Result
 {
@@ -203,15 +169,15 @@ int main(int argc, char* argv[])
             linkTimes.push_back(clock.nsecsElapsed() / 1e6);
             const QList<sim::RelayServer::Traffic> traffic = relay.traffic();
             datagrams = traffic.size();
-            const double plain = plainExchange(traffic);
+            const double plain = bench::plainExchange(traffic);
             if (plain < 0) {
                 std::fprintf(stderr, "%s: plain exchange lost a datagram\n", scenario.name);
                 return 1;
             }
             plainTimes.push_back(plain + scenario.waitsMs);
         }
-        results.push_back(
-            {scenario.name, median(linkTimes), median(plainTimes), scenario.waitsMs, datagrams});
+        results.push_back({scenario.name, bench::median(linkTimes), bench::median(plainTimes),
+                           scenario.waitsMs, datagrams});
     }
     connector.disconnectDevice();
 
