@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>

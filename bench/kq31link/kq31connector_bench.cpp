@@ -15,7 +15,6 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include <cmath>
 #include <cstdio>
 
 using namespace moduleKQ_31;

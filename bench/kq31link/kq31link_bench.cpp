@@ -11,9 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
-#include <cmath>
 #include <cstdio>
 
 using namespace moduleKQ_31;

@@ -20,7 +20,6 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 

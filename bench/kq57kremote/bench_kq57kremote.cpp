@@ -3,7 +3,6 @@
 // plain UDP exchange of the same datagrams (count, sizes and turns) plus the link's fixed
 // waits (the settle after a save), measured in the same run. Prints medians and ratios.
 
-#include "benchutil.h"
 #include "configuration.h"
 #include "linktiming.h"
 #include "relayexchange.h"
@@ -14,14 +13,10 @@
 #include "vorx.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QNetworkDatagram>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -155,29 +150,11 @@ int main(int argc, char* argv[])
 
     std::vector<Result> results;
     for (const auto& scenario : scenarios) {
-        std::vector<double> linkTimes;
-        std::vector<double> plainTimes;
-        int datagrams = 0;
-        for (int r = 0; r < repetitions; ++r) {
-            relay.clearLogs();
-            QElapsedTimer clock;
-            clock.start();
-            if (!scenario.run()) {
-                std::fprintf(stderr, "%s failed\n", scenario.name);
-                return 1;
-            }
-            linkTimes.push_back(clock.nsecsElapsed() / 1e6);
-            const QList<sim::RelayServer::Traffic> traffic = relay.traffic();
-            datagrams = traffic.size();
-            const double plain = bench::plainExchange(traffic);
-            if (plain < 0) {
-                std::fprintf(stderr, "%s: plain exchange lost a datagram\n", scenario.name);
-                return 1;
-            }
-            plainTimes.push_back(plain + scenario.waitsMs);
-        }
-        results.push_back({scenario.name, bench::median(linkTimes), bench::median(plainTimes),
-                           scenario.waitsMs, datagrams});
+        bench::RelayFigures f;
+        if (!bench::measureAgainstPlain(relay, scenario.name, repetitions, scenario.run, scenario.waitsMs,
+                                        &f))
+            return 1;
+        results.push_back({scenario.name, f.linkMs, f.plainMs, scenario.waitsMs, f.datagrams});
     }
     connector.disconnectDevice();
 

@@ -2,11 +2,16 @@
 
 // The plain-UDP reference the relay benchmarks set their figures against.
 
+#include "benchutil.h"
 #include "relayserver.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -39,6 +44,43 @@ inline double plainExchange(const QList<sim::RelayServer::Traffic>& traffic)
         }
     }
     return clock.nsecsElapsed() / 1e6;
+}
+
+struct RelayFigures
+{
+    double linkMs = 0;  // median of the runs through the relay
+    double plainMs = 0; // median of their plain replays, each plus the link's fixed waits
+    int datagrams = 0;  // of the last run
+};
+
+// Runs `run` `repetitions` times through `relay`, each timed, then its traffic replayed as plain
+// UDP. False, said on stderr, when a run fails or a replay loses a datagram.
+inline bool measureAgainstPlain(sim::RelayServer& relay, const char* name, int repetitions,
+                                const std::function<bool()>& run, double waitsMs, RelayFigures* figures)
+{
+    std::vector<double> linkTimes;
+    std::vector<double> plainTimes;
+    for (int r = 0; r < repetitions; ++r) {
+        relay.clearLogs();
+        QElapsedTimer clock;
+        clock.start();
+        if (!run()) {
+            std::fprintf(stderr, "%s failed\n", name);
+            return false;
+        }
+        linkTimes.push_back(clock.nsecsElapsed() / 1e6);
+        const QList<sim::RelayServer::Traffic> traffic = relay.traffic();
+        figures->datagrams = traffic.size();
+        const double plain = plainExchange(traffic);
+        if (plain < 0) {
+            std::fprintf(stderr, "%s: plain exchange lost a datagram\n", name);
+            return false;
+        }
+        plainTimes.push_back(plain + waitsMs);
+    }
+    figures->linkMs = median(std::move(linkTimes));
+    figures->plainMs = median(std::move(plainTimes));
+    return true;
 }
 
 } // namespace bench

@@ -3,7 +3,6 @@
 // exchange of the same datagrams (count, sizes and turns) in the same run. Prints medians
 // and ratios.
 
-#include "benchutil.h"
 #include "relayexchange.h"
 #include "relaykeys.h"
 #include "relayserver.h"
@@ -15,13 +14,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QNetworkDatagram>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -151,28 +147,10 @@ int main(int argc, char* argv[])
 
     std::vector<Result> results;
     for (const auto& scenario : scenarios) {
-        std::vector<double> tunnelTimes;
-        std::vector<double> plainTimes;
-        int datagrams = 0;
-        for (int r = 0; r < repetitions; ++r) {
-            relay.clearLogs();
-            QElapsedTimer clock;
-            clock.start();
-            if (!scenario.second()) {
-                std::fprintf(stderr, "%s failed\n", scenario.first);
-                return 1;
-            }
-            tunnelTimes.push_back(clock.nsecsElapsed() / 1e6);
-            const QList<sim::RelayServer::Traffic> traffic = relay.traffic();
-            datagrams = traffic.size();
-            const double plain = bench::plainExchange(traffic);
-            if (plain < 0) {
-                std::fprintf(stderr, "%s: plain exchange lost a datagram\n", scenario.first);
-                return 1;
-            }
-            plainTimes.push_back(plain);
-        }
-        results.push_back({scenario.first, bench::median(tunnelTimes), bench::median(plainTimes), datagrams});
+        bench::RelayFigures f;
+        if (!bench::measureAgainstPlain(relay, scenario.first, repetitions, scenario.second, 0, &f))
+            return 1;
+        results.push_back({scenario.first, f.linkMs, f.plainMs, f.datagrams});
     }
 
     std::printf("%-24s %12s %14s %8s %10s\n", "scenario", "tunnel ms", "plain UDP ms", "ratio", "datagrams");
