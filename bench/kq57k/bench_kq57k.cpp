@@ -6,8 +6,8 @@
 
 #include "benchutil.h"
 #include "item.h"
+#include "kq57kbenchlink.h"
 #include "localconnector.h"
-#include "oneportlister.h"
 #include "portlister.h"
 #include "sectionpasses.h"
 #include "simulatedunit.h"
@@ -166,11 +166,7 @@ int main(int argc, char* argv[])
     }
 
     LocalConnector link;
-    link.setPortLister(std::make_shared<bench::OnePortLister>(unit.linkPath()));
-    DeviceInfo found;
-    QObject::connect(&link, &LocalConnector::deviceFound, [&](DeviceInfo d) { found = d; });
-    link.getSerialDevices();
-    link.deviceSelected(found);
+    bench::selectUnitAt(link, unit.linkPath());
 
     const int rounds = 5;
     const int perRound = 6;

@@ -4,9 +4,9 @@
 
 #include "benchutil.h"
 #include "firmwarefile.h"
+#include "kq57kbenchlink.h"
 #include "linktiming.h"
 #include "localconnector.h"
-#include "oneportlister.h"
 #include "portlister.h"
 #include "simulatedunit.h"
 
@@ -87,14 +87,10 @@ int main(int argc, char* argv[])
     }
 
     LocalConnector link;
-    link.setPortLister(std::make_shared<bench::OnePortLister>(unit.linkPath()));
-    DeviceInfo found;
-    QObject::connect(&link, &LocalConnector::deviceFound, [&](DeviceInfo d) { found = d; });
     int answer = -1;
     QObject::connect(&link, &LocalConnector::firmwareWasUploaded,
                      [&](LocalConnector::FirmwareUploadResult r) { answer = r; });
-    link.getSerialDevices();
-    link.deviceSelected(found);
+    bench::selectUnitAt(link, unit.linkPath());
 
     const int rounds = 3;
     std::vector<double> uploadMs, rawMs;
