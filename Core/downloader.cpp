@@ -85,6 +85,20 @@ bool digestMatches(const QByteArray& body, const QString& sha256)
     return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() ==
            sha256.trimmed().toLower().toLatin1();
 }
+
+// A downloaded file is kept only under a usable name and with the digest the manifest gave.
+bool usableDownload(const QString& name, const QByteArray& body, const QString& sha256, QString* error)
+{
+    if (name.isEmpty()) {
+        *error = QStringLiteral("Unusable file name");
+        return false;
+    }
+    if (!digestMatches(body, sha256)) {
+        *error = QStringLiteral("SHA-256 does not match");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 Downloader::Downloader(QObject* parent)
@@ -329,31 +343,28 @@ void Downloader::doDownload()
         finish(false, checkType, false);
         return;
     }
-    emit showLoaderSignal(true, tr("Kontrola aktualizací"));
-    QNetworkReply* reply = manifestManager->get(
-        makeRequest(QUrl(serverUrl + QStringLiteral("/morvane-release/")), userAgent(version).toUtf8()));
-    connect(
-        reply, &QNetworkReply::downloadProgress, reply,
-        [this](qint64 received, qint64 total) {
-            emit setLoaderMaxSignal(static_cast<int>(total));
-            emit setLoaderValueSignal(static_cast<int>(received));
-        },
-        Qt::DirectConnection);
+    send(manifestManager, serverUrl + QStringLiteral("/morvane-release/"), tr("Kontrola aktualizací"));
     qDebug() << "doDownload end";
+}
+
+bool Downloader::takeCheckReply(QNetworkReply* reply, QByteArray* body)
+{
+    qDebug() << "replyFinished";
+    emit showLoaderSignal(false, QString());
+    QString error;
+    if (readReply(reply, body, &error))
+        return true;
+    qDebug() << "ERROR!" << error;
+    finish(false, checkType, false);
+    reply->deleteLater();
+    return false;
 }
 
 void Downloader::replyFinished(QNetworkReply* reply)
 {
-    qDebug() << "replyFinished";
-    emit showLoaderSignal(false, QString());
     QByteArray body;
-    QString error;
-    if (!readReply(reply, &body, &error)) {
-        qDebug() << "ERROR!" << error;
-        finish(false, checkType, false);
-        reply->deleteLater();
+    if (!takeCheckReply(reply, &body))
         return;
-    }
 
     const QJsonObject sw = QJsonDocument::fromJson(body).object().value(QStringLiteral("sw")).toObject();
     const ModuleRecord program = sanitized(recordFromJson(sw));
@@ -508,13 +519,7 @@ void Downloader::replyModulFinished(QNetworkReply* reply)
     bool ok = readReply(reply, &body, &error);
     if (ok) {
         logHeaders(reply);
-        if (name.isEmpty()) {
-            ok = false;
-            error = QStringLiteral("Unusable file name");
-        } else if (!digestMatches(body, pending.sha256)) {
-            ok = false;
-            error = QStringLiteral("SHA-256 does not match");
-        }
+        ok = usableDownload(name, body, pending.sha256, &error);
     }
 
     if (ok && installer) {
@@ -570,13 +575,8 @@ void Downloader::replyFirmwareFinished(QNetworkReply* reply)
     if (ok) {
         logHeaders(reply);
         qDebug() << "Firmware body bytes:" << body.size();
-        if (name.isEmpty()) {
-            ok = false;
-            error = QStringLiteral("Unusable file name");
-        } else if (!digestMatches(body, pending.sha256)) {
-            ok = false;
-            error = QStringLiteral("SHA-256 does not match");
-        } else if (!QDir().mkpath(firmwareFolder) || !installFile(firmwareFolder + name, body)) {
+        ok = usableDownload(name, body, pending.sha256, &error);
+        if (ok && (!QDir().mkpath(firmwareFolder) || !installFile(firmwareFolder + name, body))) {
             ok = false;
             error = QStringLiteral("Cannot write ") + firmwareFolder + name;
         }
@@ -618,16 +618,9 @@ void Downloader::allFWDownloadFinished()
 
 void Downloader::replyChangeLogFinished(QNetworkReply* reply)
 {
-    qDebug() << "replyFinished";
-    emit showLoaderSignal(false, QString());
     QByteArray body;
-    QString error;
-    if (!readReply(reply, &body, &error)) {
-        qDebug() << "ERROR!" << error;
-        finish(false, checkType, false);
-        reply->deleteLater();
+    if (!takeCheckReply(reply, &body))
         return;
-    }
     qDebug() << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
              << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     DownloadDialog dialog;

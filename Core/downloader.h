@@ -102,6 +102,8 @@ private:
     bool isServerAddress(const QString& address) const;
     ModuleRecord sanitized(ModuleRecord record) const;
     void logHeaders(QNetworkReply* reply);
+    // Hides the loader and reads a check's reply; on failure ends the check and releases the reply.
+    bool takeCheckReply(QNetworkReply* reply, QByteArray* body);
     void finish(bool isAnyModuleUpdated, CheckType type, bool quitApplication);
 
     QString tempFolder;

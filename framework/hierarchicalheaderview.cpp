@@ -134,8 +134,7 @@ public:
 };
 
 HierarchicalHeaderView::HierarchicalHeaderView(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent)
-    , d(new Private)
+    : QHeaderView(orientation, parent), d(new Private)
 {
     connect(this, &QHeaderView::sectionResized, this, &HierarchicalHeaderView::on_sectionResized);
 }
@@ -310,46 +309,31 @@ void HierarchicalHeaderView::paintSection(QPainter* painter, const QRect& rect, 
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
-    const QStyleOptionHeader option = styleOptionForCell(logicalIndex);
-    if (orientation() == Qt::Horizontal)
-        drawHorizontalStack(painter, rect, logicalIndex, option, leaf);
-    else
-        drawVerticalStack(painter, rect, logicalIndex, option, leaf);
+    drawStack(painter, rect, logicalIndex, styleOptionForCell(logicalIndex), leaf);
 }
 
-void HierarchicalHeaderView::drawHorizontalStack(QPainter* painter, const QRect& rect, int section,
-                                                 const QStyleOptionHeader& option, const QModelIndex& leaf) const
+void HierarchicalHeaderView::drawStack(QPainter* painter, const QRect& rect, int section,
+                                       const QStyleOptionHeader& option, const QModelIndex& leaf) const
 {
+    const bool horizontal = orientation() == Qt::Horizontal;
     const QPointF brushOrigin = painter->brushOrigin();
-    int top = rect.y();
+    // Where the next cell of the path starts across the header: from the top or from the left.
+    int at = horizontal ? rect.y() : rect.x();
     const QModelIndexList path = Private::cellPath(leaf);
     for (int i = 0; i < path.size(); ++i) {
         QStyleOptionHeader cellOption = option;
         // Only the leaf shows the pressed or selected look.
         if (i < path.size() - 1)
             cellOption.state &= ~(QStyle::State_Sunken | QStyle::State_On);
-        top = drawHorizontalCell(painter, path.at(i), leaf, section, cellOption, rect, top);
+        at = horizontal ? drawHorizontalCell(painter, path.at(i), leaf, section, cellOption, rect, at)
+                        : drawVerticalCell(painter, path.at(i), leaf, section, cellOption, rect, at);
     }
     painter->setBrushOrigin(brushOrigin);
 }
 
-void HierarchicalHeaderView::drawVerticalStack(QPainter* painter, const QRect& rect, int section,
-                                               const QStyleOptionHeader& option, const QModelIndex& leaf) const
-{
-    const QPointF brushOrigin = painter->brushOrigin();
-    int left = rect.x();
-    const QModelIndexList path = Private::cellPath(leaf);
-    for (int i = 0; i < path.size(); ++i) {
-        QStyleOptionHeader cellOption = option;
-        if (i < path.size() - 1)
-            cellOption.state &= ~(QStyle::State_Sunken | QStyle::State_On);
-        left = drawVerticalCell(painter, path.at(i), leaf, section, cellOption, rect, left);
-    }
-    painter->setBrushOrigin(brushOrigin);
-}
-
-int HierarchicalHeaderView::drawHorizontalCell(QPainter* painter, const QModelIndex& cell, const QModelIndex& leaf,
-                                               int section, const QStyleOptionHeader& option, const QRect& rect,
+int HierarchicalHeaderView::drawHorizontalCell(QPainter* painter, const QModelIndex& cell,
+                                               const QModelIndex& leaf, int section,
+                                               const QStyleOptionHeader& option, const QRect& rect,
                                                int top) const
 {
     QStyleOptionHeader cellOption = option;
@@ -362,8 +346,9 @@ int HierarchicalHeaderView::drawHorizontalCell(QPainter* painter, const QModelIn
     return top + height;
 }
 
-int HierarchicalHeaderView::drawVerticalCell(QPainter* painter, const QModelIndex& cell, const QModelIndex& leaf,
-                                             int section, const QStyleOptionHeader& option, const QRect& rect,
+int HierarchicalHeaderView::drawVerticalCell(QPainter* painter, const QModelIndex& cell,
+                                             const QModelIndex& leaf, int section,
+                                             const QStyleOptionHeader& option, const QRect& rect,
                                              int left) const
 {
     QStyleOptionHeader cellOption = option;

@@ -42,15 +42,15 @@ private:
     QStyleOptionHeader styleOptionForCell(int section) const;
     QSize cellSizeHint(const QModelIndex& cell, const QStyleOptionHeader& option) const;
     bool isWholeSectionSelected(int section) const;
-    void drawHorizontalStack(QPainter* painter, const QRect& rect, int section, const QStyleOptionHeader& option,
-                             const QModelIndex& leaf) const;
-    void drawVerticalStack(QPainter* painter, const QRect& rect, int section, const QStyleOptionHeader& option,
-                           const QModelIndex& leaf) const;
+    // The leaf's cell and its ancestors' cells, outermost first.
+    void drawStack(QPainter* painter, const QRect& rect, int section, const QStyleOptionHeader& option,
+                   const QModelIndex& leaf) const;
     int drawHorizontalCell(QPainter* painter, const QModelIndex& cell, const QModelIndex& leaf, int section,
                            const QStyleOptionHeader& option, const QRect& rect, int top) const;
     int drawVerticalCell(QPainter* painter, const QModelIndex& cell, const QModelIndex& leaf, int section,
                          const QStyleOptionHeader& option, const QRect& rect, int left) const;
-    void drawCell(QPainter* painter, const QModelIndex& cell, QStyleOptionHeader option, const QRect& cellRect) const;
+    void drawCell(QPainter* painter, const QModelIndex& cell, QStyleOptionHeader option,
+                  const QRect& cellRect) const;
 
     Private* d;
 };

@@ -2,10 +2,10 @@
 // QFile write and read of the same bytes. Prints medians and ratios. Then the
 // time to refuse a small database whose data entry inflates to 1 GiB.
 
+#include "benchutil.h"
 #include "configuration.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,8 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -42,19 +40,6 @@ QByteArray configuration(int targetBytes)
         root.insert(QString("page%1").arg(page), pageObject);
     }
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
-}
-
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // A database whose data entry is `size` zero bytes, a few hundred times smaller on disk.
@@ -88,10 +73,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     // Every save logs its signature; keep the figures readable.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    bench::dropDebugMessages();
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -118,16 +100,16 @@ int main(int argc, char* argv[])
     settings.setValue("Configurations/31000001", dbPath);
 
     bool ok = true;
-    const double save =
-        medianMs(runs, [&] { ok &= core::Configuration::save(settings, record, data, installation, false); });
-    const double read =
-        medianMs(runs, [&] { ok &= core::Configuration::readFile(settings, dbPath, false, true) == bytes; });
+    const double save = bench::medianMs(
+        runs, [&] { ok &= core::Configuration::save(settings, record, data, installation, false); });
+    const double read = bench::medianMs(
+        runs, [&] { ok &= core::Configuration::readFile(settings, dbPath, false, true) == bytes; });
     const QString plainPath = dir.filePath("plain.json");
-    const double plainWrite = medianMs(runs, [&] {
+    const double plainWrite = bench::medianMs(runs, [&] {
         QFile f(plainPath);
         ok &= f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data.toUtf8()) == bytes.size();
     });
-    const double plainRead = medianMs(runs, [&] {
+    const double plainRead = bench::medianMs(runs, [&] {
         QFile f(plainPath);
         ok &= f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
     });
@@ -149,7 +131,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_database: could not write the 1 GiB entry\n");
         return 1;
     }
-    const double refuse = medianMs(std::max(1, runs / 4), [&] {
+    const double refuse = bench::medianMs(std::max(1, runs / 4), [&] {
         ok &= core::Configuration::readFile(settings, bombPath, false, true).isEmpty();
     });
     if (!ok) {

@@ -7,18 +7,16 @@
 //   bench_item [runs [rows]]   runs: repetitions of the small case (the others scale down);
 //                              rows: leave out the cases with more rows than that
 
+#include "benchutil.h"
 #include "item.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <vector>
 
 using Framework::Item;
 
@@ -84,20 +82,6 @@ void fill(Item* root, int rows, int columns, bool other)
     }
 }
 
-double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void row(const char* name, double ms, long items, double referenceMs = 0)
 {
     if (referenceMs > 0)
@@ -118,12 +102,12 @@ void runCase(const Case& c)
 
     std::unique_ptr<Item> tree;
     row("build from description",
-        medianMs(
+        bench::medianMs(
             c.runs, [&] { tree.reset(); }, [&] { tree = build(pages); }),
         items);
     // Every timed pass changes every value.
     row("write row by row (setValue)",
-        medianMs(
+        bench::medianMs(
             c.runs, [&] { fill(tree.get(), c.rows, c.columns, false); },
             [&] { fill(tree.get(), c.rows, c.columns, true); }),
         items);
@@ -132,7 +116,7 @@ void runCase(const Case& c)
     const QJsonObject onePage = description(1, c.columns);
     std::unique_ptr<Item> grown;
     row("setRowCount from 1",
-        medianMs(
+        bench::medianMs(
             c.runs, [&] { grown = build(onePage); },
             [&] { grown->children().value(0)->setRowCount(c.rows); }),
         items);
@@ -148,34 +132,37 @@ void runCase(const Case& c)
     const QJsonObject sameObject = QJsonDocument::fromJson(sameBytes).object();
     const QJsonObject differingObject = QJsonDocument::fromJson(differingBytes).object();
 
-    const double parseMs = medianMs(c.runs, nothing, [&] { QJsonDocument::fromJson(sameBytes); });
-    const double writeMs = medianMs(c.runs, nothing, [&] {
+    const double parseMs = bench::medianMs(c.runs, nothing, [&] { QJsonDocument::fromJson(sameBytes); });
+    const double writeMs = bench::medianMs(c.runs, nothing, [&] {
         QString::fromUtf8(QJsonDocument(sameObject).toJson(QJsonDocument::Indented));
     });
     std::printf("  (configuration text %.1f MB)\n", sameBytes.size() / 1e6);
 
-    row("toJsonString", medianMs(c.runs, nothing, [&] { tree->toJsonString(); }), items, writeMs);
-    row("toJsonObject", medianMs(c.runs, nothing, [&] { tree->toJsonObject(); }), items, writeMs);
+    row("toJsonString", bench::medianMs(c.runs, nothing, [&] { tree->toJsonString(); }), items, writeMs);
+    row("toJsonObject", bench::medianMs(c.runs, nothing, [&] { tree->toJsonObject(); }), items, writeMs);
 
     const auto backToSame = [&] { tree->fromJson(sameObject, true, false); };
     int count = 0;
     row("fromJson plain, same values",
-        medianMs(c.runs, backToSame, [&] { count = tree->fromJson(sameObject, false, false); }), items,
+        bench::medianMs(c.runs, backToSame, [&] { count = tree->fromJson(sameObject, false, false); }), items,
         parseMs);
     if (count != 0)
         std::printf("  !! same values counted %d changes\n", count);
     row("fromJson plain, every value differs",
-        medianMs(c.runs, backToSame, [&] { count = tree->fromJson(differingObject, false, false); }), items,
-        parseMs);
+        bench::medianMs(c.runs, backToSame, [&] { count = tree->fromJson(differingObject, false, false); }),
+        items, parseMs);
     if (count != items)
         std::printf("  !! %ld differing values counted %d changes\n", items, count);
     row("fromJson stored",
-        medianMs(c.runs, backToSame, [&] { tree->fromJson(differingObject, true, false); }), items, parseMs);
+        bench::medianMs(c.runs, backToSame, [&] { tree->fromJson(differingObject, true, false); }), items,
+        parseMs);
     row("fromJson against default",
-        medianMs(c.runs, backToSame, [&] { tree->fromJson(differingObject, false, true); }), items, parseMs);
+        bench::medianMs(c.runs, backToSame, [&] { tree->fromJson(differingObject, false, true); }), items,
+        parseMs);
     row("parse + fromJson plain, differs",
-        medianMs(c.runs, backToSame,
-                 [&] { tree->fromJson(QJsonDocument::fromJson(differingBytes).object(), false, false); }),
+        bench::medianMs(
+            c.runs, backToSame,
+            [&] { tree->fromJson(QJsonDocument::fromJson(differingBytes).object(), false, false); }),
         items, parseMs);
     std::printf("\n");
 }
@@ -186,10 +173,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     // The reader logs every changed item by name; keep the figures readable.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    bench::dropDebugMessages();
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 21;
     const int largest = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;
     for (const Case& c : {Case{100, 18, runs}, Case{5000, 12, std::max(1, runs / 3)},

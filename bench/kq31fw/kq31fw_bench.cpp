@@ -3,6 +3,7 @@
 // pauses, the idle polls that end each drain read and the synchronisation waits.
 
 #include "heximage.h"
+#include "kq31benchlink.h"
 #include "linktiming.h"
 #include "localconnector.h"
 #include "simbus.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -84,29 +84,6 @@ private:
     std::shared_ptr<kq31sim::SimBus> bus;
 };
 
-class BenchLink final : public LocalConnector
-{
-public:
-    explicit BenchLink(std::shared_ptr<ftdidriver::Backend> backend)
-        : LocalConnector(std::move(backend), QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
-                                                 QStringLiteral("/kq31fw_bench.log"))
-    {
-        port.openAll(port.listDevices());
-        port.select(0);
-    }
-    void testOutput(int, bool) override { unused(); }
-    void load(Framework::Item*) override { unused(); }
-    void save(Framework::Item*) override { unused(); }
-    void resetCounters() override { unused(); }
-    void disconnectDevice() override { unused(); }
-    void connectDevice() override { unused(); }
-    void resetDevice() override { unused(); }
-    void ping(bool) override { unused(); }
-
-private:
-    static void unused() { qFatal("the benchmark drives only the firmware upload"); }
-};
-
 QByteArray hexLine(int type, int address, const QByteArray& data)
 {
     QByteArray record;
@@ -120,11 +97,6 @@ QByteArray hexLine(int type, int address, const QByteArray& data)
         sum += quint8(b);
     record += char(-sum & 0xFF);
     return ':' + record.toHex().toUpper() + "\r\n";
-}
-
-double wireMs(qint64 bytes)
-{
-    return bytes * 10.0 / 115.2; // 10 bits per byte at 115200 baud
 }
 } // namespace
 
@@ -153,7 +125,7 @@ int main(int argc, char* argv[])
     auto bus = std::make_shared<kq31sim::SimBus>(kq31sim::SimBus::Clock::Real);
     kq31sim::SimUnit& unit = bus->addUnit("FTBENCH1", "KQ31BENCH00001");
     auto counting = std::make_shared<CountingBackend>(bus);
-    BenchLink link(counting);
+    bench::Kq31BenchLink link(counting, QStringLiteral("kq31fw_bench.log"));
     int result = -1;
     QObject::connect(&link, &LocalConnector::firmwareWasUploaded,
                      [&result](FirmwareUploadResult r) { result = int(r); });
@@ -182,7 +154,7 @@ int main(int argc, char* argv[])
     const int drains = blocks + 3;
     const double idleMs = drains * (t.frameIdleLimit + 1) * t.readPollMs;
     const double syncMs = counting->syncBytes * t.syncIntervalMs;
-    const double wire = wireMs(counting->written + counting->read_);
+    const double wire = bench::kq31WireMs(counting->written + counting->read_);
     const double floorMs = wire + fixedMs + idleMs + syncMs;
 
     std::printf("KQ-31 firmware upload of %d bytes (%d blocks) through the simulated bootloader, real time\n",

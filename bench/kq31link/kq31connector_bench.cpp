@@ -4,6 +4,7 @@
 // rounded up to the next read poll, plus the fixed pauses) and against the bare wire time.
 
 #include "connectorfixture.h"
+#include "kq31benchlink.h"
 #include "linktiming.h"
 #include "localconnector.h"
 #include "simbus.h"
@@ -14,23 +15,11 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include <cmath>
 #include <cstdio>
 
 using namespace moduleKQ_31;
 
 namespace {
-double wireMs(int bytes)
-{
-    return bytes * 10.0 / 115.2; // 10 bits per byte at 115200 baud
-}
-
-double pollFloor(double wire)
-{
-    const int poll = LinkTiming::current().readPollMs;
-    return std::ceil(wire / poll) * poll;
-}
-
 struct Figures
 {
     double totalMs = 0;
@@ -69,16 +58,16 @@ int main(int argc, char* argv[])
     QElapsedTimer clock;
     for (int i = 0; i < runs; ++i) {
         const double loadWire[] = {
-            wireMs(11 + kq31sim::framedReply("$RD_STATUS", unit.statusImage()).size()),
-            wireMs(12 + kq31sim::framedReply("$RD_SYSINFO", unit.sysInfoImage()).size()),
-            wireMs(11 + kq31sim::framedReply("$RD_CONFIG", unit.configMemory()).size()),
+            bench::kq31WireMs(11 + kq31sim::framedReply("$RD_STATUS", unit.statusImage()).size()),
+            bench::kq31WireMs(12 + kq31sim::framedReply("$RD_SYSINFO", unit.sysInfoImage()).size()),
+            bench::kq31WireMs(11 + kq31sim::framedReply("$RD_CONFIG", unit.configMemory()).size()),
         };
         clock.start();
         link.load(root.get());
         load.totalMs += clock.nsecsElapsed() / 1e6;
         for (double wire : loadWire) {
             load.wireMs += wire;
-            load.floorMs += pollFloor(wire);
+            load.floorMs += bench::kq31PollFloor(wire);
         }
         load.floorMs += timing.loadPauseMs;
         clock.start();
@@ -94,9 +83,9 @@ int main(int argc, char* argv[])
         link.save(root.get());
         save.totalMs += clock.nsecsElapsed() / 1e6;
         for (const QByteArray& frame : unit.configFrames) {
-            const double wire = wireMs(frame.size() + QByteArray("$WR_CONFIG|0|OK|$").size());
+            const double wire = bench::kq31WireMs(frame.size() + QByteArray("$WR_CONFIG|0|OK|$").size());
             save.wireMs += wire;
-            save.floorMs += pollFloor(wire) + timing.writeFramePauseMs;
+            save.floorMs += bench::kq31PollFloor(wire) + timing.writeFramePauseMs;
         }
         clock.start();
         link.collectPages(root.get());

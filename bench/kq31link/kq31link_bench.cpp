@@ -1,6 +1,7 @@
 // Prints, per exchange: measured time, the wire time of its bytes, the floor (wire time
 // rounded up to the next read poll, plus the fixed pauses), and the codec's share.
 
+#include "kq31benchlink.h"
 #include "kq31command.h"
 #include "linktiming.h"
 #include "localconnector.h"
@@ -10,37 +11,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
-#include <cmath>
 #include <cstdio>
 
 using namespace moduleKQ_31;
 
 namespace {
-class BenchLink final : public LocalConnector
-{
-public:
-    explicit BenchLink(std::shared_ptr<kq31sim::SimBus> bus)
-        : LocalConnector(std::move(bus), QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
-                                             QStringLiteral("/kq31link_bench.log"))
-    {
-        port.openAll(port.listDevices());
-        port.select(0);
-    }
-    void testOutput(int, bool) override { unused(); }
-    void load(Framework::Item*) override { unused(); }
-    void save(Framework::Item*) override { unused(); }
-    void resetCounters() override { unused(); }
-    void disconnectDevice() override { unused(); }
-    void connectDevice() override { unused(); }
-    void resetDevice() override { unused(); }
-    void ping(bool) override { unused(); }
-
-private:
-    static void unused() { qFatal("the benchmark drives only the exchange"); }
-};
-
 struct Figures
 {
     double totalMs = 0;
@@ -49,17 +25,6 @@ struct Figures
     double floorMs = 0;
     int runs = 0;
 };
-
-double wireMs(int bytes)
-{
-    return bytes * 10.0 / 115.2; // 10 bits per byte at 115200 baud
-}
-
-double pollFloor(double wire)
-{
-    const int poll = LinkTiming::current().readPollMs;
-    return std::ceil(wire / poll) * poll;
-}
 
 void print(const char* name, const Figures& f)
 {
@@ -78,7 +43,7 @@ int main(int argc, char* argv[])
 
     auto bus = std::make_shared<kq31sim::SimBus>(kq31sim::SimBus::Clock::Real);
     kq31sim::SimUnit& unit = bus->addUnit("FTBENCH1", "KQ31BENCH00001");
-    BenchLink link(bus);
+    bench::Kq31BenchLink link(bus, QStringLiteral("kq31link_bench.log"));
     const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
     const int commandBytes = 11; // "$RD_STATUS$" and "$RD_CONFIG$"
     QElapsedTimer clock;
@@ -93,8 +58,8 @@ int main(int argc, char* argv[])
         status.codecMs += codec.nsecsElapsed() / 1e6;
         status.totalMs += clock.nsecsElapsed() / 1e6;
         const int statusWire = commandBytes + kq31sim::framedReply("$RD_STATUS", unit.statusImage()).size();
-        status.wireMs += wireMs(statusWire);
-        status.floorMs += pollFloor(wireMs(statusWire));
+        status.wireMs += bench::kq31WireMs(statusWire);
+        status.floorMs += bench::kq31PollFloor(bench::kq31WireMs(statusWire));
         ++status.runs;
 
         clock.start();
@@ -104,8 +69,8 @@ int main(int argc, char* argv[])
         config.codecMs += codec.nsecsElapsed() / 1e6;
         config.totalMs += clock.nsecsElapsed() / 1e6;
         const int configWire = commandBytes + kq31sim::framedReply("$RD_CONFIG", unit.configMemory()).size();
-        config.wireMs += wireMs(configWire);
-        config.floorMs += pollFloor(wireMs(configWire));
+        config.wireMs += bench::kq31WireMs(configWire);
+        config.floorMs += bench::kq31PollFloor(bench::kq31WireMs(configWire));
         ++config.runs;
 
         clock.start();
@@ -118,9 +83,10 @@ int main(int argc, char* argv[])
         for (int block = 0; block < 5; ++block) {
             if (link.getAnswer(frames.at(block)).isEmpty())
                 qFatal("frame %d refused", block);
-            const double wire = wireMs(frames.at(block).size() + QByteArray("$WR_CONFIG|0|OK|$").size());
+            const double wire =
+                bench::kq31WireMs(frames.at(block).size() + QByteArray("$WR_CONFIG|0|OK|$").size());
             encode.wireMs += wire;
-            encode.floorMs += pollFloor(wire) + LinkTiming::current().writeFramePauseMs;
+            encode.floorMs += bench::kq31PollFloor(wire) + LinkTiming::current().writeFramePauseMs;
         }
         encode.totalMs += clock.nsecsElapsed() / 1e6;
         ++encode.runs;

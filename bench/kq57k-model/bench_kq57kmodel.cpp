@@ -3,32 +3,17 @@
 
 #include "configuration.h"
 
+#include "benchutil.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace
 
@@ -48,12 +33,12 @@ int main(int argc, char* argv[])
     const int runs = 31;
 
     bool ok = false;
-    const double build = medianMs(runs, [&] { moduleKQ_57K::Configuration configuration(&ok); });
+    const double build = bench::medianMs(runs, [&] { moduleKQ_57K::Configuration configuration(&ok); });
     if (!ok) {
         std::fprintf(stderr, "the description did not build\n");
         return 1;
     }
-    const double parse = medianMs(runs, [&] {
+    const double parse = bench::medianMs(runs, [&] {
         const QJsonDocument document = QJsonDocument::fromJson(text);
         if (document.isNull())
             std::abort();

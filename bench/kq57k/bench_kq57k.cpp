@@ -4,7 +4,9 @@
 // - a full configuration load into the parameter tree (load);
 // - a full save with every user field changed, as after an import (save).
 
+#include "benchutil.h"
 #include "item.h"
+#include "kq57kbenchlink.h"
 #include "localconnector.h"
 #include "portlister.h"
 #include "sectionpasses.h"
@@ -18,26 +20,12 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using moduleKQ_57K::LocalConnector;
 
 namespace {
-
-class OnePortLister : public moduleKQ_57K::PortLister
-{
-public:
-    explicit OnePortLister(QString path) : path(std::move(path)) {}
-    QList<moduleKQ_57K::SerialPortEntry> availablePorts() const override
-    {
-        return {{path, QString::fromLatin1(LocalConnector::portDescription)}};
-    }
-
-private:
-    QString path;
-};
 
 // 100 users of 16 fields: the bulk of a real configuration.
 QMap<QString, QString> fullConfiguration()
@@ -61,12 +49,6 @@ QMap<QString, QString> fullConfiguration()
         }
     }
     return c;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The parameter tree as the configuration model builds it.
@@ -157,8 +139,8 @@ struct Case
 
 void print(const Case& c)
 {
-    const double l = median(c.linkMs);
-    const double p = median(c.plainMs);
+    const double l = bench::median(c.linkMs);
+    const double p = bench::median(c.plainMs);
     std::printf("%s: %d lines sent, %lld bytes received\n", c.name, c.lines, static_cast<long long>(c.bytes));
     std::printf("  link: median %.2f ms over %zu runs; plain transfer: median %.2f ms over %zu runs\n", l,
                 c.linkMs.size(), p, c.plainMs.size());
@@ -172,10 +154,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     qSetMessagePattern(QString());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    bench::dropDebugMessages();
 
     QTemporaryDir dir;
     kq57ksim::SimulatedUnit unit(dir.filePath(QStringLiteral("kq57k-bench")));
@@ -187,11 +166,7 @@ int main(int argc, char* argv[])
     }
 
     LocalConnector link;
-    link.setPortLister(std::make_shared<OnePortLister>(unit.linkPath()));
-    DeviceInfo found;
-    QObject::connect(&link, &LocalConnector::deviceFound, [&](DeviceInfo d) { found = d; });
-    link.getSerialDevices();
-    link.deviceSelected(found);
+    bench::selectUnitAt(link, unit.linkPath());
 
     const int rounds = 5;
     const int perRound = 6;
@@ -289,8 +264,8 @@ int main(int argc, char* argv[])
     // The first round warms caches on both sides.
     linkMs.erase(linkMs.begin(), linkMs.begin() + perRound);
     plainMs.erase(plainMs.begin(), plainMs.begin() + perRound);
-    const double l = median(linkMs);
-    const double p = median(plainMs);
+    const double l = bench::median(linkMs);
+    const double p = bench::median(plainMs);
     std::printf("KQ-57K full configuration read: %d keys, %lld bytes\n", keys, static_cast<long long>(bytes));
     std::printf("readValues (read + parse): median %.2f ms over %zu reads\n", l, linkMs.size());
     std::printf("plain read of the same bytes: median %.2f ms over %zu reads\n", p, plainMs.size());

@@ -2,6 +2,7 @@
 // plain QSortFilterProxyModel that accepts every row refiltering the same model, and the CSV
 // history export against writing the same text with QFile, in the same run. Prints medians.
 
+#include "benchutil.h"
 #include "configuration.h"
 #include "event.h"
 #include "eventsfilterdialog.h"
@@ -11,16 +12,12 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -33,19 +30,6 @@ class PlainProxy : public QSortFilterProxyModel
 public:
     void refilter() { invalidateFilter(); }
 };
-
-double medianMs(const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void fill(moduleKQ_57K::Configuration& configuration)
 {
@@ -99,28 +83,30 @@ int main(int argc, char* argv[])
     // Both proxies map the whole table first, so each run refilters every row.
     proxy.rowCount();
     plain.rowCount();
-    const double filterMs = medianMs([&] {
-                                proxy.setFilter(none);
-                                proxy.rowCount();
-                                proxy.setFilter(credit);
-                                proxy.rowCount();
-                            }) /
+    const double filterMs = bench::medianMs(Runs,
+                                            [&] {
+                                                proxy.setFilter(none);
+                                                proxy.rowCount();
+                                                proxy.setFilter(credit);
+                                                proxy.rowCount();
+                                            }) /
                             2;
-    const double plainMs = medianMs([&] {
-                               plain.refilter();
-                               plain.rowCount();
-                               plain.refilter();
-                               plain.rowCount();
-                           }) /
+    const double plainMs = bench::medianMs(Runs,
+                                           [&] {
+                                               plain.refilter();
+                                               plain.rowCount();
+                                               plain.refilter();
+                                               plain.rowCount();
+                                           }) /
                            2;
 
     QTemporaryDir dir;
     const QString exported = dir.filePath("events.csv");
     const QString written = dir.filePath("plain.csv");
     const double exportMs =
-        medianMs([&] { moduleKQ_57K::HistoryExport::write(*events, exported, nullptr, {}); });
+        bench::medianMs(Runs, [&] { moduleKQ_57K::HistoryExport::write(*events, exported, nullptr, {}); });
     const QString text = moduleKQ_57K::HistoryExport::text(*events, moduleKQ_57K::HistoryExport::Format::Csv);
-    const double fileMs = medianMs([&] {
+    const double fileMs = bench::medianMs(Runs, [&] {
         QFile file(written);
         file.open(QIODevice::ReadWrite | QIODevice::Truncate);
         QTextStream stream(&file);
@@ -129,7 +115,7 @@ int main(int argc, char* argv[])
         stream << text;
     });
 
-    const double filterReadMs = medianMs([&] {
+    const double filterReadMs = bench::medianMs(Runs, [&] {
         int hidden = 0;
         for (int row = 0; row < Rows; ++row)
             hidden += events->index(row, 0).data().value<moduleKQ_57K::Event::Filter>().type == 26;
@@ -137,7 +123,7 @@ int main(int argc, char* argv[])
             std::printf("!");
     });
     std::printf("(reading every row's filter record: %.1f ms)\n", filterReadMs);
-    const double readMs = medianMs([&] {
+    const double readMs = bench::medianMs(Runs, [&] {
         qint64 sum = 0;
         for (int row = 0; row < Rows; ++row)
             for (int column : {1, 8, 9, 10, 11})
@@ -145,8 +131,8 @@ int main(int argc, char* argv[])
         if (sum < 0)
             std::printf("!");
     });
-    const double textMs = medianMs(
-        [&] { moduleKQ_57K::HistoryExport::text(*events, moduleKQ_57K::HistoryExport::Format::Csv); });
+    const double textMs = bench::medianMs(
+        Runs, [&] { moduleKQ_57K::HistoryExport::text(*events, moduleKQ_57K::HistoryExport::Format::Csv); });
     std::printf("(reading the five cells as text: %.1f ms; building the CSV text: %.1f ms)\n", readMs,
                 textMs);
     std::printf("rows: %d (shown after the exclusion: %d)\n", Rows, proxy.rowCount());

@@ -2,7 +2,9 @@
 // same lines through the same pseudo-terminal plus the link's fixed pauses (bootloader entry
 // and application start), measured in the same run. Prints medians and their ratio.
 
+#include "benchutil.h"
 #include "firmwarefile.h"
+#include "kq57kbenchlink.h"
 #include "linktiming.h"
 #include "localconnector.h"
 #include "portlister.h"
@@ -23,19 +25,6 @@ using moduleKQ_57K::LinkTiming;
 using moduleKQ_57K::LocalConnector;
 
 namespace {
-
-class OnePortLister : public moduleKQ_57K::PortLister
-{
-public:
-    explicit OnePortLister(QString path) : path(std::move(path)) {}
-    QList<moduleKQ_57K::SerialPortEntry> availablePorts() const override
-    {
-        return {{path, QString::fromLatin1(LocalConnector::portDescription)}};
-    }
-
-private:
-    QString path;
-};
 
 const int imageSize = 256 * 1024;
 const int blockSize = 128;
@@ -67,21 +56,12 @@ QByteArray uploadLines(const QByteArray& body)
     return lines;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    bench::dropDebugMessages();
 
     QTemporaryDir dir;
     const QByteArray body = imageBody();
@@ -107,14 +87,10 @@ int main(int argc, char* argv[])
     }
 
     LocalConnector link;
-    link.setPortLister(std::make_shared<OnePortLister>(unit.linkPath()));
-    DeviceInfo found;
-    QObject::connect(&link, &LocalConnector::deviceFound, [&](DeviceInfo d) { found = d; });
     int answer = -1;
     QObject::connect(&link, &LocalConnector::firmwareWasUploaded,
                      [&](LocalConnector::FirmwareUploadResult r) { answer = r; });
-    link.getSerialDevices();
-    link.deviceSelected(found);
+    bench::selectUnitAt(link, unit.linkPath());
 
     const int rounds = 3;
     std::vector<double> uploadMs, rawMs;
@@ -157,8 +133,8 @@ int main(int argc, char* argv[])
     }
     unit.stop();
 
-    const double u = median(uploadMs);
-    const double r = median(rawMs);
+    const double u = bench::median(uploadMs);
+    const double r = bench::median(rawMs);
     std::printf("KQ-57K firmware upload: %d bytes in %d blocks, %lld bytes of lines\n", imageSize,
                 imageSize / blockSize, static_cast<long long>(lines.size()));
     std::printf("uploadFirmware: median %.1f ms over %d uploads\n", u, rounds);

@@ -5,6 +5,7 @@
 
 #include "configuration.h"
 #include "linktiming.h"
+#include "relayexchange.h"
 #include "relaykeys.h"
 #include "relayserver.h"
 #include "remoteconnector.h"
@@ -12,14 +13,10 @@
 #include "vorx.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QNetworkDatagram>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -30,42 +27,6 @@ using moduleKQ_57K::RemoteConnector;
 namespace {
 
 constexpr int repetitions = 7;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The same datagrams as plain UDP: each turn's datagrams are sent, then all awaited.
-double plainExchange(const QList<sim::RelayServer::Traffic>& traffic)
-{
-    QUdpSocket host;
-    QUdpSocket relay;
-    host.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    relay.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    QElapsedTimer clock;
-    clock.start();
-    int i = 0;
-    while (i < traffic.size()) {
-        const bool fromHost = traffic.at(i).fromHost;
-        QUdpSocket& source = fromHost ? host : relay;
-        QUdpSocket& target = fromHost ? relay : host;
-        int turn = 0;
-        for (; i < traffic.size() && traffic.at(i).fromHost == fromHost; ++i, ++turn)
-            source.writeDatagram(QByteArray(traffic.at(i).size, 'x'), QHostAddress(QHostAddress::LocalHost),
-                                 target.localPort());
-        for (int got = 0; got < turn;) {
-            if (!target.waitForReadyRead(1000))
-                return -1;
-            while (target.hasPendingDatagrams() && got < turn) {
-                target.receiveDatagram();
-                ++got;
-            }
-        }
-    }
-    return clock.nsecsElapsed() / 1e6;
-}
 
 struct Result
 {
@@ -189,29 +150,11 @@ int main(int argc, char* argv[])
 
     std::vector<Result> results;
     for (const auto& scenario : scenarios) {
-        std::vector<double> linkTimes;
-        std::vector<double> plainTimes;
-        int datagrams = 0;
-        for (int r = 0; r < repetitions; ++r) {
-            relay.clearLogs();
-            QElapsedTimer clock;
-            clock.start();
-            if (!scenario.run()) {
-                std::fprintf(stderr, "%s failed\n", scenario.name);
-                return 1;
-            }
-            linkTimes.push_back(clock.nsecsElapsed() / 1e6);
-            const QList<sim::RelayServer::Traffic> traffic = relay.traffic();
-            datagrams = traffic.size();
-            const double plain = plainExchange(traffic);
-            if (plain < 0) {
-                std::fprintf(stderr, "%s: plain exchange lost a datagram\n", scenario.name);
-                return 1;
-            }
-            plainTimes.push_back(plain + scenario.waitsMs);
-        }
-        results.push_back(
-            {scenario.name, median(linkTimes), median(plainTimes), scenario.waitsMs, datagrams});
+        bench::RelayFigures f;
+        if (!bench::measureAgainstPlain(relay, scenario.name, repetitions, scenario.run, scenario.waitsMs,
+                                        &f))
+            return 1;
+        results.push_back({scenario.name, f.linkMs, f.plainMs, scenario.waitsMs, f.datagrams});
     }
     connector.disconnectDevice();
 

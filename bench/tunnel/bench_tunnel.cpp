@@ -3,6 +3,7 @@
 // exchange of the same datagrams (count, sizes and turns) in the same run. Prints medians
 // and ratios.
 
+#include "relayexchange.h"
 #include "relaykeys.h"
 #include "relayserver.h"
 #include "remotetiming.h"
@@ -13,13 +14,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QNetworkDatagram>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -27,12 +25,6 @@
 namespace {
 
 constexpr int repetitions = 15;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Runs the event loop until done() or a generous limit; false on the limit.
 bool runUntil(const std::function<bool()>& done, int limitMs = 20000)
@@ -45,36 +37,6 @@ bool runUntil(const std::function<bool()>& done, int limitMs = 20000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
-}
-
-// The same datagrams as plain UDP: each turn's datagrams are sent, then all awaited.
-double plainExchange(const QList<sim::RelayServer::Traffic>& traffic)
-{
-    QUdpSocket host;
-    QUdpSocket relay;
-    host.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    relay.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    QElapsedTimer clock;
-    clock.start();
-    int i = 0;
-    while (i < traffic.size()) {
-        const bool fromHost = traffic.at(i).fromHost;
-        QUdpSocket& source = fromHost ? host : relay;
-        QUdpSocket& target = fromHost ? relay : host;
-        int turn = 0;
-        for (; i < traffic.size() && traffic.at(i).fromHost == fromHost; ++i, ++turn)
-            source.writeDatagram(QByteArray(traffic.at(i).size, 'x'), QHostAddress(QHostAddress::LocalHost),
-                                 target.localPort());
-        for (int got = 0; got < turn;) {
-            if (!target.waitForReadyRead(1000))
-                return -1;
-            while (target.hasPendingDatagrams() && got < turn) {
-                target.receiveDatagram();
-                ++got;
-            }
-        }
-    }
-    return clock.nsecsElapsed() / 1e6;
 }
 
 QByteArray image(int size)
@@ -185,28 +147,10 @@ int main(int argc, char* argv[])
 
     std::vector<Result> results;
     for (const auto& scenario : scenarios) {
-        std::vector<double> tunnelTimes;
-        std::vector<double> plainTimes;
-        int datagrams = 0;
-        for (int r = 0; r < repetitions; ++r) {
-            relay.clearLogs();
-            QElapsedTimer clock;
-            clock.start();
-            if (!scenario.second()) {
-                std::fprintf(stderr, "%s failed\n", scenario.first);
-                return 1;
-            }
-            tunnelTimes.push_back(clock.nsecsElapsed() / 1e6);
-            const QList<sim::RelayServer::Traffic> traffic = relay.traffic();
-            datagrams = traffic.size();
-            const double plain = plainExchange(traffic);
-            if (plain < 0) {
-                std::fprintf(stderr, "%s: plain exchange lost a datagram\n", scenario.first);
-                return 1;
-            }
-            plainTimes.push_back(plain);
-        }
-        results.push_back({scenario.first, median(tunnelTimes), median(plainTimes), datagrams});
+        bench::RelayFigures f;
+        if (!bench::measureAgainstPlain(relay, scenario.first, repetitions, scenario.second, 0, &f))
+            return 1;
+        results.push_back({scenario.first, f.linkMs, f.plainMs, f.datagrams});
     }
 
     std::printf("%-24s %12s %14s %8s %10s\n", "scenario", "tunnel ms", "plain UDP ms", "ratio", "datagrams");

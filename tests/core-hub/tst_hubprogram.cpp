@@ -87,6 +87,17 @@ struct Program
         button->click();
     }
 
+    // The local page, then the first unit found: the device work on it begins. Its root object.
+    QObject* connectLocally()
+    {
+        openLocalPage();
+        start().itemClicked(list()->item(0));
+        return plugin();
+    }
+
+    // The plug-in's widget in the main window, if any.
+    QWidget* devicePage() { return window().findChild<QWidget*>(QStringLiteral("testDeviceWidget")); }
+
     // The start dialog's hover menus, told apart by the offline menu's "Vytvořit".
     QMenu* menu(bool offline)
     {
@@ -208,7 +219,7 @@ private slots:
 
         QVERIFY(!p.hub->isInitialDialogVisible());
         QVERIFY(p.window().isVisible());
-        QPointer<QWidget> page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+        QPointer<QWidget> page = p.devicePage();
         QVERIFY(page);
         QVERIFY(QGuiApplication::applicationDisplayName().endsWith(QStringLiteral("[offline]")));
 
@@ -256,7 +267,7 @@ private slots:
             QObject* plugin = p.plugin();
             QVERIFY(plugin);
             QVERIFY(!p.hub->isInitialDialogVisible());
-            QPointer<QWidget> page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+            QPointer<QWidget> page = p.devicePage();
             QVERIFY(page && page->isVisibleTo(&p.window()));
             QVERIFY(QGuiApplication::applicationDisplayName().endsWith(QStringLiteral("[po USB]")));
             const QStringList log = callLog(plugin);
@@ -339,11 +350,9 @@ private slots:
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         p.controller->start();
-        p.openLocalPage();
-        p.start().itemClicked(p.list()->item(0));
-        QObject* root = p.plugin();
+        QObject* root = p.connectLocally();
         QVERIFY(root);
-        QWidget* page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+        QWidget* page = p.devicePage();
         QVERIFY(page);
 
         QObject watch;
@@ -379,10 +388,8 @@ private slots:
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         p.controller->start();
-        p.openLocalPage();
-        p.start().itemClicked(p.list()->item(0));
-        QObject* root = p.plugin();
-        QWidget* page = p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget"));
+        QObject* root = p.connectLocally();
+        QWidget* page = p.devicePage();
         QVERIFY(root && page);
 
         QObject watch;
@@ -430,7 +437,7 @@ private slots:
         QVERIFY(!destroyedWhileConnecting);
         QVERIFY(!p.controller->currentDevice());
         QVERIFY(p.hub->isInitialDialogVisible());
-        QCOMPARE(p.window().findChild<QWidget*>(QStringLiteral("testDeviceWidget")), nullptr);
+        QCOMPARE(p.devicePage(), nullptr);
 
         settle();
         QCOMPARE(p.controller->pluginLoaders().size(), 1);
@@ -555,9 +562,7 @@ private slots:
         settle();
 
         // Connected locally, "Internet" without the settings says so before anything is left.
-        p.openLocalPage();
-        p.start().itemClicked(p.list()->item(0));
-        QObject* root = p.plugin();
+        QObject* root = p.connectLocally();
         QVERIFY(root);
         QVERIFY(internet->isVisible());
         QCOMPARE(p.hub->currentConnectionState(), ConnectionLocal);
@@ -647,9 +652,7 @@ private slots:
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         p.controller->start();
-        p.openLocalPage();
-        p.start().itemClicked(p.list()->item(0));
-        QObject* root = p.plugin();
+        QObject* root = p.connectLocally();
         QVERIFY(root);
 
         QMetaObject::invokeMethod(root, "emitEnableHistory", Q_ARG(bool, true));
