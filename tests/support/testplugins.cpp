@@ -41,6 +41,26 @@ QString installTestPlugin(const QString& dir, const QString& fileName, const QBy
     return target;
 }
 
+QString builtPluginPath(const QString& fileName)
+{
+    return buildPath(QStringLiteral("bin/plugins/")) + fileName;
+}
+
+QString installBuiltPlugin(const QString& dir, const QString& fileName)
+{
+    if (!QDir().mkpath(dir)) {
+        qWarning() << "installBuiltPlugin: cannot create" << dir;
+        return QString();
+    }
+    const QString target = QDir(dir).absoluteFilePath(fileName);
+    QFile::remove(target);
+    if (!QFile::copy(builtPluginPath(fileName), target)) {
+        qWarning() << "installBuiltPlugin: cannot copy" << builtPluginPath(fileName) << "to" << target;
+        return QString();
+    }
+    return target;
+}
+
 QStringList callLog(QObject* plugin)
 {
     QStringList log;

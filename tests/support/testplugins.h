@@ -20,6 +20,13 @@ QString testPluginPath();
 // Returns the copy's absolute path, or an empty string (with a warning) on failure.
 QString installTestPlugin(const QString& dir, const QString& fileName, const QByteArray& behaviourJson);
 
+// A device plug-in of the build (build/bin/plugins/<fileName>); suites that use it list its
+// target in DEPENDS of morvane_test().
+QString builtPluginPath(const QString& fileName);
+// Copies that built plug-in into `dir` (created when missing) under the same name, unlinking an
+// existing copy first. Returns the copy's absolute path, or an empty string (with a warning).
+QString installBuiltPlugin(const QString& dir, const QString& fileName);
+
 // A loaded test plug-in's call log and behaviour, reached through its invokables.
 QStringList callLog(QObject* plugin);
 void clearCallLog(QObject* plugin);
