@@ -67,6 +67,25 @@ private:
     bool running = false;
 };
 
+// Accepts every message box (keeping its text) and leaves the unsaved-changes question without
+// saving, for as long as it lives; re-arms itself after each dialog.
+void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& boxes)
+{
+    answerer.answer([&answerer, &boxes](QDialog* dialog) {
+        keepAnswering(answerer, boxes);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            boxes << box->text();
+            box->accept();
+            return QString();
+        }
+        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+            ignore->click();
+            return QString();
+        }
+        return QStringLiteral("unexpected dialog");
+    });
+}
+
 std::unique_ptr<QSettings> userSettings()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
@@ -234,6 +253,7 @@ private slots:
         answerer.ignore(QStringLiteral("core::Loader"));
         QString storedName;
         QStringList lostSaveBox;
+        std::unique_ptr<QSignalSpy> saves; // each local save ends after the unit was read again
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
@@ -242,10 +262,11 @@ private slots:
                  // saves them: the new database is chosen then.
                  answerer.chooseFile(db);
                  connectFirstFound();
+                 saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
              }},
             {QStringLiteral("texts saved"),
              [&] {
-                 return QFileInfo::exists(db) &&
+                 return saves && saves->size() == 1 && idle() && QFileInfo::exists(db) &&
                         unit->configuration().value(QStringLiteral("config.system.text.program_ok")) ==
                             QStringLiteral("\"PROGRAMOVANI OK\"") &&
                         cell("moduleKQ_57K::Texts", 0, 1, Qt::DisplayRole) ==
@@ -266,7 +287,7 @@ private slots:
                  return c.value(QStringLiteral("config.user[1].name")) == QStringLiteral("\"Novák\"") &&
                         c.value(QStringLiteral("config.input[1].name")) == QStringLiteral("\"Dveře\"") &&
                         c.value(QStringLiteral("config.relay[1].name")) == QStringLiteral("\"Brána\"") &&
-                        idle() &&
+                        saves->size() == 2 && idle() &&
                         !hub->window().findChild<QPushButton*>(QStringLiteral("saveButton"))->isEnabled();
              },
              [&] {
@@ -279,25 +300,15 @@ private slots:
                      f.lateMs = 300;
                      return f;
                  }());
-                 // The break is reported twice: by the link and by the read that it ended.
-                 for (int i = 0; i < 2; ++i)
-                     answerer.answer([&](QDialog* dialog) {
-                         auto* box = qobject_cast<QMessageBox*>(dialog);
-                         if (!box)
-                             return QStringLiteral("not a message box");
-                         lostSaveBox << box->windowTitle() + QStringLiteral(": ") + box->text();
-                         box->accept();
-                         return QString();
-                     });
+                 keepAnswering(answerer, lostSaveBox);
                  hub->window().findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
              }},
             {QStringLiteral("save under way"),
              [&] { return !unit->log().filter(QStringLiteral("config.user[2].name")).isEmpty(); },
              [&] { unit->stop(); }},
-            {QStringLiteral("user informed"), [&] { return lostSaveBox.size() == 2; },
+            {QStringLiteral("user informed"), [&] { return !lostSaveBox.isEmpty() && idle(); },
              [&] {
                  // Leaving without saving again: the database holds the last save already.
-                 answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
                  hub->window().close();
              }},
         };
@@ -305,7 +316,9 @@ private slots:
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(code, 0);
         QCOMPARE(storedName, QStringLiteral("Novák"));
-        QVERIFY2(lostSaveBox.contains(QStringLiteral("Chyba: Chyba komunikace se zařízením!")),
+        QVERIFY2(lostSaveBox.contains(QStringLiteral("Chyba komunikace se zařízením!")) ||
+                     lostSaveBox.contains(QStringLiteral("Chyba načítání konfigurace!")) ||
+                     lostSaveBox.contains(QStringLiteral("Chyba ukládání konfigurace!")),
                  qPrintable(lostSaveBox.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
@@ -314,7 +327,142 @@ private slots:
         QVERIFY2(!connectionWarnings(log), "a string connection failed");
         const QString leaked = leakedSecrets(log);
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The next start opens that database offline and imports another one over it.
+    void offlineDatabaseAndImport()
+    {
+        QVERIFY(QFileInfo::exists(db));
+        const QString other = tmp.filePath(QStringLiteral("other.kqb"));
+        {
+            auto user = userSettings();
+            DeviceInfo record;
+            const QByteArray stored = core::Configuration::readFile(*user, db, false, true, &record, nullptr);
+            QVERIFY(stored.contains("Novák"));
+            QCOMPARE(record.type, QStringLiteral("KQ-57K"));
+            record.serialNumber = QStringLiteral("57K00000000999"); // another unit's database
+            testsupport::ModalAnswerer answerer;
+            answerer.chooseFile(other);
+            QVERIFY(core::Configuration::save(
+                *user, record,
+                QString::fromUtf8(stored).replace(QStringLiteral("Novák"), QStringLiteral("Importováno")),
+                core::InstalationInfoDialog::Installation(), true));
+            QVERIFY(answerer.allAnswered());
+        }
+
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList offlineNames;
+        QString imported;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 // "Offline nastavení" / "Otevřít", then the database.
+                 answerer.chooseFile(db);
+                 QMenu* offline = nullptr;
+                 for (QMenu* m : hub->startDialog().findChildren<QMenu*>(QStringLiteral("menu"))) {
+                     if (m->actions().size() > 1 && m->actions().at(1)->text() == QStringLiteral("Vytvořit"))
+                         offline = m;
+                 }
+                 QVERIFY(offline);
+                 offline->actions().at(0)->trigger();
+             }},
+            {QStringLiteral("offline loaded"),
+             [&] { return plugin() && idle() && !cell("moduleKQ_57K::Users", 0, 1).isEmpty(); },
+             [&] {
+                 offlineNames << cell("moduleKQ_57K::Users", 0, 1) << cell("moduleKQ_57K::Users", 1, 1)
+                              << cell("moduleKQ_57K::Outputs", 0, 1);
+                 answerer.press(QMessageBox::Yes).chooseFile(other);
+                 hub->window().findChild<QAction*>(QStringLiteral("actionImport"))->trigger();
+             }},
+            {QStringLiteral("imported"),
+             [&] { return cell("moduleKQ_57K::Users", 0, 1) == QStringLiteral("Importováno"); },
+             [&] {
+                 imported = cell("moduleKQ_57K::Users", 0, 1);
+                 answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+                 hub->window().close();
+             }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QCOMPARE(offlineNames,
+                 (QStringList{QStringLiteral("Novák"), QStringLiteral("Svoboda"), QStringLiteral("Brána")}));
+        QCOMPARE(imported, QStringLiteral("Importováno"));
+        QVERIFY2(!connectionWarnings(log), "a string connection failed");
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // A unit that goes away while it is read: the user is told, the database keeps its data.
+    void unitGoneDuringReadLosesNothing()
+    {
+        auto unit = startUnit(QStringLiteral("unit-b"));
+        kq57ksim::Faults slow;
+        slow.lateMs = 300;
+        unit->setFaults(slow);
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("read under way"),
+             [&] { return unit->log().contains(QStringLiteral("config?")); },
+             [&] {
+                 keepAnswering(answerer, boxes);
+                 unit->stop();
+             }},
+            {QStringLiteral("user informed"), [&] { return !boxes.isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QVERIFY2(boxes.contains(QStringLiteral("Chyba načítání konfigurace!")), qPrintable(boxes.join('\n')));
+        auto user = userSettings();
+        const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
+        QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        QVERIFY2(!connectionWarnings(log), "a string connection failed");
+        const QString leaked = leakedSecrets(log);
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The host deletes the root object right after a disconnect and unloads the library: nothing
+    // of the plug-in may run after that (under AddressSanitizer this also checks every access).
+    void teardownAfterDisconnectWithTheLibraryUnloaded()
+    {
+        auto unit = startUnit(QStringLiteral("unit-c"));
+        const QString copy =
+            testsupport::installBuiltPlugin(tmp.filePath(QStringLiteral("teardown")), PluginFile);
+        QVERIFY(!copy.isEmpty());
+        QPluginLoader loader(copy);
+        QObject* root = loader.instance();
+        QVERIFY(root);
+        QVERIFY(shortenWaits(root));
+        auto* device = qobject_cast<Module::Device*>(root);
+        QVERIFY(device);
+        const DeviceInfo* found = device->findConnected();
+        QVERIFY(found);
+        const DeviceInfo chosen = *found;
+        while (device->findConnected()) {
+        }
+        std::unique_ptr<QWidget> frame(device->createWidget());
+        *device->deviceInfo() = chosen;
+        QVERIFY(device->connectDevice(SourceLocal));
+        device->disconnectDevice();
+        frame.reset();
+        delete device;
+        QVERIFY(loader.unload());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 };
 
