@@ -214,7 +214,10 @@ QWidget* KQ_57K::createWidget()
     }
 
     _widget = new Framework::Widget(true);
-    _widget->hide(); // the frame shows itself minimized; it belongs inside the host's window
+    // The frame shows itself minimized as a window of its own; it belongs inside the host's window,
+    // which shows it as its page unless it was hidden on purpose.
+    _widget->hide();
+    _widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
 
     _users = new Users(_configuration->usersModel);
     _inputs = new Inputs(_configuration->inputsModel, _widget);
