@@ -27,7 +27,7 @@ using moduleKQ_57K::LocalConnector;
 
 namespace {
 
-constexpr int Rounds = 6; // the first warms caches on both sides and is dropped
+constexpr int Rounds = 12; // the first warms caches on both sides and is dropped
 constexpr int WaitMs = 60000;
 
 class OnePortLister : public moduleKQ_57K::PortLister
