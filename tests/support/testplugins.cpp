@@ -42,25 +42,34 @@ QString installTestPlugin(const QString& dir, const QString& fileName, const QBy
     return target;
 }
 
+QString builtPluginPath(const QString& fileName)
+{
+    return buildPath(QStringLiteral("bin/plugins/")) + fileName;
+}
+
+QString installBuiltPlugin(const QString& dir, const QString& fileName)
+{
+    if (!QDir().mkpath(dir)) {
+        qWarning() << "installBuiltPlugin: cannot create" << dir;
+        return QString();
+    }
+    const QString target = QDir(dir).absoluteFilePath(fileName);
+    QFile::remove(target);
+    if (!QFile::copy(builtPluginPath(fileName), target)) {
+        qWarning() << "installBuiltPlugin: cannot copy" << builtPluginPath(fileName) << "to" << target;
+        return QString();
+    }
+    return target;
+}
+
 QString kq31PluginPath()
 {
-    return buildPath(QStringLiteral("bin/plugins/kq31_0_0_0_035.so"));
+    return builtPluginPath(QStringLiteral("kq31_0_0_0_035.so"));
 }
 
 QString installKq31Plugin(const QString& dir)
 {
-    if (!QDir().mkpath(dir)) {
-        qWarning() << "installKq31Plugin: cannot create" << dir;
-        return QString();
-    }
-    const QString target = QDir(dir).absoluteFilePath(QFileInfo(kq31PluginPath()).fileName());
-    // Unlinked, never overwritten in place: a loaded library stays mapped.
-    QFile::remove(target);
-    if (!QFile::copy(kq31PluginPath(), target)) {
-        qWarning() << "installKq31Plugin: cannot copy" << kq31PluginPath() << "to" << target;
-        return QString();
-    }
-    return target;
+    return installBuiltPlugin(dir, QStringLiteral("kq31_0_0_0_035.so"));
 }
 
 QStringList callLog(QObject* plugin)

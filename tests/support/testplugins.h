@@ -20,6 +20,13 @@ QString testPluginPath();
 // Returns the copy's absolute path, or an empty string (with a warning) on failure.
 QString installTestPlugin(const QString& dir, const QString& fileName, const QByteArray& behaviourJson);
 
+// A device plug-in of the build (build/bin/plugins/<fileName>); suites that use it list its
+// target in DEPENDS of morvane_test().
+QString builtPluginPath(const QString& fileName);
+// Copies that built plug-in into `dir` (created when missing) under the same name, unlinking an
+// existing copy first. Returns the copy's absolute path, or an empty string (with a warning).
+QString installBuiltPlugin(const QString& dir, const QString& fileName);
+
 // The built KQ-31 plug-in (bin/plugins/kq31_0_0_0_035.so of the build tree). Suites that use
 // it list `kq31` in DEPENDS of morvane_test().
 QString kq31PluginPath();

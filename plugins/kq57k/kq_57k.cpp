@@ -1,0 +1,554 @@
+#include "kq_57k.h"
+
+#include "configuration.h"
+#include "informations.h"
+#include "inputs.h"
+#include "linktiming.h"
+#include "localconnector.h"
+#include "model.h"
+#include "outputs.h"
+#include "plugintiming.h"
+#include "settings.h"
+#include "signatureconnect.h"
+#include "texts.h"
+#include "users.h"
+#include "widget.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QThread>
+
+namespace moduleKQ_57K {
+
+namespace {
+
+const char* const StyleResource = ":/styles/KQ_57_Style.qss";
+
+// The timing fields a test may set, by name.
+struct TimingField
+{
+    const char* name;
+    int LinkTiming::*link;
+    int PluginTiming::*plugin;
+};
+
+const TimingField TimingFields[] = {
+    {"writeWaitMs", &LinkTiming::writeWaitMs, nullptr},
+    {"pieceWaitMs", &LinkTiming::pieceWaitMs, nullptr},
+    {"appVersionWaitMs", &LinkTiming::appVersionWaitMs, nullptr},
+    {"lateOkWaitMs", &LinkTiming::lateOkWaitMs, nullptr},
+    {"pollIntervalMs", &LinkTiming::pollIntervalMs, nullptr},
+    {"afterRunPauseMs", &LinkTiming::afterRunPauseMs, nullptr},
+    {"reopenPauseMs", &LinkTiming::reopenPauseMs, nullptr},
+    {"reopenTries", &LinkTiming::reopenTries, nullptr},
+    {"afterRunModeZeroPauseMs", &LinkTiming::afterRunModeZeroPauseMs, nullptr},
+    {"clockOverlayMinMs", &LinkTiming::clockOverlayMinMs, nullptr},
+    {"passCheckMs", &LinkTiming::passCheckMs, nullptr},
+    {"searchWaitMs", nullptr, &PluginTiming::searchWaitMs},
+};
+
+} // namespace
+
+KQ_57K::KQ_57K() : QObject(nullptr), _searchWait(PluginTiming::current().searchWaitMs)
+{
+    qDebug() << "Creating KQ_57K";
+    info = DeviceInfo();
+    info.type = deviceType();
+    info.vorx.port = 0;
+    info.vorx.enc = 1;
+    info.vorx.ms = true;
+    info.vorx.sessionHack = false;
+    _searchTimer.setSingleShot(true);
+    readExtendedSetting();
+}
+
+KQ_57K::~KQ_57K()
+{
+    qDebug() << "Destroying KQ_57K";
+    writeExtendedSetting();
+    delete _configuration;
+    _configuration = nullptr;
+    if (_connector) {
+        // A deferred deletion in this thread could run after the host has unloaded the library.
+        if (_connector->thread() == QThread::currentThread())
+            delete _connector.data();
+        else
+            _connector->deleteLater(); // runs as the worker thread ends
+    }
+    stopThread();
+    qDebug() << "KQ_57K destroyed";
+}
+
+bool KQ_57K::setTimings(const QVariantMap& values)
+{
+    if (values.isEmpty()) {
+        LinkTiming::reset();
+        PluginTiming::reset();
+        _searchWait = PluginTiming::current().searchWaitMs;
+        return true;
+    }
+    LinkTiming link = LinkTiming::current();
+    PluginTiming plugin = PluginTiming::current();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const TimingField* field = nullptr;
+        for (const TimingField& f : TimingFields) {
+            if (it.key() == QLatin1String(f.name))
+                field = &f;
+        }
+        bool ok = false;
+        const int value = it.value().toInt(&ok);
+        if (!field || !ok)
+            return false;
+        if (field->link)
+            link.*(field->link) = value;
+        else
+            plugin.*(field->plugin) = value;
+    }
+    LinkTiming::set(link);
+    PluginTiming::set(plugin);
+    if (!_searching)
+        _searchWait = plugin.searchWaitMs;
+    return true;
+}
+
+QList<Framework::TableView*> KQ_57K::pages() const
+{
+    QList<Framework::TableView*> list;
+    const std::initializer_list<Framework::TableView*> all = {_users.data(), _inputs.data(), _outputs.data(),
+                                                              _informations.data()};
+    for (Framework::TableView* page : all) {
+        if (page)
+            list << page;
+    }
+    return list;
+}
+
+// ---- search ------------------------------------------------------------------------------
+
+void KQ_57K::createLocalConnector()
+{
+    auto* local = new LocalConnector();
+    _connector = local;
+    if (!_thread)
+        _thread = new QThread();
+    local->moveToWorkerThread(_thread);
+    _thread->start(QThread::InheritPriority);
+}
+
+const DeviceInfo* KQ_57K::findConnected()
+{
+    if (!_connector) {
+        createLocalConnector();
+        connectSignature(this, "getDevicesSignal()", _connector, "getSerialDevices()", Qt::UniqueConnection);
+        connectSignature(_connector, "allDevicesFound()", this, "allDevicesFound()", Qt::UniqueConnection);
+    }
+    if (!qobject_cast<LocalConnector*>(_connector.data())) {
+        qDebug() << "No local connector to search with";
+        return nullptr;
+    }
+    if (!_searching) {
+        _searching = true;
+        _foundIndex = 0;
+        connectSignature(_connector, "deviceFound(DeviceInfo)", this, "deviceFound(DeviceInfo)",
+                         Qt::UniqueConnection);
+        emit getDevicesSignal();
+    }
+
+    {
+        QEventLoop loop;
+        // Made after the connection to deviceFound: the new unit is listed when the loop ends.
+        connect(&_searchTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connectSignature(_connector, "deviceFound(DeviceInfo)", &loop, "quit()");
+        _searchTimer.start(_searchWait);
+        loop.exec();
+        _searchTimer.stop();
+    }
+
+    if (_foundIndex < _foundDevices.size())
+        return &_foundDevices[_foundIndex++];
+    _searching = false;
+    _foundDevices.clear();
+    _foundIndex = 0;
+    _searchWait = PluginTiming::current().searchWaitMs;
+    return nullptr;
+}
+
+void KQ_57K::deviceFound(DeviceInfo di)
+{
+    di.vorx.enc = info.vorx.enc;
+    di.vorx.ms = info.vorx.ms;
+    di.vorx.sessionHack = info.vorx.sessionHack;
+    _foundDevices.append(di);
+}
+
+void KQ_57K::allDevicesFound()
+{
+    if (_connector)
+        disconnectSignature(_connector, "deviceFound(DeviceInfo)", this, "deviceFound(DeviceInfo)");
+    _searchTimer.setInterval(0);
+    _searchWait = 0;
+}
+
+void KQ_57K::stopSearch()
+{
+    _searchTimer.setInterval(0);
+    _searchWait = 0;
+}
+
+// ---- widget ------------------------------------------------------------------------------
+
+QWidget* KQ_57K::createWidget()
+{
+    if (auto* local = qobject_cast<LocalConnector*>(_connector.data()))
+        disconnectSignature(this, "getDevicesSignal()", local, "getSerialDevices()");
+
+    bool ok = false;
+    _configuration = new Configuration(&ok);
+    if (!ok) {
+        delete _configuration;
+        _configuration = nullptr;
+        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba konfigurace!"));
+        return nullptr;
+    }
+
+    _widget = new Framework::Widget(true);
+    // The frame shows itself minimized as a window of its own; it belongs inside the host's window,
+    // which shows it as its page unless it was hidden on purpose.
+    _widget->hide();
+    _widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+
+    _users = new Users(_configuration->usersModel);
+    _inputs = new Inputs(_configuration->inputsModel, _widget);
+    _outputs = new Outputs(_configuration->outputsModel, _widget);
+    _settings = new Settings(_widget);
+    _texts = new Texts(_configuration->textsModel, _widget);
+    _informations = new Informations(_configuration->informationsModel, _widget);
+
+    connectSignature(_outputs, "testButtonPressedSignal(int)", this, "testOutput(int)");
+    connectSignature(_outputs, "callControlEnabledForEverybody(bool,bool)", _users,
+                     "setCallControlEnabledForEverybody(bool,bool)");
+    connectSignature(_outputs, "smsControlEnabledForEverybody(bool,bool)", _users,
+                     "setSmsControlEnabledForEverybody(bool,bool)");
+    connectSignature(_informations, "showInstallationInfo()", this, "showInstallationInfo()");
+
+    _widget->addTab(_users, _configuration->users);
+    _widget->addTab(_inputs, _configuration->inputs);
+    _widget->addTab(_outputs, _configuration->outputs);
+    _widget->addTab(_settings, _configuration->settings);
+    _widget->addTab(_texts, _configuration->texts);
+    _widget->addTab(_informations, _configuration->informations);
+
+    connectSignature(_widget, "discardClicked()", this, "discard()");
+    connectSignature(_widget, "saveClicked()", this, "configurationSaveRequest()");
+    connect(_widget, &Framework::Widget::extendedToggled, this,
+            [this](bool extended) { _extended = extended; });
+
+    if (_configuration->settings)
+        _objectsConnector.connect(_settings, _configuration->settings->children());
+
+    for (Framework::Item* item :
+         {_configuration->inputs, _configuration->outputs, _configuration->settings, _configuration->users,
+          _configuration->texts, _configuration->informations, _configuration->events})
+        _widget->bindTabState(item);
+    _widget->bindState(&_configuration->topItem);
+
+    connectSignature(_settings, "stopTimeUpdates()", this, "stopTimeUpdates()");
+    connectSignature(_settings, "startTimeUpdates()", this, "startTimeUpdates()");
+
+    connectSignature(_configuration, "configurationLoaded(bool)", this, "configurationLoaded(bool)",
+                     Qt::UniqueConnection);
+    connectSignature(_configuration, "deviceLoaded(bool)", this, "deviceLoaded(bool)", Qt::UniqueConnection);
+    connectSignature(_configuration, "configurationSaved(bool)", this, "configurationSaved(bool)",
+                     Qt::UniqueConnection);
+    connectSignature(_configuration, "configurationDiffers()", this, "enableHistory()", Qt::UniqueConnection);
+    return _widget;
+}
+
+void KQ_57K::loadStyle(const QString& rootPath)
+{
+    Q_UNUSED(rootPath)
+    QFile file(QString::fromLatin1(StyleResource));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "Unable to open KQ-57K style file!";
+        return;
+    }
+    if (_widget)
+        _widget->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+// ---- connection --------------------------------------------------------------------------
+
+bool KQ_57K::connectDevice(ConfigurationSource source)
+{
+    qDebug() << Q_FUNC_INFO << source;
+    _source = source;
+    if (_configuration)
+        _configuration->setSource(source);
+    for (Framework::TableView* page : pages())
+        page->setConfigurationSource(source);
+    fillDeviceInformation();
+    registerLinkMetaTypes();
+    qRegisterMetaType<QVector<int>>("QVector<int>");
+
+    switch (source) {
+    case SourceLocal: {
+        if (_connector && !qobject_cast<LocalConnector*>(_connector.data()))
+            delete _connector.data();
+        if (!_connector)
+            createLocalConnector();
+        auto* local = qobject_cast<LocalConnector*>(_connector.data());
+        connectSignature(local, "flashIndicator()", this, "flashIndicator()", Qt::UniqueConnection);
+        connectSignature(this, "localDeviceSelectedSignal(DeviceInfo)", local, "deviceSelected(DeviceInfo)",
+                         Qt::QueuedConnection);
+        if (_settings)
+            connectSignature(_settings, "setTime(QDateTime)", local, "setTime(QDateTime)",
+                             Qt::UniqueConnection);
+
+        bool done = false;
+        bool selected = false;
+        QEventLoop loop;
+        const QMetaObject::Connection handler =
+            connect(local, &LocalConnector::deviceSelectionResult, this, [&](bool ok, DeviceInfo di) {
+                done = true;
+                selected = ok;
+                di.vorx = info.vorx;
+                info = di;
+                loop.quit();
+            });
+        emit localDeviceSelectedSignal(info);
+        if (!done)
+            loop.exec();
+        disconnectSignature(this, "localDeviceSelectedSignal(DeviceInfo)", local,
+                            "deviceSelected(DeviceInfo)");
+        disconnect(handler);
+        if (!selected) {
+            disconnectDevice();
+            QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+            return false;
+        }
+        break;
+    }
+    case SourceRemote:
+        // The remote link arrives with its own connector; until then there is nothing to connect.
+        qDebug() << Q_FUNC_INFO << "Remote connection is not available";
+        _source = SourceOffline;
+        if (_configuration)
+            _configuration->setSource(SourceOffline);
+        for (Framework::TableView* page : pages())
+            page->setConfigurationSource(SourceOffline);
+        return false;
+    case SourceOffline:
+        return true;
+    default:
+        qDebug() << "Unknown source:" << int(source);
+        qDebug() << Q_FUNC_INFO << "Selected unknown source:" << int(source);
+        return false;
+    }
+
+    // Wiring of a session with a unit.
+    Connector* c = _connector;
+    if (_inputs)
+        connectSignature(_inputs, "resetInputCounter(int)", c, "resetInputCounter(int)",
+                         Qt::UniqueConnection);
+    if (_outputs)
+        connectSignature(_outputs, "resetOutputCounter(int)", c, "resetOutputCounter(int)",
+                         Qt::UniqueConnection);
+    if (_informations) {
+        connectSignature(_informations, "resetSentSms()", c, "resetSentSms()", Qt::UniqueConnection);
+        connectSignature(_informations, "resetSentServiceSms()", c, "resetSentServiceSms()",
+                         Qt::UniqueConnection);
+    }
+    if (_configuration) {
+        connectSignature(_configuration, "loadSignal(Framework::Item*)", c, "load(Framework::Item*)",
+                         Qt::UniqueConnection);
+        connectSignature(_configuration, "saveSignal(Framework::Item*)", c, "save(Framework::Item*)",
+                         Qt::UniqueConnection);
+        connectSignature(c, "loadedSignal(bool)", _configuration, "loaded(bool)", Qt::UniqueConnection);
+        connectSignature(c, "savedSignal(bool)", _configuration, "saved(bool)", Qt::UniqueConnection);
+    }
+    connectSignature(c, "showLoaderSignal(bool,QString)", this, "showLoaderSignal(bool,QString)",
+                     Qt::UniqueConnection);
+    connectSignature(c, "setLoaderTimer(const QTimer*)", this, "setLoaderTimer(const QTimer*)",
+                     Qt::UniqueConnection);
+    connectSignature(c, "setLoaderMax(int)", this, "setLoaderMax(int)", Qt::UniqueConnection);
+    connectSignature(c, "setLoaderValue(int)", this, "setLoaderValue(int)", Qt::UniqueConnection);
+    // The events page joins this wiring with the event history.
+    connectSignature(c, "deviceInfoChanged(DeviceInfo)", this, "deviceInfoChanged(DeviceInfo)",
+                     Qt::UniqueConnection);
+    connectSignature(c, "deviceInfoChanged(DeviceInfo)", this, "onDeviceInfoChange(DeviceInfo)",
+                     Qt::UniqueConnection);
+    connectSignature(c, "communicationError()", this, "bailOut()", Qt::UniqueConnection);
+    connectSignature(this, "disconnectDeviceSignal()", c, "disconnectDevice()", Qt::UniqueConnection);
+    connectSignature(this, "requestPing(bool)", c, "ping(bool)", Qt::UniqueConnection);
+    connectSignature(this, "testOutputSignal(int)", c, "testOutput(int)", Qt::UniqueConnection);
+    connectSignature(this, "resetDeviceSignal()", c, "resetDevice()", Qt::UniqueConnection);
+    connectStatus();
+
+    bool done = false;
+    Connector::ConnectionResult result = Connector::NoAnswer;
+    {
+        QEventLoop loop;
+        const QMetaObject::Connection handler =
+            connect(c, &Connector::connectionResult, this, [&](Connector::ConnectionResult r) {
+                result = r;
+                done = true;
+                loop.quit();
+            });
+        connectSignature(this, "connectDeviceSignal()", c, "connectDevice()", Qt::UniqueConnection);
+        emit connectDeviceSignal();
+        if (!done)
+            loop.exec();
+        disconnect(handler);
+        disconnectSignature(this, "connectDeviceSignal()", c, "connectDevice()");
+    }
+
+    switch (result) {
+    case Connector::Connected:
+        connectStatus();
+        _connected = true;
+        return true;
+    case Connector::NoAnswer:
+        qDebug() << "Zarizeni neodpovida!";
+        disconnectDevice();
+        QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+        return false;
+    case Connector::UnsupportedFirmware:
+        if (QMessageBox::warning(nullptr, tr("Varování"), tr("Nalezen nepodporovaný firmware, aktualizovat?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            return uploadFirmware(QString());
+        return true;
+    case Connector::AuthorisationRefused:
+        QMessageBox::critical(_widget, tr("Chyba"), tr("Chyba autorizace!"));
+        disconnectDevice();
+        return false;
+    case Connector::AuthorisationCancelled:
+        disconnectDevice();
+        return false;
+    }
+    return false;
+}
+
+void KQ_57K::disconnectDevice()
+{
+    qDebug() << "moduleKQ_57K::KQ_57K::disconnectDevice";
+    disconnectStatus();
+    _source = SourceOffline;
+    if (_configuration)
+        _configuration->setSource(SourceOffline);
+    for (Framework::TableView* page : pages())
+        page->setConfigurationSource(SourceOffline);
+    emit disconnectDeviceSignal();
+    _connected = false;
+    if (_widget) {
+        _widget->setSaveEnabled(false);
+        _widget->setDiscardEnabled(false);
+    }
+    _historyNoticeShown = false;
+    if (_events) {
+        delete _events.data();
+    }
+    if (_connector) {
+        if (_configuration)
+            disconnectSignature(_configuration, "loadSignal(Framework::Item*)", _connector,
+                                "load(Framework::Item*)");
+        _connector->deleteLater();
+        stopThread();
+    }
+    emit connectionStateChangedSignal(ConnectionNone);
+}
+
+void KQ_57K::stopThread()
+{
+    if (!_thread)
+        return;
+    if (_thread->isRunning()) {
+        _thread->quit();
+        _thread->wait();
+    }
+    delete _thread;
+    _thread = nullptr;
+}
+
+void KQ_57K::bailOut()
+{
+    qDebug() << "communication error!";
+    emit connectionStateChangedSignal(ConnectionNone);
+    if (!_connected)
+        return;
+    // Further errors of the same break arrive while the box is open; one box is enough.
+    _connected = false;
+    QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba komunikace se zařízením!"));
+    disconnectDevice();
+}
+
+// ---- constant answers and seams of later work ----------------------------------------------
+
+QString KQ_57K::version()
+{
+    return QStringLiteral("0.0.0.035");
+}
+
+QString KQ_57K::deviceType()
+{
+    return QStringLiteral("KQ-57K");
+}
+
+DeviceInfo* KQ_57K::deviceInfo()
+{
+    return &info;
+}
+
+bool KQ_57K::isRemoteCapable()
+{
+    return true;
+}
+
+bool KQ_57K::requiresPhoneNumber()
+{
+    return true;
+}
+
+bool KQ_57K::listFirst()
+{
+    return true;
+}
+
+void KQ_57K::languageChanged()
+{
+    // The pages retranslate themselves; the unit's own language is offered with its firmware work.
+    qDebug() << Q_FUNC_INFO;
+}
+
+void KQ_57K::exportHistory()
+{
+    // The event history and its export come with the events page.
+    qDebug() << Q_FUNC_INFO << "no event history in this session";
+}
+
+bool KQ_57K::uploadFirmware(QString path)
+{
+    qDebug() << Q_FUNC_INFO << "firmware upload is not available" << path;
+    return false;
+}
+
+bool KQ_57K::uploadFirmware()
+{
+    return uploadFirmware(QString());
+}
+
+FirmwareCheckResult KQ_57K::checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath)
+{
+    Q_UNUSED(oldOut)
+    Q_UNUSED(newOut)
+    qDebug() << Q_FUNC_INFO << "firmware check is not available" << firmwarePath;
+    return FirmwareFileInvalid;
+}
+
+FirmwareCheckResult KQ_57K::checkFirmware(QString& oldOut, QString& newOut)
+{
+    return checkFirmware(oldOut, newOut, QString());
+}
+
+} // namespace moduleKQ_57K

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "connector.h"
+#include "device.h"
+#include "objectsconnector.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+
+QT_BEGIN_NAMESPACE
+class QThread;
+QT_END_NAMESPACE
+
+namespace Framework {
+class Item;
+class TableView;
+class Widget;
+} // namespace Framework
+
+namespace moduleKQ_57K {
+
+class Configuration;
+class Informations;
+class Inputs;
+class Outputs;
+class Settings;
+class Texts;
+class Users;
+
+// The KQ-57K plug-in's root object: the host's Module::Device. Owns the configuration model,
+// the session's connector and the worker thread of the local link; wires pages, model,
+// connector and host by signal signatures and keeps the unit's live values on the pages.
+class KQ_57K : public QObject, public Module::Device
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "com.quorvalen.morvane.kq57k")
+    Q_INTERFACES(Module::Device)
+public:
+    KQ_57K();
+    ~KQ_57K() override;
+
+    const DeviceInfo* findConnected() override;
+    QWidget* createWidget() override;
+    void loadStyle(const QString& rootPath) override;
+    void loadConfiguration(const QByteArray& data, bool import, const QString& path) override;
+    bool connectDevice(ConfigurationSource source) override;
+    QString version() override;
+    DeviceInfo* deviceInfo() override;
+    void saveConfigurationToDevice() override;
+    void configurationWasNotSaved() override;
+    void languageChanged() override;
+    void showActual() override;
+    void showHistory() override;
+    void showImport() override;
+    bool isRemoteCapable() override;
+    bool requiresPhoneNumber() override;
+    void resetDevice() override;
+    void stopSearch() override;
+    ConfigurationState configurationState() override;
+    QStringList importFilters() override;
+    bool listFirst() override;
+    QString deviceType() override;
+
+    // The session's connector; null between sessions.
+    Connector* connector() const { return _connector; }
+    Configuration* configuration() const { return _configuration; }
+
+    // Sets the waits of this library's link and device object (its own copies when loaded as
+    // a plug-in): keys are the field names of LinkTiming and PluginTiming, values in
+    // milliseconds (reopenTries a count). An empty map restores every default. False for an
+    // unknown key; nothing is changed then.
+    Q_INVOKABLE bool setTimings(const QVariantMap& values);
+
+signals:
+    void showLoaderSignal(bool, QString = QString(""));
+    void setLoaderTimer(const QTimer*);
+    void inputStatesSignal(QList<IoState>);
+    void outputStatesSignal(QList<IoState>);
+    void connectionStateChangedSignal(ConnectionState);
+    void requestConfigurationSaveSignal(QString);
+    void requestConfigurationLoadSignal();
+    void enableHistorySignal(bool);
+    void enableImportSignal(bool);
+    void enableReload(bool);
+    void openVorxSignal();
+    void sendToVorxSignal(QByteArray);
+    void bulkDownloadToBeStartedSignal();
+    void closeVorxSignal();
+    void deviceInfoChanged(DeviceInfo);
+    void uploadBulk(QByteArray, int, int);
+    void configurationSaveDoneSignal();
+    void historyAvaliable(bool);
+    void showInstallationInfo();
+    void flashIndicator();
+    void requestPing(bool);
+    void getDevicesSignal();
+    void localDeviceSelectedSignal(DeviceInfo);
+    void testOutputSignal(int);
+    void disconnectDeviceSignal();
+    void connectDeviceSignal();
+    void resetDeviceSignal();
+    void uploadFirmwareSignal(QString);
+    void setLoaderMax(int);
+    void setLoaderValue(int);
+    void loadEvents(Framework::Item*);
+    void close(bool, bool);
+
+public slots:
+    // Module::Device operations that the host also reaches by signature.
+    void disconnectDevice() override;
+    void exportHistory() override;
+    bool uploadFirmware(QString path) override;
+    bool uploadFirmware();
+    FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath) override;
+    FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut);
+    void configurationSaveRequest() override;
+
+    void testOutput(int index);
+    void configurationSaveRequest(bool force);
+    void deviceFound(DeviceInfo di);
+    void allDevicesFound();
+    void discard();
+
+    void inputStatesChanged(QList<IoState> states);
+    void outputStatesChanged(QList<IoState> states);
+    void outputCountersChanged(Connector::Outputs counters);
+    void inputCountersChanged(Connector::Inputs counters);
+    void voltageChanged(int voltage);
+    void rssiChanged(int rssi);
+    void operatorChanged(QString name);
+    void lastCreditChanged(qint32 credit);
+    void smsSentChanged(int count);
+    void serviceSmsSentChanged(int count);
+    void inputVoltageChanged(Connector::Inputs voltages);
+    void imeiChanged(QString imei);
+    void timeChanged(QString time);
+    void protocolVersionChanged(QString protocol);
+    void firmwareChanged(QString firmware);
+
+    void bailOut();
+
+    void configurationLoaded(bool state);
+    void deviceLoaded(bool state);
+    void configurationSaved(bool state);
+    void enableHistory();
+
+    void stopTimeUpdates();
+    void startTimeUpdates();
+
+    void onDeviceInfoChange(DeviceInfo di);
+
+private:
+    // Creates the local connector and, when missing, its worker thread, and starts it.
+    void createLocalConnector();
+    void connectStatus();
+    void disconnectStatus();
+    // Makes (true) or removes (false) the live-value connections of the connector.
+    void wireStatus(bool make);
+    void fillDeviceInformation();
+    // The table pages that follow the session's source (users, inputs, outputs, informations).
+    QList<Framework::TableView*> pages() const;
+    void setInformation(int row, const QVariant& value);
+    void localiseTexts(bool force);
+    void checkDeviceTime();
+    // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
+    void stopThread();
+    void readExtendedSetting();
+    void writeExtendedSetting();
+    // Settings item of a section (by index) and row (by index): the row's one value item.
+    Framework::Item* settingsValue(int section, int row) const;
+    Framework::Item* phoneNumberItem() const;
+    void takePhoneNumber(bool markUnsaved);
+
+    // The frame and pages belong to the host's window once handed over: guarded, not owned.
+    QPointer<Framework::Widget> _widget;
+    QThread* _thread = nullptr;
+    QPointer<Connector> _connector;
+    QPointer<Users> _users;
+    QPointer<Inputs> _inputs;
+    QPointer<Outputs> _outputs;
+    QPointer<Settings> _settings;
+    QPointer<Texts> _texts;
+    QPointer<Informations> _informations;
+    QPointer<QWidget> _events; // the events page arrives with the event history
+    Framework::ObjectsConnector _objectsConnector;
+    quint8 _foundIndex = 0;
+    Configuration* _configuration = nullptr;
+    QList<DeviceInfo> _foundDevices;
+    bool _searching = false;
+    QTimer _searchTimer;
+    int _searchWait;
+    bool _historyNoticeShown = false;
+    ConfigurationSource _source = ConfigurationSource(3);
+    bool _connected = false;
+    bool _unsaved = false;
+
+public:
+    bool accessCodeChanged = false;
+
+private:
+    bool _loaded = false;
+    bool _extended = false;
+};
+
+} // namespace moduleKQ_57K

@@ -1,0 +1,377 @@
+// Configurations between the host's database, the model and the unit.
+
+#include "configuration.h"
+#include "informations.h"
+#include "inputs.h"
+#include "kq_57k.h"
+#include "model.h"
+#include "outputs.h"
+#include "settings.h"
+#include "signatureconnect.h"
+#include "texts.h"
+#include "users.h"
+#include "widget.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace moduleKQ_57K {
+
+namespace {
+
+const char* const SettingsGroup = "KQ-57K";
+const char* const ExtendedKey = "extended";
+const char* const DeviceClockFormat = "yyyy-MM-dd,HH:mm:ss";
+constexpr qint64 ClockToleranceMs = 120000;
+constexpr int SettingsSection = 0;
+constexpr int StatusCommandRow = 3;
+constexpr int TimeSection = 3;
+constexpr int ClockRow = 0;
+constexpr int ClockSourceRow = 1;
+
+bool hasFlag(const Framework::Item& item, Framework::Item::StateFlag flag)
+{
+    return item.flags().testFlag(flag);
+}
+
+} // namespace
+
+void KQ_57K::readExtendedSetting()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
+                       QStringLiteral("Morvane"));
+    settings.sync();
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    if (settings.contains(QLatin1String(ExtendedKey)))
+        _extended = settings.value(QLatin1String(ExtendedKey)).toBool();
+}
+
+void KQ_57K::writeExtendedSetting()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
+                       QStringLiteral("Morvane"));
+    settings.sync();
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    settings.setValue(QLatin1String(ExtendedKey), _extended);
+    settings.sync();
+}
+
+void KQ_57K::loadConfiguration(const QByteArray& data, bool import, const QString& path)
+{
+    qDebug() << Q_FUNC_INFO << data.size() << "bytes, import" << import;
+    emit showLoaderSignal(true, tr("Načítání nastavení"));
+    _unsaved = data.isEmpty();
+    if (_unsaved)
+        qDebug() << "_unsaved = true;";
+    if (_source == SourceOffline && data.isEmpty()) {
+        qDebug() << "Source is offline and configuration is empty!";
+        emit enableReload(false);
+    }
+    if (_widget) {
+        _widget->setEnabled(false);
+        _widget->clearSelections();
+    }
+    if (!_configuration) {
+        emit showLoaderSignal(false, QString());
+        return;
+    }
+    if (import) {
+        _configuration->setImportedConfiguration(data, path);
+        emit showLoaderSignal(false, QString());
+        return;
+    }
+    _configuration->setDynamicConfiguration(data);
+    _configuration->load();
+}
+
+void KQ_57K::configurationLoaded(bool state)
+{
+    qDebug() << Q_FUNC_INFO << state;
+    if (_widget)
+        _widget->setEnabled(true);
+    if (state) {
+        if (_widget)
+            _widget->showExtended(_extended);
+        if (_source == SourceRemote)
+            emit requestPing(true);
+        if (_source == SourceLocal)
+            startTimeUpdates();
+        emit showLoaderSignal(false, QString());
+        if (!_loaded)
+            localiseTexts(false);
+        if (_source == SourceLocal)
+            checkDeviceTime();
+    } else {
+        emit showLoaderSignal(false, QString());
+        disconnectDevice();
+        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
+        emit connectionStateChangedSignal(ConnectionNone);
+    }
+    _loaded = true;
+}
+
+void KQ_57K::deviceLoaded(bool state)
+{
+    qDebug() << Q_FUNC_INFO << state;
+    emit showLoaderSignal(false, QString());
+    if (_widget)
+        _widget->setEnabled(true);
+    if (state)
+        localiseTexts(true);
+}
+
+void KQ_57K::localiseTexts(bool force)
+{
+    if (!_configuration || !_texts)
+        return;
+    Framework::Item* statusCommand = settingsValue(SettingsSection, StatusCommandRow);
+    if (force || _texts->hasDefaultTexts())
+        _texts->setLocalisedTexts();
+    if (statusCommand &&
+        (force || statusCommand->value(false).toString() == statusCommand->defaultValue(false).toString()))
+        statusCommand->setCurrentValue(statusCommand->defaultValue(true));
+
+    const bool changed = (statusCommand && hasFlag(*statusCommand, Framework::Item::Changed)) ||
+                         (_configuration->texts && hasFlag(*_configuration->texts, Framework::Item::Changed));
+    if (changed && _source != SourceOffline) {
+        qDebug() << "saving texts";
+        configurationSaveRequest(true);
+    }
+}
+
+void KQ_57K::checkDeviceTime()
+{
+    if (_source != SourceLocal || _loaded)
+        return;
+    Framework::Item* clockSource = settingsValue(TimeSection, ClockSourceRow);
+    const int sourceValue = clockSource ? clockSource->storedValue().toInt() : 0;
+    if (sourceValue == 1 || sourceValue == 2)
+        return;
+    Framework::Item* clock = settingsValue(TimeSection, ClockRow);
+    // The unit's own text; without a readable time there is nothing to compare.
+    const QDateTime device =
+        clock ? QDateTime::fromString(clock->storedValue().toString(), QLatin1String(DeviceClockFormat))
+              : QDateTime();
+    if (!device.isValid()) {
+        qDebug() << "Device time not known, not compared";
+        return;
+    }
+    const qint64 difference = qAbs(device.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    if (difference <= ClockToleranceMs)
+        return;
+    if (QMessageBox::question(_widget, tr("Otázka"),
+                              tr("Čas v zařízení se liší o více než dvě minuty proti času PC.\n"
+                                 "Synchronizovat čas podle PC?"),
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
+        _connector)
+        QMetaObject::invokeMethod(_connector, "setTime", Qt::QueuedConnection,
+                                  Q_ARG(QDateTime, QDateTime::currentDateTime()));
+}
+
+void KQ_57K::takePhoneNumber(bool markUnsaved)
+{
+    Framework::Item* phone = phoneNumberItem();
+    if (!phone)
+        return;
+    const QString number = phone->value().toString();
+    if (!number.isEmpty() && number != info.vorx.phone) {
+        info.vorx.phone = number;
+        if (markUnsaved)
+            _unsaved = true;
+    }
+}
+
+void KQ_57K::configurationSaveRequest()
+{
+    configurationSaveRequest(false);
+}
+
+void KQ_57K::configurationSaveRequest(bool force)
+{
+    qDebug() << Q_FUNC_INFO << force;
+    if (!_configuration) {
+        configurationWasNotSaved();
+        return;
+    }
+    takePhoneNumber(false);
+    const Framework::Item& root = _configuration->topItem;
+    if (force || ((!_widget || _widget->validate()) && !hasFlag(root, Framework::Item::Invalid) &&
+                  !hasFlag(root, Framework::Item::Error))) {
+        emit requestConfigurationSaveSignal(root.toJsonString());
+        return;
+    }
+    QMessageBox::warning(nullptr, tr("Varování"),
+                         tr("Nelze provést uložení. Upravte prosím zvýrazněné položky"));
+    configurationWasNotSaved();
+}
+
+void KQ_57K::configurationWasNotSaved()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (_configuration)
+        _configuration->setEditable(true);
+    if (_widget)
+        _widget->setEnabled(true);
+    emit showLoaderSignal(false, QString());
+    emit configurationSaveDoneSignal();
+}
+
+void KQ_57K::saveConfigurationToDevice()
+{
+    qDebug() << Q_FUNC_INFO;
+    _unsaved = false;
+    emit showLoaderSignal(true, tr("Ukládání konfigurace"));
+    if (_configuration)
+        _configuration->save();
+    else
+        configurationSaved(false);
+}
+
+void KQ_57K::configurationSaved(bool state)
+{
+    qDebug() << Q_FUNC_INFO << state;
+    emit enableReload(true);
+    if (_widget) {
+        _widget->setSaveEnabled(false);
+        _widget->setEnabled(true);
+    }
+    emit enableHistorySignal(false);
+    emit enableImportSignal(false);
+    if (_source == SourceRemote) {
+        emit configurationSaveDoneSignal();
+    } else {
+        emit showLoaderSignal(false, QString());
+        if (!state) {
+            emit configurationSaveDoneSignal();
+        } else if (_source == SourceOffline) {
+            if (_configuration)
+                _configuration->topItem.apply();
+            emit configurationSaveDoneSignal();
+        } else {
+            // A local save ends once the unit has been read again.
+            connectSignature(_configuration, "configurationLoaded(bool)", this,
+                             "configurationSaveDoneSignal()", Qt::UniqueConnection);
+            emit requestConfigurationLoadSignal();
+        }
+    }
+    if (!state) {
+        disconnectDevice();
+        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba ukládání konfigurace!"));
+        emit connectionStateChangedSignal(ConnectionNone);
+    }
+}
+
+ConfigurationState KQ_57K::configurationState()
+{
+    ConfigurationState state;
+    if (_configuration) {
+        takePhoneNumber(true);
+        const Framework::Item& root = _configuration->topItem;
+        if (hasFlag(root, Framework::Item::Changed))
+            state |= Changed;
+        else if (hasFlag(root, Framework::Item::Invalid) || hasFlag(root, Framework::Item::Error))
+            state |= Invalid;
+    }
+    if (_unsaved)
+        state |= NotStored;
+    if (accessCodeChanged)
+        state |= AccessCodeChanged;
+    return state;
+}
+
+void KQ_57K::enableHistory()
+{
+    _unsaved = true;
+    qDebug() << "_unsaved = true;";
+    if (_historyNoticeShown)
+        return;
+    emit showLoaderSignal(false, QString());
+    QMessageBox::information(_widget, tr("Informace"),
+                             tr("Nastavení zařízení se liší od posledního záznamu v Historii"));
+    _historyNoticeShown = true;
+    emit enableHistorySignal(true);
+}
+
+void KQ_57K::showActual()
+{
+    if (!_configuration)
+        return;
+    if (_widget)
+        _widget->setEnabled(true);
+    for (Framework::TableView* page : pages())
+        page->setConfigurationSource(_source);
+    if (_connected)
+        connectStatus();
+    _configuration->setEditable(true);
+    if (_settings)
+        _settings->setEnabled(true);
+    if (_widget)
+        _widget->setItemState(_configuration->topItem.flags());
+    _configuration->revert();
+}
+
+void KQ_57K::showHistory()
+{
+    if (!_configuration)
+        return;
+    disconnectStatus();
+    _configuration->setEditable(false);
+    if (_settings)
+        _settings->setEnabled(false);
+    bool differs = false;
+    _configuration->applyDynamicConfiguration(&differs);
+    if (differs)
+        enableHistory();
+    if (_widget) {
+        _widget->setItemState(_configuration->topItem.flags());
+        _widget->setDiscardEnabled(false);
+    }
+}
+
+void KQ_57K::showImport()
+{
+    if (!_configuration)
+        return;
+    disconnectStatus();
+    _configuration->setEditable(false);
+    if (_settings)
+        _settings->setEnabled(false);
+    if (_configuration->importConfiguration()) {
+        if (_widget) {
+            _widget->setItemState(_configuration->topItem.flags());
+            _widget->setDiscardEnabled(false);
+            _widget->setEnabled(true);
+        }
+        return;
+    }
+    showActual();
+    emit enableImportSignal(false);
+    QMessageBox::warning(nullptr, tr("Varování"), tr("Chyba importu!"));
+    emit requestConfigurationLoadSignal();
+}
+
+QStringList KQ_57K::importFilters()
+{
+    return _configuration ? _configuration->importFilters() : QStringList();
+}
+
+void KQ_57K::resetDevice()
+{
+    if (_widget)
+        _widget->setEnabled(false);
+    emit resetDeviceSignal();
+    emit showLoaderSignal(true, tr("Načítání nastavení"));
+    if (_configuration)
+        _configuration->reloadFromDevice();
+    _unsaved = true;
+    qDebug() << "_unsaved = true;";
+}
+
+void KQ_57K::discard()
+{
+    emit requestConfigurationLoadSignal();
+}
+
+} // namespace moduleKQ_57K

@@ -1,0 +1,524 @@
+#include "modalanswerer.h"
+#include "pluginrig.h"
+#include "testenvironment.h"
+#include "widget.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+// The KQ-57K device object driven through its slots, as the host drives it, against
+// simulated units on pseudo-terminals.
+
+using kq57ktest::HostStandIn;
+using kq57ktest::PluginRig;
+using moduleKQ_57K::Connector;
+using moduleKQ_57K::KQ_57K;
+using moduleKQ_57K::LocalConnector;
+using testsupport::ModalAnswerer;
+
+namespace {
+
+enum InformationRow
+{
+    Voltage = 0,
+    Rssi = 1,
+    Firmware = 3,
+    Hardware = 4,
+    Serial = 5,
+    Operator = 6,
+    Credit = 8,
+    SmsSent = 9,
+    ServiceSmsSent = 10
+};
+
+QString deviceClock(qint64 offsetMs)
+{
+    return QDateTime::currentDateTime().addMSecs(-offsetMs).toString(QStringLiteral("yyyy-MM-dd,HH:mm:ss"));
+}
+
+QString problems(const ModalAnswerer& answerer)
+{
+    QStringList texts = answerer.problems();
+    for (const auto& r : answerer.records())
+        texts << r.title + QStringLiteral(": ") + r.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
+}
+
+} // namespace
+
+class TestKq57kPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { moduleKQ_57K::registerLinkMetaTypes(); }
+
+    void answersAsTheHostExpects()
+    {
+        PluginRig rig;
+        KQ_57K& p = *rig.plugin;
+        QVERIFY(qobject_cast<Module::Device*>(&p));
+        QCOMPARE(QString(p.metaObject()->className()), QStringLiteral("moduleKQ_57K::KQ_57K"));
+        QCOMPARE(p.version(), QStringLiteral("0.0.0.035"));
+        QCOMPARE(p.deviceType(), QStringLiteral("KQ-57K"));
+        QCOMPARE(p.deviceInfo()->type, QStringLiteral("KQ-57K"));
+        QCOMPARE(p.deviceInfo()->vorx.enc, 1);
+        QVERIFY(p.deviceInfo()->vorx.ms && !p.deviceInfo()->vorx.sessionHack);
+        QVERIFY(p.importFilters().isEmpty()); // no model yet
+
+        QWidget* frame = rig.buildWidget();
+        QVERIFY(frame);
+        QVERIFY(!frame->isVisible());
+        QCOMPARE(p.importFilters().size(), 2);
+        p.loadStyle(QStringLiteral("/ignored/"));
+        QVERIFY(frame->styleSheet().contains(QStringLiteral("#AAE0FF")));
+        // The host finds every signal and slot it wires by these signatures.
+        for (const char* signature : {"showLoaderSignal(bool)", "showLoaderSignal(bool,QString)",
+                                      "lastCreditChanged(qint32)", "checkFirmware(QString&,QString&)",
+                                      "uploadFirmware()", "configurationSaveRequest()", "disconnectDevice()"})
+            QVERIFY2(p.metaObject()->indexOfMethod(signature) >= 0, signature);
+    }
+
+    // ---- search --------------------------------------------------------------------------
+
+    void searchWithoutUnitEndsAndStartsAnew()
+    {
+        PluginRig rig;
+        QSignalSpy started(rig.plugin.get(), &KQ_57K::getDevicesSignal);
+        QVERIFY(!rig.plugin->findConnected());
+        QVERIFY(!rig.plugin->findConnected());
+        QCOMPARE(started.size(), 2);
+    }
+
+    void searchHandsOutTwoUnitsThenNull()
+    {
+        PluginRig rig;
+        rig.addUnit(QStringLiteral("57K11111111111"));
+        rig.addUnit(QStringLiteral("57K22222222222"));
+        rig.plugin->deviceInfo()->vorx.enc = 7;
+        const DeviceInfo* first = rig.plugin->findConnected();
+        QVERIFY(first);
+        const DeviceInfo a = *first;
+        const DeviceInfo* second = rig.plugin->findConnected();
+        QVERIFY(second);
+        const DeviceInfo b = *second;
+        QVERIFY(!rig.plugin->findConnected());
+        QStringList serials{a.serialNumber, b.serialNumber};
+        serials.sort();
+        QCOMPARE(serials.size(), 2);
+        QVERIFY(serials.at(0) != serials.at(1));
+        QCOMPARE(a.vorx.enc, 7); // the tunnel defaults come from the object's own record
+        QCOMPARE(a.type, QStringLiteral("KQ-57K"));
+    }
+
+    void stopSearchEndsTheWaitAtOnce()
+    {
+        PluginRig rig(60000);
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        kq57ksim::Faults slow;
+        slow.lateMs = 1500; // the unit answers the probe late
+        unit.setFaults(slow);
+        moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+        timing.pieceWaitMs = 2500;
+        moduleKQ_57K::LinkTiming::set(timing);
+
+        QTimer::singleShot(50, rig.plugin.get(), [&] { rig.plugin->stopSearch(); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!rig.plugin->findConnected());
+        QVERIFY2(clock.elapsed() < 1400, "the wait ran on after stopSearch()");
+    }
+
+    // ---- connection ------------------------------------------------------------------------
+
+    void connectsToARunningUnit()
+    {
+        PluginRig rig;
+        rig.addUnit(QStringLiteral("57K12345678901"));
+        ModalAnswerer answerer;
+        QVERIFY(rig.connectFirst());
+        QVERIFY(qobject_cast<LocalConnector*>(rig.plugin->connector()));
+        QCOMPARE(rig.plugin->deviceInfo()->vorx.enc, 1);
+        QVERIFY(!rig.information(Serial).isEmpty());
+        QCOMPARE(rig.information(Serial), rig.plugin->deviceInfo()->serialNumber);
+        QCOMPARE(rig.information(Firmware), QStringLiteral("TV70215"));
+        QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
+    }
+
+    void declinedFirmwareOfferKeepsTheSessionQuiet()
+    {
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit(QString(), kq57ksim::SimulatedUnit::Mode::Bootloader);
+        unit.setApplicationIdentification("TV47290\r\n");
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::No);
+        QVERIFY(rig.connectFirst());
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QCOMPARE(answerer.records().at(0).text,
+                 QStringLiteral("Nalezen nepodporovaný firmware, aktualizovat?"));
+
+        // Not connected: a communication error only reports the connection state.
+        QSignalSpy state(rig.plugin.get(), &KQ_57K::connectionStateChangedSignal);
+        emit rig.plugin->connector()->communicationError();
+        QCOMPARE(state.size(), 1);
+        QCOMPARE(answerer.records().size(), 1);
+    }
+
+    void silentUnitGetsTheBoxAndFalse()
+    {
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        const QList<DeviceInfo> found = rig.search();
+        QCOMPARE(found.size(), 1);
+        rig.buildWidget();
+        *rig.plugin->deviceInfo() = found.first();
+        kq57ksim::Faults silent;
+        silent.silent = true;
+        unit.setFaults(silent);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QSignalSpy state(rig.plugin.get(), &KQ_57K::connectionStateChangedSignal);
+        QVERIFY(!rig.plugin->connectDevice(SourceLocal));
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QCOMPARE(answerer.records().at(0).text, QStringLiteral("Zařízení neodpovídá!"));
+        QVERIFY(!state.isEmpty());
+        QTRY_VERIFY(!rig.plugin->connector()); // the session's connector is gone with its thread
+    }
+
+    void offlineAndUnknownSources()
+    {
+        PluginRig rig;
+        rig.buildWidget();
+        rig.plugin->deviceInfo()->serialNumber = QStringLiteral("57K00000000007");
+        rig.plugin->deviceInfo()->hardwareVersion = QStringLiteral("HW3");
+        rig.plugin->deviceInfo()->vorx.phone = QStringLiteral("+420777000111");
+        QVERIFY(rig.plugin->connectDevice(SourceOffline));
+        QVERIFY(!rig.plugin->connector());
+        QCOMPARE(rig.information(Serial), QStringLiteral("57K00000000007"));
+        QCOMPARE(rig.information(Hardware), QStringLiteral("HW3"));
+        QCOMPARE(rig.information(11), QStringLiteral("+420777000111"));
+
+        QVERIFY(!rig.plugin->connectDevice(SourceNone));
+        QVERIFY(!rig.plugin->connector());
+    }
+
+    // ---- live values -----------------------------------------------------------------------
+
+    void liveValuesFillTheCells()
+    {
+        PluginRig rig;
+        rig.buildWidget();
+        KQ_57K& p = *rig.plugin;
+        struct Case
+        {
+            const char* what;
+            std::function<void()> emitValue;
+            Framework::Model* model;
+            int column;
+            int row;
+            QString expected;
+        };
+        const QList<Case> cases = {
+            {"rssi below zero", [&] { p.rssiChanged(-5); }, rig.informations(), 1, Rssi,
+             QStringLiteral("0%")},
+            {"rssi", [&] { p.rssiChanged(21); }, rig.informations(), 1, Rssi, QStringLiteral("21%")},
+            {"supply under half a volt", [&] { p.voltageChanged(499); }, rig.informations(), 1, Voltage,
+             QStringLiteral("0V")},
+            {"supply cut to tenths", [&] { p.voltageChanged(12680); }, rig.informations(), 1, Voltage,
+             QStringLiteral("12.6V")},
+            {"input voltage",
+             [&] {
+                 p.inputVoltageChanged(Connector::Inputs{5000, 0, 0, 0});
+             },
+             rig.inputs(), 9, 0, QStringLiteral("5 V")},
+            {"input voltage D",
+             [&] {
+                 p.inputVoltageChanged(Connector::Inputs{0, 0, 0, 12345});
+             },
+             rig.inputs(), 9, 3, QStringLiteral("12.3 V")},
+            {"input counter C",
+             [&] {
+                 p.inputCountersChanged(Connector::Inputs{1, 2, 33, 4});
+             },
+             rig.inputs(), 8, 2, QStringLiteral("33")},
+            {"output counter Y",
+             [&] {
+                 p.outputCountersChanged(Connector::Outputs{5, 66});
+             },
+             rig.outputs(), 10, 1, QStringLiteral("66")},
+            {"operator", [&] { p.operatorChanged(QStringLiteral("Operator CZ")); }, rig.informations(), 1,
+             Operator, QStringLiteral("Operator CZ")},
+            {"credit", [&] { p.lastCreditChanged(250); }, rig.informations(), 1, Credit,
+             QStringLiteral("250")},
+            {"sms sent", [&] { p.smsSentChanged(7); }, rig.informations(), 1, SmsSent, QStringLiteral("7")},
+            {"service sms sent", [&] { p.serviceSmsSentChanged(2); }, rig.informations(), 1, ServiceSmsSent,
+             QStringLiteral("2")},
+            {"imei", [&] { p.imeiChanged(QStringLiteral("356938035643809")); }, rig.informations(), 1, 7,
+             QStringLiteral("356938035643809")},
+            {"input active",
+             [&] {
+                 p.inputStatesChanged({IoStateInactive, IoStateActive, IoStateInactive, IoStateInactive});
+             },
+             rig.inputs(), 5, 1, QStringLiteral("Aktivní")},
+            {"input inactive",
+             [&] {
+                 p.inputStatesChanged({IoStateInactive, IoStateActive, IoStateInactive, IoStateInactive});
+             },
+             rig.inputs(), 5, 0, QStringLiteral("Neaktivní")},
+            {"output on",
+             [&] {
+                 p.outputStatesChanged({IoStateInactive, IoStateActive});
+             },
+             rig.outputs(), 8, 1, QStringLiteral("Zapnut")},
+            {"output off",
+             [&] {
+                 p.outputStatesChanged({IoStateInactive, IoStateActive});
+             },
+             rig.outputs(), 8, 0, QStringLiteral("Vypnut")},
+        };
+        for (const Case& c : cases) {
+            c.emitValue();
+            QVERIFY2(rig.cell(c.model, c.column, c.row) == c.expected,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what),
+                                                             rig.cell(c.model, c.column, c.row))));
+        }
+        // Live values are the unit's, never an edit.
+        QVERIFY(!p.configuration()->topItem.flags().testFlag(Framework::Item::Changed));
+        QCOMPARE(qvariant_cast<QColor>(rig.inputs()->data(5, 1, Qt::ForegroundRole)), QColor(Qt::red));
+        QCOMPARE(qvariant_cast<QColor>(rig.inputs()->data(5, 0, Qt::ForegroundRole)), QColor(Qt::darkGreen));
+
+        // The test button of Y stays off until the next state of the outputs.
+        p.testOutput(1);
+        QCOMPARE(rig.outputs()->data(9, 1, Framework::Model::EnabledRole).toBool(), false);
+        p.outputStatesChanged({IoStateInactive, IoStateInactive});
+        QCOMPARE(rig.outputs()->data(9, 1, Framework::Model::EnabledRole).toBool(), true);
+
+        // State 3 keeps the row; an unknown state is logged and keeps it too.
+        p.inputStatesChanged({IoStateUnknown, IoStateUnknown, IoStateUnknown, IoStateUnknown});
+        QCOMPARE(rig.cell(rig.inputs(), 5, 1), QStringLiteral("Aktivní"));
+        QTest::ignoreMessage(QtDebugMsg, "Unknown input state! 1");
+        p.inputStatesChanged({IoStateInactive, IoStateWarning, IoStateInactive, IoStateInactive});
+        QCOMPARE(rig.cell(rig.inputs(), 5, 1), QStringLiteral("Aktivní"));
+    }
+
+    void sessionWiringIsUniqueShortListsReachTheHost()
+    {
+        PluginRig rig;
+        rig.addUnit();
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        auto* link = qobject_cast<LocalConnector*>(p.connector());
+        QVERIFY(link);
+        p.showActual(); // a third connectStatus, which also asks for every value again
+        QTest::qWait(300);
+        QCoreApplication::processEvents();
+
+        QSignalSpy inputs(&p, &KQ_57K::inputStatesSignal);
+        QSignalSpy outputs(&p, &KQ_57K::outputStatesSignal);
+        const QString before = rig.cell(rig.inputs(), 5, 0);
+        emit link->inputStatesChanged({IoStateActive, IoStateActive, IoStateActive});
+        emit link->outputStatesChanged({IoStateActive});
+        QCOMPARE(inputs.size(), 1); // once, however often the status was wired
+        QCOMPARE(outputs.size(), 1);
+        QCOMPARE(inputs.first().first().value<QList<IoState>>().size(), 3);
+        QCOMPARE(rig.cell(rig.inputs(), 5, 0), before); // too short for the table
+        emit link->rssiChanged(30);
+        QCOMPARE(rig.information(Rssi), QStringLiteral("30%"));
+
+        // Leaving the live view removes every live connection and empties the live values.
+        emit link->inputStatesChanged({IoStateActive, IoStateInactive, IoStateInactive, IoStateInactive});
+        QCOMPARE(rig.cell(rig.inputs(), 5, 0), QStringLiteral("Aktivní"));
+        p.showHistory();
+        inputs.clear();
+        emit link->inputStatesChanged({IoStateInactive, IoStateInactive, IoStateInactive, IoStateInactive});
+        emit link->rssiChanged(40);
+        emit link->inputsCountersChanged(Connector::Inputs{9, 9, 9, 9});
+        QVERIFY(inputs.isEmpty());
+        QCOMPARE(rig.cell(rig.inputs(), 5, 0), QStringLiteral("Aktivní")); // states are kept
+        for (int row : {Voltage, Rssi, Operator, Credit, SmsSent, ServiceSmsSent})
+            QVERIFY2(rig.information(row).isEmpty(), qPrintable(QString::number(row)));
+        for (int row = 0; row < 4; ++row) {
+            QVERIFY(rig.cell(rig.inputs(), 8, row).isEmpty());
+            QVERIFY(rig.cell(rig.inputs(), 9, row).isEmpty());
+        }
+        QVERIFY(rig.cell(rig.outputs(), 10, 0).isEmpty());
+        QVERIFY(!rig.information(Serial).isEmpty()); // identity stays
+    }
+
+    void deviceRecordKeepsHeldAccessCodeAndTunnelParameters()
+    {
+        PluginRig rig;
+        rig.buildWidget();
+        KQ_57K& p = *rig.plugin;
+        p.deviceInfo()->accessCode = QStringLiteral("1234");
+        p.deviceInfo()->vorx.phone = QStringLiteral("+420777000111");
+        DeviceInfo reported;
+        reported.serialNumber = QStringLiteral("57K99");
+        reported.firmwareVersion = QStringLiteral("TV70216");
+        reported.vorx.phone = QStringLiteral("+1");
+        p.onDeviceInfoChange(reported);
+        QCOMPARE(p.deviceInfo()->accessCode, QStringLiteral("1234"));
+        QVERIFY(p.accessCodeChanged);
+        QCOMPARE(p.deviceInfo()->type, QStringLiteral("KQ-57K"));
+        QCOMPARE(p.deviceInfo()->vorx.phone, QStringLiteral("+420777000111"));
+        QCOMPARE(rig.information(Firmware), QStringLiteral("TV70216"));
+        QVERIFY(p.configurationState().testFlag(AccessCodeChanged));
+    }
+
+    // ---- configuration flow ----------------------------------------------------------------
+
+    void offlineFlowFlagsAndSaves()
+    {
+        PluginRig rig;
+        rig.buildWidget();
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        QVERIFY(p.connectDevice(SourceOffline));
+        QSignalSpy reload(&p, &KQ_57K::enableReload);
+        QVERIFY(rig.load());
+        QCOMPARE(reload.size(), 1);
+        QCOMPARE(reload.first().first().toBool(), false);
+        QVERIFY(p.configurationState().testFlag(NotStored));
+
+        // Changed and invalid: only "changed" is reported; a plain save refuses and still ends.
+        Framework::Model* texts = p.configuration()->textsModel;
+        QVERIFY(texts->setData(1, 0, QString(40, QLatin1Char('S')), Qt::EditRole));
+        Framework::Item* status = texts->item(1, 0);
+        QVERIFY(p.configuration()->topItem.flags().testFlag(Framework::Item::Invalid));
+        QCOMPARE(p.configurationState() & (Changed | Invalid), ConfigurationState(Changed));
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        QSignalSpy request(&p, &KQ_57K::requestConfigurationSaveSignal);
+        {
+            ModalAnswerer answerer;
+            answerer.press(QMessageBox::Ok);
+            p.configurationSaveRequest();
+            QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+            QCOMPARE(answerer.records().at(0).text,
+                     QStringLiteral("Nelze provést uložení. Upravte prosím zvýrazněné položky"));
+        }
+        QCOMPARE(done.size(), 1);
+        QVERIFY(request.isEmpty());
+
+        // Forced, the JSON goes out as it is; offline, the edits become the stored values at once.
+        p.configurationSaveRequest(true);
+        QCOMPARE(request.size(), 1);
+        QVERIFY(request.first().first().toString().contains(QString(40, QLatin1Char('S'))));
+        QCOMPARE(done.size(), 2);
+        QCOMPARE(status->storedValue().toString(), QString(40, QLatin1Char('S')));
+        QVERIFY(!p.configurationState().testFlag(NotStored));
+    }
+
+    void failedImportReturnsToTheStoredConfiguration()
+    {
+        PluginRig rig;
+        rig.buildWidget();
+        KQ_57K& p = *rig.plugin;
+        QVERIFY(p.connectDevice(SourceOffline));
+        QVERIFY(rig.load());
+        QSignalSpy import(&p, &KQ_57K::enableImportSignal);
+        QSignalSpy reload(&p, &KQ_57K::requestConfigurationLoadSignal);
+        p.loadConfiguration("not a configuration", true, QStringLiteral("Databáze (*.kqb)"));
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        p.showImport();
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba importu!"));
+        QCOMPARE(import.size(), 1);
+        QCOMPARE(reload.size(), 1);
+    }
+
+    void deviceClockCheck_data()
+    {
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<int>("clockSource");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("within two minutes") << deviceClock(118000) << 0 << 0;
+        QTest::newRow("beyond two minutes") << deviceClock(125000) << 0 << 1;
+        QTest::newRow("ahead beyond two minutes") << deviceClock(-125000) << 0 << 1;
+        QTest::newRow("unreadable") << QStringLiteral("not a time") << 0 << 0;
+        QTest::newRow("synchronised by the network") << deviceClock(600000) << 1 << 0;
+    }
+
+    void deviceClockCheck()
+    {
+        QFETCH(QString, clock);
+        QFETCH(int, clockSource);
+        QFETCH(int, questions);
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        unit.setStatus(QStringLiteral("status.system.time"),
+                       QLatin1Char('"') + clock + QStringLiteral("+04\""));
+        unit.setConfiguration(QStringLiteral("config.system.clock_sync_source"),
+                              QString::number(clockSource));
+        ModalAnswerer answerer;
+        for (int i = 0; i < questions; ++i)
+            answerer.press(QMessageBox::No);
+        QVERIFY(rig.connectFirst());
+        QVERIFY(rig.load());
+        QVERIFY(rig.load()); // asked at the first load only
+        QCOMPARE(answerer.records().size(), questions);
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        if (questions)
+            QVERIFY(answerer.records().at(0).text.startsWith(QStringLiteral("Čas v zařízení se liší")));
+    }
+
+    void localSaveEndsAfterTheUnitIsReadAgain()
+    {
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        ModalAnswerer answerer;
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        // The unit's factory texts are put into the program's language at the first load, and saved.
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        QCOMPARE(host.saves, 1);
+        QCOMPARE(unit.configuration().value(QStringLiteral("config.system.text.program_ok")),
+                 QStringLiteral("\"PROGRAMOVANI OK\""));
+
+        QVERIFY(p.configuration()->usersModel->setData(1, 0, QStringLiteral("Novák"), Qt::EditRole));
+        p.configurationSaveRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+        QCOMPARE(host.reloads, 2); // not before the unit was read again
+        QCOMPARE(unit.configuration().value(QStringLiteral("config.user[1].name")),
+                 QStringLiteral("\"Novák\""));
+        QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0, Framework::Model::StoredValueRole),
+                 QStringLiteral("Novák"));
+        QVERIFY(!p.configurationState().testFlag(Changed));
+        QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
+    }
+
+    void extendedViewSurvivesTheObject()
+    {
+        userSettings()->remove(QStringLiteral("KQ-57K/extended"));
+        {
+            PluginRig rig;
+            QWidget* frame = rig.buildWidget();
+            auto* button = frame->findChild<QPushButton*>(QStringLiteral("extendedButton"));
+            QVERIFY(button);
+            QMetaObject::invokeMethod(frame, "extendedClicked");
+        }
+        QCOMPARE(userSettings()->value(QStringLiteral("KQ-57K/extended")).toBool(), true);
+        PluginRig rig;
+        QWidget* frame = rig.buildWidget();
+        QVERIFY(rig.plugin->connectDevice(SourceOffline));
+        auto* button = frame->findChild<QPushButton*>(QStringLiteral("extendedButton"));
+        QCOMPARE(button->text(), QStringLiteral("Rozšířené"));
+        QVERIFY(rig.load());
+        QCOMPARE(button->text(), QStringLiteral("Základní")); // the extended set is shown
+    }
+};
+
+MORVANE_TEST_MAIN(TestKq57kPlugin)
+#include "tst_kq57kplugin.moc"

@@ -1,0 +1,470 @@
+#include "../core-tunnel/logcapture.h"
+#include "configuration.h"
+#include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "initialdialog.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "simulatedunit.h"
+#include "startup.h"
+#include "testenvironment.h"
+#include "testplugins.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The whole program, started as main() starts it, with the built KQ-57K plug-in in its folder
+// and a simulated unit listed for it.
+
+namespace {
+
+const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
+const QString Pin = QStringLiteral("7391");
+// What must never reach the log: programming code, SIM PIN, APN password, registration code.
+const QStringList Secrets = {QStringLiteral("svc-secret"), Pin, QStringLiteral("gprs-secret"),
+                             QStringLiteral("rk-secret-0042")};
+
+// Runs steps from the event loop, each once its condition holds.
+class Script : public QObject
+{
+public:
+    struct Step
+    {
+        QString name;
+        std::function<bool()> ready;
+        std::function<void()> run;
+    };
+    QList<Step> steps;
+    int done = 0;
+
+    Script()
+    {
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (running || done >= steps.size() || !steps.at(done).ready())
+                return;
+            running = true;
+            steps.at(done).run();
+            ++done;
+            running = false;
+        });
+        timer.start();
+    }
+    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
+
+private:
+    QTimer timer;
+    bool running = false;
+};
+
+// Accepts every message box (keeping its text) and leaves the unsaved-changes question without
+// saving, for as long as it lives; re-arms itself after each dialog.
+void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& boxes)
+{
+    answerer.answer([&answerer, &boxes](QDialog* dialog) {
+        keepAnswering(answerer, boxes);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            boxes << box->text();
+            box->accept();
+            return QString();
+        }
+        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+            ignore->click();
+            return QString();
+        }
+        return QStringLiteral("unexpected dialog");
+    });
+}
+
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
+}
+
+} // namespace
+
+class TestKq57kProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString app;
+    QString db;
+    core::Core* controller = nullptr;
+    core::Gui* hub = nullptr;
+    core::Core::GuiFactory factory;
+
+    QObject* plugin() const
+    {
+        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
+                                                         : nullptr;
+    }
+
+    // The page of that class in the main window, and its model.
+    QAbstractItemModel* pageModel(const char* className) const
+    {
+        for (QTableView* view : hub->window().findChildren<QTableView*>()) {
+            if (qstrcmp(view->metaObject()->className(), className) == 0)
+                return view->model();
+        }
+        return nullptr;
+    }
+
+    QString cell(const char* page, int row, int column, int role = Qt::DisplayRole) const
+    {
+        QAbstractItemModel* model = pageModel(page);
+        return model ? model->index(row, column).data(role).toString() : QString();
+    }
+
+    bool edit(const char* page, int row, int column, const QString& value) const
+    {
+        QAbstractItemModel* model = pageModel(page);
+        return model && model->setData(model->index(row, column), value, Qt::EditRole);
+    }
+
+    // The plug-in's frame takes input: no read or write is under way.
+    bool idle() const
+    {
+        auto* frame = hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
+        return frame && frame->isEnabled();
+    }
+
+    // Short waits for the loaded library's own link and device object.
+    static bool shortenWaits(QObject* root)
+    {
+        QVariantMap timings{
+            {QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
+            {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
+            {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
+            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
+            {QStringLiteral("searchWaitMs"), 1000}};
+        bool ok = false;
+        return root &&
+               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
+                                         Q_ARG(QVariantMap, timings)) &&
+               ok;
+    }
+
+    // Runs the program until the script has run or the guard ends it.
+    int run(Script& script, int guardMs = 60000)
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [&] {
+            qWarning() << "script stuck at" << script.pending();
+            QCoreApplication::quit();
+        });
+        guard.start(guardMs);
+        const int code = core::runApplication(*qApp, QString(), factory);
+        controller = nullptr;
+        hub = nullptr;
+        return guard.isActive() ? code : -100;
+    }
+
+    static bool connectionWarnings(const LogCapture& log)
+    {
+        return log.contains(QStringLiteral("No such signal")) ||
+               log.contains(QStringLiteral("No such slot")) ||
+               log.contains(QStringLiteral("No such connection"));
+    }
+
+    static QString leakedSecrets(const LogCapture& log)
+    {
+        QStringList found;
+        for (const QString& secret : Secrets) {
+            for (const QString& line : log.lines()) {
+                if (line.contains(secret))
+                    found << line.left(200);
+            }
+        }
+        return found.join(QLatin1Char('\n'));
+    }
+
+    std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name)
+    {
+        auto unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(name));
+        unit->setRestartMs(200);
+        unit->setConfiguration(QStringLiteral("config.system.sim_pin"),
+                               QLatin1Char('"') + Pin + QLatin1Char('"'));
+        QString error;
+        if (!unit->start(&error))
+            qFatal("%s", qPrintable(error));
+        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+        return unit;
+    }
+
+    // The start dialog's local page (whose opening runs the search), then the first unit found.
+    void connectFirstFound()
+    {
+        QVERIFY(shortenWaits(
+            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
+        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
+        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        QVERIFY(list && list->count() == 1);
+        hub->startDialog().itemClicked(list->item(0));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = tmp.filePath(QStringLiteral("app"));
+        db = tmp.filePath(QStringLiteral("site.kqb"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
+        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                            app + QStringLiteral("/languages/cs.qm")));
+        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
+        core::setApplicationFolderOverride(app);
+        auto user = userSettings();
+        user->clear();
+        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
+        user->setValue(QStringLiteral("autoUpdate"), false);
+        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
+            controller = c;
+            hub = new core::Gui(a, s, c, autoUpdate, c);
+            return hub;
+        };
+    }
+
+    void cleanupTestCase()
+    {
+        core::setApplicationFolderOverride(QString());
+        qunsetenv("MORVANE_KQ57K_PORTS");
+    }
+
+    // Found, connected, read, edited on three pages, saved into the database and the unit, read
+    // again; a second save during which the unit goes away keeps the edit in the database.
+    void localWorkFromSearchToStoredReload()
+    {
+        auto unit = startUnit(QStringLiteral("unit-a"));
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QString storedName;
+        QStringList lostSaveBox;
+        std::unique_ptr<QSignalSpy> saves; // each local save ends after the unit was read again
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 // The first read puts the unit's factory texts into the program's language and
+                 // saves them: the new database is chosen then.
+                 answerer.chooseFile(db);
+                 connectFirstFound();
+                 saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             }},
+            {QStringLiteral("texts saved"),
+             [&] {
+                 return saves && saves->size() == 1 && idle() && QFileInfo::exists(db) &&
+                        unit->configuration().value(QStringLiteral("config.system.text.program_ok")) ==
+                            QStringLiteral("\"PROGRAMOVANI OK\"") &&
+                        cell("moduleKQ_57K::Texts", 0, 1, Qt::DisplayRole) ==
+                            QStringLiteral("PROGRAMOVANI OK") &&
+                        idle();
+             },
+             [&] {
+                 QVERIFY(edit("moduleKQ_57K::Users", 0, 1, QStringLiteral("Novák")));
+                 QVERIFY(edit("moduleKQ_57K::Inputs", 0, 1, QStringLiteral("Dveře")));
+                 QVERIFY(edit("moduleKQ_57K::Outputs", 0, 1, QStringLiteral("Brána")));
+                 auto* save = hub->window().findChild<QPushButton*>(QStringLiteral("saveButton"));
+                 QVERIFY(save && save->isEnabled());
+                 save->click();
+             }},
+            {QStringLiteral("unit written and read again"),
+             [&] {
+                 const auto c = unit->configuration();
+                 return c.value(QStringLiteral("config.user[1].name")) == QStringLiteral("\"Novák\"") &&
+                        c.value(QStringLiteral("config.input[1].name")) == QStringLiteral("\"Dveře\"") &&
+                        c.value(QStringLiteral("config.relay[1].name")) == QStringLiteral("\"Brána\"") &&
+                        saves->size() == 2 && idle() &&
+                        !hub->window().findChild<QPushButton*>(QStringLiteral("saveButton"))->isEnabled();
+             },
+             [&] {
+                 // The reload shows them as the unit's values (Save is off: nothing is an edit).
+                 storedName = cell("moduleKQ_57K::Users", 0, 1);
+                 // A second edit, saved while the unit goes away.
+                 QVERIFY(edit("moduleKQ_57K::Users", 1, 1, QStringLiteral("Svoboda")));
+                 unit->setFaults([] {
+                     kq57ksim::Faults f;
+                     f.lateMs = 300;
+                     return f;
+                 }());
+                 keepAnswering(answerer, lostSaveBox);
+                 hub->window().findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+             }},
+            {QStringLiteral("save under way"),
+             [&] { return !unit->log().filter(QStringLiteral("config.user[2].name")).isEmpty(); },
+             [&] { unit->stop(); }},
+            {QStringLiteral("user informed"), [&] { return !lostSaveBox.isEmpty() && idle(); },
+             [&] {
+                 // Leaving without saving again: the database holds the last save already.
+                 hub->window().close();
+             }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QCOMPARE(storedName, QStringLiteral("Novák"));
+        QVERIFY2(lostSaveBox.contains(QStringLiteral("Chyba komunikace se zařízením!")) ||
+                     lostSaveBox.contains(QStringLiteral("Chyba načítání konfigurace!")) ||
+                     lostSaveBox.contains(QStringLiteral("Chyba ukládání konfigurace!")),
+                 qPrintable(lostSaveBox.join('\n')));
+        auto user = userSettings();
+        const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
+        QVERIFY(stored.contains("Novák") && stored.contains("Brána"));
+        QVERIFY2(stored.contains("Svoboda"), "the edit saved while the unit went away is lost");
+        QVERIFY2(!connectionWarnings(log), "a string connection failed");
+        const QString leaked = leakedSecrets(log);
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The next start opens that database offline and imports another one over it.
+    void offlineDatabaseAndImport()
+    {
+        QVERIFY(QFileInfo::exists(db));
+        const QString other = tmp.filePath(QStringLiteral("other.kqb"));
+        {
+            auto user = userSettings();
+            DeviceInfo record;
+            const QByteArray stored = core::Configuration::readFile(*user, db, false, true, &record, nullptr);
+            QVERIFY(stored.contains("Novák"));
+            QCOMPARE(record.type, QStringLiteral("KQ-57K"));
+            record.serialNumber = QStringLiteral("57K00000000999"); // another unit's database
+            testsupport::ModalAnswerer answerer;
+            answerer.chooseFile(other);
+            QVERIFY(core::Configuration::save(
+                *user, record,
+                QString::fromUtf8(stored).replace(QStringLiteral("Novák"), QStringLiteral("Importováno")),
+                core::InstalationInfoDialog::Installation(), true));
+            QVERIFY(answerer.allAnswered());
+        }
+
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList offlineNames;
+        QString imported;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 // "Offline nastavení" / "Otevřít", then the database.
+                 answerer.chooseFile(db);
+                 QMenu* offline = nullptr;
+                 for (QMenu* m : hub->startDialog().findChildren<QMenu*>(QStringLiteral("menu"))) {
+                     if (m->actions().size() > 1 && m->actions().at(1)->text() == QStringLiteral("Vytvořit"))
+                         offline = m;
+                 }
+                 QVERIFY(offline);
+                 offline->actions().at(0)->trigger();
+             }},
+            {QStringLiteral("offline loaded"),
+             [&] { return plugin() && idle() && !cell("moduleKQ_57K::Users", 0, 1).isEmpty(); },
+             [&] {
+                 offlineNames << cell("moduleKQ_57K::Users", 0, 1) << cell("moduleKQ_57K::Users", 1, 1)
+                              << cell("moduleKQ_57K::Outputs", 0, 1);
+                 answerer.press(QMessageBox::Yes).chooseFile(other);
+                 hub->window().findChild<QAction*>(QStringLiteral("actionImport"))->trigger();
+             }},
+            {QStringLiteral("imported"),
+             [&] { return cell("moduleKQ_57K::Users", 0, 1) == QStringLiteral("Importováno"); },
+             [&] {
+                 imported = cell("moduleKQ_57K::Users", 0, 1);
+                 answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+                 hub->window().close();
+             }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QCOMPARE(offlineNames,
+                 (QStringList{QStringLiteral("Novák"), QStringLiteral("Svoboda"), QStringLiteral("Brána")}));
+        QCOMPARE(imported, QStringLiteral("Importováno"));
+        QVERIFY2(!connectionWarnings(log), "a string connection failed");
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // A unit that goes away while it is read: the user is told, the database keeps its data.
+    void unitGoneDuringReadLosesNothing()
+    {
+        auto unit = startUnit(QStringLiteral("unit-b"));
+        kq57ksim::Faults slow;
+        slow.lateMs = 300;
+        unit->setFaults(slow);
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("read under way"),
+             [&] { return unit->log().contains(QStringLiteral("config?")); },
+             [&] {
+                 keepAnswering(answerer, boxes);
+                 unit->stop();
+             }},
+            {QStringLiteral("user informed"), [&] { return !boxes.isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QVERIFY2(boxes.contains(QStringLiteral("Chyba načítání konfigurace!")), qPrintable(boxes.join('\n')));
+        auto user = userSettings();
+        const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
+        QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        QVERIFY2(!connectionWarnings(log), "a string connection failed");
+        const QString leaked = leakedSecrets(log);
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The host deletes the root object right after a disconnect and unloads the library: nothing
+    // of the plug-in may run after that (under AddressSanitizer this also checks every access).
+    void teardownAfterDisconnectWithTheLibraryUnloaded()
+    {
+        auto unit = startUnit(QStringLiteral("unit-c"));
+        const QString copy =
+            testsupport::installBuiltPlugin(tmp.filePath(QStringLiteral("teardown")), PluginFile);
+        QVERIFY(!copy.isEmpty());
+        QPluginLoader loader(copy);
+        QObject* root = loader.instance();
+        QVERIFY(root);
+        QVERIFY(shortenWaits(root));
+        auto* device = qobject_cast<Module::Device*>(root);
+        QVERIFY(device);
+        const DeviceInfo* found = device->findConnected();
+        QVERIFY(found);
+        const DeviceInfo chosen = *found;
+        while (device->findConnected()) {
+        }
+        std::unique_ptr<QWidget> frame(device->createWidget());
+        *device->deviceInfo() = chosen;
+        QVERIFY(device->connectDevice(SourceLocal));
+        device->disconnectDevice();
+        frame.reset();
+        delete device;
+        QVERIFY(loader.unload());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+
+MORVANE_TEST_MAIN(TestKq57kProgram)
+#include "tst_kq57kprogram.moc"
