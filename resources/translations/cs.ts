@@ -348,12 +348,12 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+332"/>
+        <location filename="../../Core/downloader.cpp" line="+346"/>
         <source>Kontrola aktualizací</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+35"/>
         <source>Nalezena nová verze Morvaneu</source>
         <translation type="unfinished"></translation>
     </message>
@@ -370,12 +370,12 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location line="+216"/>
+        <location line="+198"/>
         <source>Čekejte prosím</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-186"/>
+        <location line="-168"/>
         <source>Stahování aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2657,6 +2657,125 @@ Synchronizovat čas podle PC?</source>
     <message>
         <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
         <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::KQ_57K</name>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+212"/>
+        <location line="+116"/>
+        <location line="+87"/>
+        <location line="+8"/>
+        <location line="+59"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+109"/>
+        <location line="+152"/>
+        <source>Chyba</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-270"/>
+        <source>Chyba konfigurace!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+116"/>
+        <location line="+87"/>
+        <source>Zařízení neodpovídá!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-56"/>
+        <location line="+146"/>
+        <source>Varování</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Nalezen nepodporovaný firmware, aktualizovat?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Chyba autorizace!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>Chyba komunikace se zařízením!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-287"/>
+        <location line="+301"/>
+        <source>Načítání nastavení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-256"/>
+        <source>Chyba načítání konfigurace!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>Otázka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Čas v zařízení se liší o více než dvě minuty proti času PC.
+Synchronizovat čas podle PC?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Ukládání konfigurace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Chyba ukládání konfigurace!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Informace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení zařízení se liší od posledního záznamu v Historii</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>Chyba importu!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kstatus.cpp" line="+166"/>
+        <source>Neaktivní</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Aktivní</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Vypnut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Zapnut</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

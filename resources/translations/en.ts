@@ -353,12 +353,12 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+332"/>
+        <location filename="../../Core/downloader.cpp" line="+346"/>
         <source>Kontrola aktualizací</source>
         <translation>Checking for updates</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+35"/>
         <source>Nalezena nová verze Morvaneu</source>
         <translation>A new version of Morvane was found</translation>
     </message>
@@ -375,12 +375,12 @@ The file was saved with a password other than the one the setting “%2” gives
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location line="+216"/>
+        <location line="+198"/>
         <source>Čekejte prosím</source>
         <translation>Please wait</translation>
     </message>
     <message>
-        <location line="-186"/>
+        <location line="-168"/>
         <source>Stahování aktualizace</source>
         <translation>Downloading the update</translation>
     </message>
@@ -1899,7 +1899,7 @@ Continue?</translation>
     <message>
         <location line="+1"/>
         <source>Chcete změnit jazyk komunikátoru?</source>
-        <translation>Do you want to change the communicator's language?</translation>
+        <translation>Do you want to change the communicator&apos;s language?</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2730,6 +2730,126 @@ Set it from the computer?</translation>
         <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
         <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
         <translation>For more settings press the Advanced button.</translation>
+    </message>
+</context>
+<context>
+    <name>moduleKQ_57K::KQ_57K</name>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+212"/>
+        <location line="+116"/>
+        <location line="+87"/>
+        <location line="+8"/>
+        <location line="+59"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+109"/>
+        <location line="+152"/>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="-270"/>
+        <source>Chyba konfigurace!</source>
+        <translation>Configuration error!</translation>
+    </message>
+    <message>
+        <location line="+116"/>
+        <location line="+87"/>
+        <source>Zařízení neodpovídá!</source>
+        <translation>The device does not respond!</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-56"/>
+        <location line="+146"/>
+        <source>Varování</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Nalezen nepodporovaný firmware, aktualizovat?</source>
+        <translation>Unsupported firmware found. Update it?</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Chyba autorizace!</source>
+        <translation>Authorisation error!</translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>Chyba komunikace se zařízením!</source>
+        <translation>Communication error with the device!</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-287"/>
+        <location line="+301"/>
+        <source>Načítání nastavení</source>
+        <translation>Loading settings</translation>
+    </message>
+    <message>
+        <location line="-256"/>
+        <source>Chyba načítání konfigurace!</source>
+        <translation>Error loading the configuration!</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>Otázka</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Čas v zařízení se liší o více než dvě minuty proti času PC.
+Synchronizovat čas podle PC?</source>
+        <translation>The device clock differs from the computer&apos;s by more than two minutes.
+Set it from the computer?</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
+        <translation>Cannot save. Please correct the highlighted items</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Ukládání konfigurace</source>
+        <translation>Saving configuration</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Chyba ukládání konfigurace!</source>
+        <translation>Error saving the configuration!</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Informace</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nastavení zařízení se liší od posledního záznamu v Historii</source>
+        <translation>The device settings differ from the last record in the History</translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>Chyba importu!</source>
+        <translation>Import error!</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kstatus.cpp" line="+166"/>
+        <source>Neaktivní</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Aktivní</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Vypnut</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Zapnut</source>
+        <translation>On</translation>
     </message>
 </context>
 <context>
