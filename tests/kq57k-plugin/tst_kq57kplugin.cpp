@@ -438,23 +438,27 @@ private slots:
 
     void deviceClockCheck_data()
     {
-        QTest::addColumn<QString>("clock");
+        // Offsets of the unit's clock from now, in seconds (its text has whole seconds); none: unreadable.
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("readable");
         QTest::addColumn<int>("clockSource");
         QTest::addColumn<int>("questions");
-        QTest::newRow("within two minutes") << deviceClock(118000) << 0 << 0;
-        QTest::newRow("beyond two minutes") << deviceClock(125000) << 0 << 1;
-        QTest::newRow("ahead beyond two minutes") << deviceClock(-125000) << 0 << 1;
-        QTest::newRow("unreadable") << QStringLiteral("not a time") << 0 << 0;
-        QTest::newRow("synchronised by the network") << deviceClock(600000) << 1 << 0;
+        QTest::newRow("within two minutes") << 100 << true << 0 << 0;
+        QTest::newRow("beyond two minutes") << 140 << true << 0 << 1;
+        QTest::newRow("ahead beyond two minutes") << -140 << true << 0 << 1;
+        QTest::newRow("unreadable") << 0 << false << 0 << 0;
+        QTest::newRow("synchronised by the network") << 600 << true << 1 << 0;
     }
 
     void deviceClockCheck()
     {
-        QFETCH(QString, clock);
+        QFETCH(int, offset);
+        QFETCH(bool, readable);
         QFETCH(int, clockSource);
         QFETCH(int, questions);
         PluginRig rig;
         kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        const QString clock = readable ? deviceClock(offset * 1000LL) : QStringLiteral("not a time");
         unit.setStatus(QStringLiteral("status.system.time"),
                        QLatin1Char('"') + clock + QStringLiteral("+04\""));
         unit.setConfiguration(QStringLiteral("config.system.clock_sync_source"),
