@@ -2,6 +2,7 @@
 
 #include "lineeditdelegate.h"
 #include "pushbuttondelegate.h"
+#include "readablecells.h"
 #include "textboxwithbuttonwidget.h"
 
 #include <QApplication>
@@ -14,9 +15,15 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column { Key = 0, Value = 1, Action = 2 };
+enum Column
+{
+    Key = 0,
+    Value = 1,
+    Action = 2
+};
 
-enum Row {
+enum Row
+{
     Voltage = 0,
     Signal = 1,
     RegistrationCode = 2,
@@ -36,6 +43,7 @@ enum Row {
 Informations::Informations(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Informations"));
+    makeReadOnlyCellsReadable(this);
 
     auto* text = new Framework::LineEditDelegate(this);
     setItemDelegateForColumn(Key, text);
@@ -61,7 +69,8 @@ Informations::Informations(QAbstractItemModel* model, QWidget* parent) : Framewo
     installationButton->hide();
     connect(installationButton, &QPushButton::clicked, this, &Informations::showInstallationInfo);
 
-    basicHiddenRows = {Hardware, SerialNumber, Operator, Imei, LastCredit, SmsSent, ServiceSmsSent, PhoneNumber};
+    basicHiddenRows = {Hardware,   SerialNumber, Operator,       Imei,
+                       LastCredit, SmsSent,      ServiceSmsSent, PhoneNumber};
     offlineHiddenRows = {Imei, Voltage, Signal, Operator, LastCredit, SmsSent, ServiceSmsSent};
     applyRowVisibility();
 
@@ -75,8 +84,9 @@ QList<QAbstractButton*> Informations::buttons()
 
 QString Informations::helpText()
 {
-    return tr("Kopírovat zkopíruje do schránky (= CTRL+C) registrační kód. Počítadla SMS vynulujete tlačítkem "
-              "křížek.");
+    return tr(
+        "Kopírovat zkopíruje do schránky (= CTRL+C) registrační kód. Počítadla SMS vynulujete tlačítkem "
+        "křížek.");
 }
 
 void Informations::resizeColumns()
@@ -88,8 +98,8 @@ void Informations::buttonClicked(int row)
 {
     switch (row) {
     case RegistrationCode: {
-        const QString code = model() ? model()->index(RegistrationCode, Value).data(Qt::DisplayRole).toString()
-                                     : QString();
+        const QString code =
+            model() ? model()->index(RegistrationCode, Value).data(Qt::DisplayRole).toString() : QString();
         if (!code.isEmpty())
             QApplication::clipboard()->setText(code);
         break;

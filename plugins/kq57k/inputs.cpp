@@ -3,6 +3,7 @@
 #include "checkboxdelegate.h"
 #include "lineeditdelegate.h"
 #include "model.h"
+#include "readablecells.h"
 #include "textboxwithbuttondelegate.h"
 #include "timeeditdelegate.h"
 
@@ -12,7 +13,8 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column {
+enum Column
+{
     Position = 0,
     Name = 1,
     ActivationText = 2,
@@ -34,6 +36,7 @@ constexpr int WideColumnMinimum = 150;
 Inputs::Inputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Inputs"));
+    makeReadOnlyCellsReadable(this);
 
     if (auto* itemModel = qobject_cast<Framework::Model*>(model)) {
         itemModel->setBackgroundColor(QColor(212, 180, 195));

@@ -6,6 +6,7 @@
 #include "lineeditdelegate.h"
 #include "model.h"
 #include "pushbuttondelegate.h"
+#include "readablecells.h"
 #include "textboxwithbuttondelegate.h"
 #include "timeeditdelegate.h"
 
@@ -16,7 +17,8 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column {
+enum Column
+{
     Position = 0,
     Name = 1,
     Function = 2,
@@ -31,7 +33,11 @@ enum Column {
     Note = 11,
 };
 
-enum Function { OnOff = 0, Pulse = 1 };
+enum Function
+{
+    OnOff = 0,
+    Pulse = 1
+};
 
 constexpr int RelayCount = 2;
 constexpr int OnTimeStepMs = 1000;
@@ -56,6 +62,7 @@ bool covers(const QModelIndex& topLeft, const QModelIndex& bottomRight, int colu
 Outputs::Outputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Outputs"));
+    makeReadOnlyCellsReadable(this);
 
     if (auto* itemModel = qobject_cast<Framework::Model*>(model)) {
         itemModel->setBackgroundColor(QColor(84, 239, 127));
@@ -76,11 +83,13 @@ Outputs::Outputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableV
 
     auto* counter = new Framework::TextBoxWithButtonDelegate(this);
     setItemDelegateForColumn(Counter, counter);
-    connect(counter, &Framework::TextBoxWithButtonDelegate::buttonPressed, this, &Outputs::resetOutputCounter);
+    connect(counter, &Framework::TextBoxWithButtonDelegate::buttonPressed, this,
+            &Outputs::resetOutputCounter);
 
     functionDelegate = new Framework::ComboBoxDelegate(functionChoices(), this);
     setItemDelegateForColumn(Function, functionDelegate);
-    connect(functionDelegate, &Framework::ComboBoxDelegate::currentIndexChanged, this, &Outputs::functionChanged);
+    connect(functionDelegate, &Framework::ComboBoxDelegate::currentIndexChanged, this,
+            &Outputs::functionChanged);
 
     basicHiddenColumns = {RingFromAnybody, SmsFromAnybody, Counter};
     offlineHiddenColumns = {Counter, LiveState, Test};
@@ -148,7 +157,8 @@ bool Outputs::validate()
     return valid;
 }
 
-void Outputs::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
+void Outputs::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                          const QVector<int>& roles)
 {
     Framework::TableView::dataChanged(topLeft, bottomRight, roles);
     if (checking || !model())

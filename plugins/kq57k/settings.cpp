@@ -14,7 +14,12 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum TimeSource { ByHand = 0, FromGsm = 1, FromComputer = 2 };
+enum TimeSource
+{
+    ByHand = 0,
+    FromGsm = 1,
+    FromComputer = 2
+};
 
 const char* const ProgrammingCodePattern = "^.{2,30}$";
 const char* const ServiceNumberPattern = "(^$|^\\+?\\d+$)";
@@ -54,7 +59,8 @@ Settings::Settings(QWidget* parent) : QWidget(parent), ui(new Ui::Settings)
     connect(ui->timeSourceComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &Settings::timeSourceChanged);
     connect(ui->dateTimeEdit, &Framework::DateTimeEditConnectable::focusIn, this, &Settings::stopTimeUpdates);
-    connect(ui->dateTimeEdit, &Framework::DateTimeEditConnectable::focusOut, this, &Settings::startTimeUpdates);
+    connect(ui->dateTimeEdit, &Framework::DateTimeEditConnectable::focusOut, this,
+            &Settings::startTimeUpdates);
     connect(ui->buttonGroup, qOverload<QAbstractButton*, bool>(&QButtonGroup::buttonToggled), this,
             &Settings::communicationButtonToggled);
     connect(ui->saveTimeButton, &QPushButton::clicked, this, &Settings::setTimeClicked);

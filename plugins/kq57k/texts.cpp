@@ -2,6 +2,7 @@
 
 #include "lineeditdelegate.h"
 #include "model.h"
+#include "readablecells.h"
 
 #include <QDebug>
 
@@ -9,15 +10,27 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column { Description = 0, Value = 1 };
+enum Column
+{
+    Description = 0,
+    Value = 1
+};
 
 constexpr int TextCount = 10;
 constexpr int ValueColumnMinimum = 309;
 
 // The unit's own texts, by row.
 const char* const FactoryTexts[TextCount] = {
-    "PROGRAM OK", "PROGRAM ERROR", "POWER ON", "POWER FAIL", "POWER RECOVERY",
-    "GSM RECOVERED", "DIALING LIMIT WAS REACHED", "STATUS:", "OK", "ERROR",
+    "PROGRAM OK",
+    "PROGRAM ERROR",
+    "POWER ON",
+    "POWER FAIL",
+    "POWER RECOVERY",
+    "GSM RECOVERED",
+    "DIALING LIMIT WAS REACHED",
+    "STATUS:",
+    "OK",
+    "ERROR",
 };
 
 // The texts of the program's language, by row; the unit has no diacritics.
@@ -39,6 +52,7 @@ const char* const LocalisedTexts[TextCount] = {
 Texts::Texts(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Texts"));
+    makeReadOnlyCellsReadable(this);
 
     auto* text = new Framework::LineEditDelegate(this);
     setItemDelegateForColumn(Description, text);

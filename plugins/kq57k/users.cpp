@@ -4,6 +4,7 @@
 #include "hierarchicalheaderview.h"
 #include "lineeditdelegate.h"
 #include "model.h"
+#include "readablecells.h"
 #include "sortfilterproxymodel.h"
 #include "spinboxdelegate.h"
 
@@ -14,7 +15,8 @@ namespace moduleKQ_57K {
 
 namespace {
 
-enum Column {
+enum Column
+{
     Position = 0,
     Name = 1,
     PhoneNumber = 2,
@@ -40,6 +42,7 @@ const char* const PhoneNumberPattern = "(^$|^\\+?\\d+$)";
 Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(nullptr, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Users"));
+    makeReadOnlyCellsReadable(this);
     itemModel = qobject_cast<Framework::Model*>(model);
 
     if (itemModel) {
@@ -68,11 +71,12 @@ Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(
     auto* text = new Framework::LineEditDelegate(this);
     for (int column : {Position, Name, Note})
         setItemDelegateForColumn(column, text);
-    setItemDelegateForColumn(PhoneNumber, new Framework::LineEditDelegate(QLatin1String(PhoneNumberPattern), this));
+    setItemDelegateForColumn(PhoneNumber,
+                             new Framework::LineEditDelegate(QLatin1String(PhoneNumberPattern), this));
     // One check-box delegate per group of columns.
     const QList<QPair<int, int>> checkGroups{{ActivationReportA, DeactivationReportA},
-                                            {DeactivationReportA, SmsControlX},
-                                            {SmsControlX, RingLimitX}};
+                                             {DeactivationReportA, SmsControlX},
+                                             {SmsControlX, RingLimitX}};
     for (const auto& group : checkGroups) {
         auto* check = new Framework::CheckBoxDelegate(this);
         for (int column = group.first; column < group.second; ++column)
@@ -92,7 +96,8 @@ Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(
 
 QString Users::helpText()
 {
-    return tr("Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním označíte více "
+    return tr("Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním "
+              "označíte více "
               "uživatelů, kterým hromadně změníte parametry.");
 }
 
@@ -119,13 +124,15 @@ void Users::buildHeaderModel()
     const auto plain = [this](int column) {
         return new QStandardItem(itemModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     };
-    const QStringList inputs{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    const QStringList inputs{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                             QStringLiteral("D")};
     const QStringList relays{QStringLiteral("X"), QStringLiteral("Y")};
     Q_ASSERT(inputs.size() == InputCount);
 
     auto* headerModel = new QStandardItemModel(itemModel);
-    headerModel->appendRow({plain(Position), plain(Name), plain(PhoneNumber), group(tr("Report aktivace"), inputs),
-                            group(tr("Report deaktivace"), inputs), group(tr("Ovládání výstupu SMS"), relays),
+    headerModel->appendRow({plain(Position), plain(Name), plain(PhoneNumber),
+                            group(tr("Report aktivace"), inputs), group(tr("Report deaktivace"), inputs),
+                            group(tr("Ovládání výstupu SMS"), relays),
                             group(tr("Ovládání prozvoněním"), relays), group(tr("Limit ovládání"), relays),
                             plain(Note), plain(Trailing)});
     itemModel->setHeaderModel(headerModel);
