@@ -503,6 +503,32 @@ private slots:
         QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
     }
 
+    void factoryResetIsReadBackLocalisedAndSaved()
+    {
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        ModalAnswerer answerer;
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        const QString key = QStringLiteral("config.system.text.program_ok");
+        QCOMPARE(unit.configuration().value(key), QStringLiteral("\"PROGRAMOVANI OK\""));
+
+        // The unit goes back to its factory texts; the read-back puts them into the program's
+        // language again and hands them to the host for storing and writing.
+        p.resetDevice();
+        QVERIFY(p.configurationState().testFlag(NotStored));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+        QCOMPARE(host.saves, 2);
+        QVERIFY(unit.log().contains(QStringLiteral("config.reset = 1")));
+        QCOMPARE(unit.configuration().value(key), QStringLiteral("\"PROGRAMOVANI OK\""));
+        QVERIFY(host.stored.contains(QStringLiteral("PROGRAMOVANI OK")));
+        QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
+    }
+
     void extendedViewSurvivesTheObject()
     {
         userSettings()->remove(QStringLiteral("KQ-57K/extended"));
