@@ -691,7 +691,7 @@ QMap<QString, QString> SimulatedUnit::defaultConfiguration()
     c.insert(s + "service_phone_number[2]", empty);
     c.insert(s + "service_pwd", QStringLiteral("\"svc-secret\""));
     c.insert(s + "status_cmd", QStringLiteral("\"STATUS\""));
-    c.insert(s + "sim_pin", QStringLiteral("\"pin-secret\""));
+    c.insert(s + "sim_pin", QStringLiteral("\"8426\""));
     for (const char* dip : {"bad_sms_forwarding", "daily_service_calls", "on_change_sms_forwarding",
                             "sms_limit", "relay_status_feedback", "reply_to_user_commands"})
         c.insert(s + "dip." + QLatin1String(dip), no);

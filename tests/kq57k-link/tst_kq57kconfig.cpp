@@ -398,7 +398,7 @@ void TestKq57kConfig::logHoldsNoSecrets()
     }
     const QString text = log.text();
     QVERIFY(text.contains("load(")); // the capture works
-    for (const char* secret : {"svc-secret", "pin-secret", "gprs-secret", "rk-secret-0042", "new-code-77",
+    for (const char* secret : {"svc-secret", "8426", "gprs-secret", "rk-secret-0042", "new-code-77",
                                "new-pin-88", "new-apn-pw-99"})
         QVERIFY2(!text.contains(QLatin1String(secret)), secret);
 }
