@@ -2736,22 +2736,22 @@ Set it from the computer?</translation>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/kq_57k.cpp" line="+212"/>
-        <location line="+116"/>
+        <location line="+118"/>
         <location line="+87"/>
         <location line="+8"/>
         <location line="+59"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+109"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
         <location line="+152"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-272"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+118"/>
         <location line="+87"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
