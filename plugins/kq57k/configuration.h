@@ -38,6 +38,8 @@ public:
     void revert();
     void save();
     void setEditable(bool editable);
+    // Switches the table models' updates on again, which repaints every table.
+    void enableModelUpdates() { setUpdatesEnabled(true); }
 
     // Built-in codes live in the host's settings (group "KQ-57K"), their factory
     // values being the defaults; the tree's defaults are taken from here.

@@ -485,7 +485,7 @@ void KQ_57K::bailOut()
     disconnectDevice();
 }
 
-// ---- constant answers and seams of later work ----------------------------------------------
+// ---- constant answers ----------------------------------------------------------------------
 
 QString KQ_57K::version()
 {
@@ -517,40 +517,10 @@ bool KQ_57K::listFirst()
     return true;
 }
 
-void KQ_57K::languageChanged()
-{
-    // The pages retranslate themselves; the unit's own language is offered with its firmware work.
-    qDebug() << Q_FUNC_INFO;
-}
-
 void KQ_57K::exportHistory()
 {
     // The event history and its export come with the events page.
     qDebug() << Q_FUNC_INFO << "no event history in this session";
-}
-
-bool KQ_57K::uploadFirmware(QString path)
-{
-    qDebug() << Q_FUNC_INFO << "firmware upload is not available" << path;
-    return false;
-}
-
-bool KQ_57K::uploadFirmware()
-{
-    return uploadFirmware(QString());
-}
-
-FirmwareCheckResult KQ_57K::checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath)
-{
-    Q_UNUSED(oldOut)
-    Q_UNUSED(newOut)
-    qDebug() << Q_FUNC_INFO << "firmware check is not available" << firmwarePath;
-    return FirmwareFileInvalid;
-}
-
-FirmwareCheckResult KQ_57K::checkFirmware(QString& oldOut, QString& newOut)
-{
-    return checkFirmware(oldOut, newOut, QString());
 }
 
 } // namespace moduleKQ_57K

@@ -74,6 +74,11 @@ public:
     // unknown key; nothing is changed then.
     Q_INVOKABLE bool setTimings(const QVariantMap& values);
 
+    // The file the update client downloads: KQ-57K.gwp in the firmware folder.
+    QString defaultFirmwarePath() const;
+    // Whether a file's version text is newer than the unit's.
+    bool isNewerFirmware(const QString& newVersion) const;
+
 signals:
     void showLoaderSignal(bool, QString = QString(""));
     void setLoaderTimer(const QTimer*);

@@ -610,6 +610,9 @@ bool LocalConnector::enterBootloader()
         qDebug() << "Unable to set runmode";
         return false;
     }
+    // A unit already in its bootloader refuses the line instead of restarting; that answer
+    // must not be taken for the bootloader's next one.
+    port.clear(QSerialPort::Input);
     return true;
 }
 

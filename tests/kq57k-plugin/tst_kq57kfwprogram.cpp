@@ -1,0 +1,340 @@
+#include "core.h"
+#include "firmwarefolder.h"
+#include "gui.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "simulatedunit.h"
+#include "startup.h"
+#include "testenvironment.h"
+#include "testplugins.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QSettings>
+#include <QtEndian>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The whole program with the built KQ-57K plug-in: firmware found in the firmware folder is
+// flashed after connecting and from the device menu.
+
+namespace {
+
+const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
+
+// Runs steps from the event loop, each once its condition holds.
+class Script : public QObject
+{
+public:
+    struct Step
+    {
+        QString name;
+        std::function<bool()> ready;
+        std::function<void()> run;
+    };
+    QList<Step> steps;
+    int done = 0;
+
+    Script()
+    {
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (running || done >= steps.size() || !steps.at(done).ready())
+                return;
+            running = true;
+            steps.at(done).run();
+            ++done;
+            running = false;
+        });
+        timer.start();
+    }
+    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
+
+private:
+    QTimer timer;
+    bool running = false;
+};
+
+// The zlib CRC-32, computed here so that the files are made independently of the link.
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bodyOf(int size, int seed)
+{
+    QByteArray body;
+    for (int i = 0; i < size; ++i)
+        body += char((i * 37 + seed) & 0xff);
+    return body;
+}
+
+// A firmware file: version head, 8 unused bytes, the CRC-32 (little-endian), then the body.
+void writeFirmware(const QString& path, const QByteArray& head, const QByteArray& body)
+{
+    QByteArray data = head.leftJustified(8, '\0', true) + QByteArray(8, '\0') + QByteArray(4, '\0') + body;
+    qToLittleEndian(crc32(data), data.data() + 16);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("Cannot write %s", qPrintable(path));
+}
+
+// Answers every dialog for as long as it lives: message boxes with Ok (else Yes), a save dialog
+// with the database, an open dialog with the firmware file, the unsaved-changes question
+// without saving.
+void answerAll(testsupport::ModalAnswerer& answerer, QStringList& boxes, const QString& db,
+               const QString& firmware)
+{
+    answerer.answer([&answerer, &boxes, db, firmware](QDialog* dialog) {
+        answerAll(answerer, boxes, db, firmware);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            boxes << box->text();
+            QAbstractButton* button = box->button(QMessageBox::Ok);
+            if (!button)
+                button = box->button(QMessageBox::Yes);
+            if (!button)
+                return QStringLiteral("box without Ok or Yes: ") + box->text();
+            button->click();
+            return QString();
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            const QString path = files->acceptMode() == QFileDialog::AcceptSave ? db : firmware;
+            files->selectFile(path);
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            dialog->accept();
+            return QString();
+        }
+        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+            ignore->click();
+            return QString();
+        }
+        return QStringLiteral("unexpected dialog");
+    });
+}
+
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
+}
+
+QString unitVersion(const kq57ksim::SimulatedUnit& unit)
+{
+    return unit.status().value(QStringLiteral("status.system.fw_version"));
+}
+
+} // namespace
+
+class TestKq57kFirmwareProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString app;
+    core::Core* controller = nullptr;
+    core::Gui* hub = nullptr;
+    core::Core::GuiFactory factory;
+
+    bool idle() const
+    {
+        auto* frame = hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
+        return frame && frame->isEnabled() && frame->isVisible();
+    }
+
+    static bool shortenWaits(QObject* root)
+    {
+        QVariantMap timings{{QStringLiteral("pollIntervalMs"), 100},
+                            {QStringLiteral("pieceWaitMs"), 800},
+                            {QStringLiteral("writeWaitMs"), 800},
+                            {QStringLiteral("appVersionWaitMs"), 400},
+                            {QStringLiteral("afterRunPauseMs"), 60},
+                            {QStringLiteral("reopenPauseMs"), 20},
+                            {QStringLiteral("afterRunModeZeroPauseMs"), 60},
+                            {QStringLiteral("clockOverlayMinMs"), 50},
+                            {QStringLiteral("passCheckMs"), 10},
+                            {QStringLiteral("searchWaitMs"), 1000}};
+        bool ok = false;
+        return root &&
+               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
+                                         Q_ARG(QVariantMap, timings)) &&
+               ok;
+    }
+
+    int run(Script& script, int guardMs = 60000)
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [&] {
+            qWarning() << "script stuck at" << script.pending();
+            QCoreApplication::quit();
+        });
+        guard.start(guardMs);
+        const int code = core::runApplication(*qApp, QString(), factory);
+        controller = nullptr;
+        hub = nullptr;
+        return guard.isActive() ? code : -100;
+    }
+
+    std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name)
+    {
+        auto unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(name));
+        unit->setRestartMs(200);
+        unit->setStatus(QStringLiteral("status.system.fw_version"), QStringLiteral("\"TV70215\""));
+        QString error;
+        if (!unit->start(&error))
+            qFatal("%s", qPrintable(error));
+        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+        return unit;
+    }
+
+    void connectFirstFound()
+    {
+        QVERIFY(shortenWaits(
+            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
+        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
+        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        QVERIFY(list && list->count() == 1);
+        hub->startDialog().itemClicked(list->item(0));
+    }
+
+    void setAutoUpdate(bool on)
+    {
+        auto user = userSettings();
+        user->setValue(QStringLiteral("autoUpdate"), on);
+        user->remove(QStringLiteral("Update/serverUrl"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = tmp.filePath(QStringLiteral("app"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
+        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                            app + QStringLiteral("/languages/cs.qm")));
+        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
+        core::setApplicationFolderOverride(app);
+        auto user = userSettings();
+        user->clear();
+        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
+        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
+            controller = c;
+            hub = new core::Gui(a, s, c, autoUpdate, c);
+            return hub;
+        };
+    }
+
+    void cleanupTestCase()
+    {
+        core::setApplicationFolderOverride(QString());
+        qunsetenv("MORVANE_KQ57K_PORTS");
+    }
+
+    void cleanup() { QDir(platform::firmwareFolder()).removeRecursively(); }
+
+    // With updates on, a newer KQ-57K.gwp in the firmware folder is flashed right after connecting
+    // and again from the device menu's check.
+    void newerFileIsFlashedAfterConnectAndFromTheMenu()
+    {
+        setAutoUpdate(true);
+        auto unit = startUnit(QStringLiteral("unit-auto"));
+        const QString defaultFile = platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp");
+        const QByteArray first = bodyOf(300, 11);
+        const QByteArray second = bodyOf(200, 5);
+        writeFirmware(defaultFile, "TV70216", first);
+        unit->expectImage(first, QStringLiteral("TV70216"));
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("auto.kqb")), QString());
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("flashed after connect"),
+             [&] {
+                 return unit->programmedBody() == first && unitVersion(*unit) == "\"TV70216\"" && idle() &&
+                        QFileInfo::exists(tmp.filePath(QStringLiteral("auto.kqb")));
+             },
+             [&] {
+                 writeFirmware(defaultFile, "TV70217", second);
+                 unit->expectImage(second, QStringLiteral("TV70217"));
+                 hub->window().form().actionCheckFirmwareUpdate->trigger();
+             }},
+            {QStringLiteral("flashed from the menu"),
+             [&] {
+                 return unit->programmedBody() == second && unitVersion(*unit) == "\"TV70217\"" && idle();
+             },
+             [&] { hub->window().close(); }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QVERIFY2(boxes.contains(QStringLiteral("Firmware TV70215 bude aktualizován na TV70216")),
+                 qPrintable(boxes.join('\n')));
+        QVERIFY2(boxes.contains(QStringLiteral("Firmware TV70216 bude aktualizován na TV70217")),
+                 qPrintable(boxes.join('\n')));
+        QVERIFY2(!boxes.contains(QStringLiteral("Aktualizace firmware selhala!")),
+                 qPrintable(boxes.join('\n')));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // With updates off, the device menu opens its file dialog in the firmware folder and flashes
+    // the chosen file.
+    void menuFileDialogOpensInTheFirmwareFolder()
+    {
+        setAutoUpdate(false);
+        auto unit = startUnit(QStringLiteral("unit-menu"));
+        const QString chosen = platform::firmwareFolder() + QStringLiteral("other.gwp");
+        const QByteArray body = bodyOf(260, 3);
+        writeFirmware(chosen, "TV702161", body);
+        unit->expectImage(body, QStringLiteral("TV70216b1"));
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("menu.kqb")), chosen);
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("connected"), [&] { return idle(); },
+             [&] { hub->window().form().actionCheckFirmwareUpdate->trigger(); }},
+            {QStringLiteral("flashed"),
+             [&] {
+                 return unit->programmedBody() == body && unitVersion(*unit) == "\"TV70216b1\"" && idle();
+             },
+             [&] { hub->window().close(); }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        // The firmware's dialog comes last, after the database's.
+        QString folder;
+        for (const auto& record : answerer.records()) {
+            if (record.className == QLatin1String("QFileDialog"))
+                folder = record.directory;
+        }
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(QDir(folder).canonicalPath(), QDir(platform::firmwareFolder()).canonicalPath());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+};
+
+MORVANE_TEST_MAIN(TestKq57kFirmwareProgram)
+#include "tst_kq57kfwprogram.moc"
