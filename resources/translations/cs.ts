@@ -2668,6 +2668,8 @@ Synchronizovat čas podle PC?</source>
         <location line="+87"/>
         <location line="+8"/>
         <location line="+59"/>
+        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
+        <location line="+35"/>
         <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
         <location line="+152"/>
         <source>Chyba</source>
@@ -2719,6 +2721,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+55"/>
+        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2778,6 +2781,22 @@ Synchronizovat čas podle PC?</source>
         <source>Zapnut</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="-35"/>
+        <location line="+35"/>
+        <source>Aktualizace firmware selhala!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-31"/>
+        <source>Aktualizace firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
+        <source>Chcete změnit jazyk komunikátoru?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
@@ -2787,7 +2806,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+239"/>
+        <location line="+242"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>

@@ -2740,6 +2740,8 @@ Set it from the computer?</translation>
         <location line="+87"/>
         <location line="+8"/>
         <location line="+59"/>
+        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
+        <location line="+35"/>
         <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
         <location line="+152"/>
         <source>Chyba</source>
@@ -2791,6 +2793,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+55"/>
+        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
@@ -2851,6 +2854,22 @@ Set it from the computer?</translation>
         <source>Zapnut</source>
         <translation>On</translation>
     </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="-35"/>
+        <location line="+35"/>
+        <source>Aktualizace firmware selhala!</source>
+        <translation>Firmware update failed!</translation>
+    </message>
+    <message>
+        <location line="-31"/>
+        <source>Aktualizace firmware</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
+        <source>Chcete změnit jazyk komunikátoru?</source>
+        <translation>Do you want to change the communicator's language?</translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
@@ -2860,7 +2879,7 @@ Set it from the computer?</translation>
         <translation>Restarting the device</translation>
     </message>
     <message>
-        <location line="+239"/>
+        <location line="+242"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
