@@ -108,6 +108,13 @@ private slots:
         QVERIFY(s.rig.connectFirst());
         QCOMPARE(tabs(s.rig.frame)->count(), 7);
         QVERIFY(s.page());
+        // The new session's page reads the log once, not once for each session so far.
+        const int reads = logReads(s.unit);
+        const int answers = s.history->size();
+        QVERIFY(s.openEventsTab());
+        QTest::qWait(300);
+        QCOMPARE(logReads(s.unit), reads + 1);
+        QCOMPARE(s.history->size(), answers + 1);
     }
 
     // The log is read each time the events tab becomes current, and only then; the overlay
