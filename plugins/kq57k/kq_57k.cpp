@@ -1,6 +1,7 @@
 #include "kq_57k.h"
 
 #include "configuration.h"
+#include "event.h"
 #include "informations.h"
 #include "inputs.h"
 #include "linktiming.h"
@@ -61,6 +62,7 @@ KQ_57K::KQ_57K() : QObject(nullptr), _searchWait(PluginTiming::current().searchW
     info.vorx.ms = true;
     info.vorx.sessionHack = false;
     _searchTimer.setSingleShot(true);
+    registerEventMetaTypes();
     readExtendedSetting();
 }
 
@@ -376,7 +378,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
                      Qt::UniqueConnection);
     connectSignature(c, "setLoaderMax(int)", this, "setLoaderMax(int)", Qt::UniqueConnection);
     connectSignature(c, "setLoaderValue(int)", this, "setLoaderValue(int)", Qt::UniqueConnection);
-    // The events page joins this wiring with the event history.
+    addEventsPage(c);
     connectSignature(c, "deviceInfoChanged(DeviceInfo)", this, "deviceInfoChanged(DeviceInfo)",
                      Qt::UniqueConnection);
     connectSignature(c, "deviceInfoChanged(DeviceInfo)", this, "onDeviceInfoChange(DeviceInfo)",
@@ -448,9 +450,7 @@ void KQ_57K::disconnectDevice()
         _widget->setDiscardEnabled(false);
     }
     _historyNoticeShown = false;
-    if (_events) {
-        delete _events.data();
-    }
+    removeEventsPage();
     if (_connector) {
         if (_configuration)
             disconnectSignature(_configuration, "loadSignal(Framework::Item*)", _connector,
@@ -515,12 +515,6 @@ bool KQ_57K::requiresPhoneNumber()
 bool KQ_57K::listFirst()
 {
     return true;
-}
-
-void KQ_57K::exportHistory()
-{
-    // The event history and its export come with the events page.
-    qDebug() << Q_FUNC_INFO << "no event history in this session";
 }
 
 } // namespace moduleKQ_57K

@@ -23,6 +23,7 @@ class Widget;
 namespace moduleKQ_57K {
 
 class Configuration;
+class Events;
 class Informations;
 class Inputs;
 class Outputs;
@@ -157,7 +158,15 @@ public slots:
 
     void onDeviceInfoChange(DeviceInfo di);
 
+    // The event history: read when the events tab becomes current or the page asks.
+    void loadEvents();
+    void eventsLoaded(bool state);
+    void onTabChange(int tab);
+
 private:
+    // The session's events page: made and wired at the first connect, removed at disconnect.
+    void addEventsPage(Connector* c);
+    void removeEventsPage();
     // Creates the local connector and, when missing, its worker thread, and starts it.
     void createLocalConnector();
     void connectStatus();
@@ -189,7 +198,7 @@ private:
     QPointer<Settings> _settings;
     QPointer<Texts> _texts;
     QPointer<Informations> _informations;
-    QPointer<QWidget> _events; // the events page arrives with the event history
+    QPointer<Events> _events;
     Framework::ObjectsConnector _objectsConnector;
     quint8 _foundIndex = 0;
     Configuration* _configuration = nullptr;
