@@ -2663,11 +2663,11 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+212"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
         <location line="+118"/>
         <location line="+87"/>
         <location line="+8"/>
-        <location line="+59"/>
+        <location line="+57"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
         <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
@@ -2676,7 +2676,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-272"/>
+        <location line="-270"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2704,7 +2704,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+57"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2795,6 +2795,11 @@ Synchronizovat čas podle PC?</source>
     <message>
         <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
         <source>Chcete změnit jazyk komunikátoru?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kevents.cpp" line="+38"/>
+        <source>Načítání událostí</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2735,11 +2735,11 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+212"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
         <location line="+118"/>
         <location line="+87"/>
         <location line="+8"/>
-        <location line="+59"/>
+        <location line="+57"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
         <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
@@ -2748,7 +2748,7 @@ Set it from the computer?</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-272"/>
+        <location line="-270"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
@@ -2776,7 +2776,7 @@ Set it from the computer?</translation>
         <translation>Authorisation error!</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+57"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
@@ -2868,7 +2868,12 @@ Set it from the computer?</translation>
     <message>
         <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
         <source>Chcete změnit jazyk komunikátoru?</source>
-        <translation>Do you want to change the communicator's language?</translation>
+        <translation>Do you want to change the communicator&apos;s language?</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/kq57k/kq_57kevents.cpp" line="+38"/>
+        <source>Načítání událostí</source>
+        <translation>Loading events</translation>
     </message>
 </context>
 <context>
