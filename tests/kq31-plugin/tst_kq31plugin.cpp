@@ -8,10 +8,13 @@
 #include "testplugins.h"
 #include "widget.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QSettings>
 #include <QTabWidget>
@@ -351,6 +354,60 @@ private slots:
         // The host answers the reload with what it stored.
         QVERIFY(s.load(json));
         QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("CHATA"));
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+    }
+
+    // REL1's commands are shown on the outputs page and, for the thermostat, on its own page:
+    // an edit on either one is what the unit gets, and a reload shows it unchanged.
+    void rel1CommandsFromEitherPage_data()
+    {
+        QTest::addColumn<bool>("thermostat");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("outputs table") << false << QStringLiteral("VRATA");
+        QTest::newRow("thermostat page") << true << QStringLiteral("TEPLO");
+    }
+
+    void rel1CommandsFromEitherPage()
+    {
+        QFETCH(bool, thermostat);
+        QFETCH(QString, command);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        auto* outputs = s.frame->findChild<QAbstractItemView*>(QStringLiteral("moduleKQ_31::Outputs"));
+        auto* onCommand = s.frame->findChild<QLineEdit*>(QStringLiteral("leSMSTC"));
+        QVERIFY(outputs && onCommand);
+        const QModelIndex rel1On = outputs->model()->index(0, 2);
+        if (thermostat) {
+            s.frame->findChild<QCheckBox*>(QStringLiteral("cbActTermostat"))->click();
+            QVERIFY(onCommand->isEnabled());
+            onCommand->selectAll();
+            QTest::keyClick(onCommand, Qt::Key_Delete);
+            QTest::keyClicks(onCommand, command);
+        } else {
+            outputs->setCurrentIndex(rel1On);
+            outputs->edit(rel1On);
+            auto* editor = qobject_cast<QLineEdit*>(outputs->indexWidget(rel1On));
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, command);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(rel1On.data().toString(), command);
+        QCOMPARE(onCommand->text(), command);
+
+        const QByteArray json = s.save();
+        QVERIFY(!json.isEmpty());
+        QCOMPARE(unit->configMemory().mid(0x0F8, command.size()), command.toLatin1());
+        QCOMPARE(unit->configMemory().at(0x0F8 + command.size()), '\0');
+
+        ModalAnswerer answerer;
+        QVERIFY(s.load(json));
+        QTest::qWait(100);
+        QCOMPARE(boxes(answerer), QStringList());
+        QCOMPARE(outputs->model()->index(0, 2).data().toString(), command);
+        QCOMPARE(onCommand->text(), command);
         QCOMPARE(s.plugin->configurationState(), ConfigurationState());
     }
 
