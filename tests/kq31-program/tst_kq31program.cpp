@@ -11,9 +11,12 @@
 #include "testenvironment.h"
 #include "testplugins.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -246,6 +249,98 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
         QVERIFY(boxes(p.answerer).filter(QStringLiteral("Chyba|")).isEmpty());
+        p.leave();
+    }
+
+    // An edit on every page, as a user makes it: saved, written, read back without a warning,
+    // and the same again from the database offline. Each page leaves a picture in the build
+    // folder (kq31-pages-run/).
+    void everyPageKeepsItsEdit()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QWidget* frame = p.frame();
+        auto table = [&](const char* name) {
+            auto* view = frame->findChild<QAbstractItemView*>(QLatin1String(name));
+            return view ? view->model() : nullptr;
+        };
+        auto widget = [&](const char* name) { return frame->findChild<QWidget*>(QLatin1String(name)); };
+        auto type = [&](const char* name, const QString& text) {
+            auto* edit = qobject_cast<QLineEdit*>(widget(name));
+            if (!edit || !edit->isEnabled())
+                return false;
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+            return edit->text() == text;
+        };
+        QVERIFY(table("moduleKQ_31::Users")
+                    ->setData(table("moduleKQ_31::Users")->index(0, 1), QStringLiteral("+420777111222")));
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        QVERIFY(table("moduleKQ_31::Outputs")
+                    ->setData(table("moduleKQ_31::Outputs")->index(1, 7), QStringLiteral("RELE2 VYP")));
+        auto* thermometer = qobject_cast<QAbstractButton*>(widget("cbActFun"));
+        QVERIFY(thermometer && thermometer->isEnabled());
+        thermometer->click();
+        QVERIFY(type("leSMSThermAct", QStringLiteral("ZIMA")));
+        auto* thermostat = qobject_cast<QAbstractButton*>(widget("cbActTermostat"));
+        QVERIFY(thermostat && thermostat->isEnabled());
+        thermostat->click();
+        QVERIFY(type("leSMSTE", QStringLiteral("USPORA")));
+        QVERIFY(type("leName", QStringLiteral("CHATA")));
+        QVERIFY(
+            table("tableView")->setData(table("tableView")->index(15, 1), QStringLiteral("+420777333444")));
+
+        const auto check = [&] {
+            QCOMPARE(table("moduleKQ_31::Users")->index(0, 1).data().toString(),
+                     QStringLiteral("+420777111222"));
+            QCOMPARE(p.reportText(), QStringLiteral("POPLACH"));
+            QCOMPARE(table("moduleKQ_31::Outputs")->index(1, 7).data().toString(),
+                     QStringLiteral("RELE2 VYP"));
+            QVERIFY(thermometer->isChecked());
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("leSMSThermAct"))->text(), QStringLiteral("ZIMA"));
+            QVERIFY(thermostat->isChecked());
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("leSMSTE"))->text(), QStringLiteral("USPORA"));
+            QCOMPARE(table("moduleKQ_31::Outputs")->index(0, 3).data().toString(), QStringLiteral("USPORA"));
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("leName"))->text(), QStringLiteral("CHATA"));
+            QCOMPARE(table("tableView")->index(15, 1).data().toString(), QStringLiteral("+420777333444"));
+            QVERIFY(!p.controller->currentDevice()->configurationState().testFlag(Changed));
+        };
+
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QTest::qWait(200);
+        QVERIFY2(boxes(p.answerer).isEmpty(), qPrintable(boxes(p.answerer).join('\n')));
+        const QByteArray memory = unit->configMemory();
+        QVERIFY(memory.contains("CHATA"));
+        QVERIFY(memory.contains("USPORA"));
+        QVERIFY(memory.contains("ZIMA"));
+        QVERIFY(memory.contains("RELE2 VYP"));
+        check();
+        const QString shots = testsupport::buildPath(QStringLiteral("kq31-pages-run"));
+        QDir(shots).removeRecursively();
+        QVERIFY(QDir().mkpath(shots));
+        auto shoot = [&](const QString& prefix) {
+            auto* tabs = frame->findChild<QTabWidget*>();
+            for (int i = 0; tabs && i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                p.window().grab().save(shots + QStringLiteral("/%1-%2.png").arg(prefix).arg(i));
+            }
+        };
+        shoot(QStringLiteral("local"));
+        p.leave();
+
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        frame = p.frame();
+        thermometer = qobject_cast<QAbstractButton*>(widget("cbActFun"));
+        thermostat = qobject_cast<QAbstractButton*>(widget("cbActTermostat"));
+        check();
+        shoot(QStringLiteral("offline"));
+        QVERIFY2(boxes(p.answerer).isEmpty(), qPrintable(boxes(p.answerer).join('\n')));
         p.leave();
     }
 
