@@ -345,6 +345,71 @@ private slots:
     }
 
     // The unit refuses the write: the user is told, the database keeps the edit and so do the pages.
+    // The temperature reports to the service numbers are switched in the service-SMS dialog and
+    // on the thermometer page alike, online and offline; the last switch made is what is kept.
+    void serviceReportsFollowTheThermometerPage()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        auto overHigh = [&] { return p.frame()->findChild<QAbstractButton*>(QStringLiteral("cbOverATH")); };
+        auto tickInDialog = [&](bool on) {
+            bool shown = false;
+            p.answerer.run([&](QWidget* dialog) {
+                auto* box = dialog->findChild<QAbstractButton*>(QStringLiteral("cbSMSReportTempHigh"));
+                shown = box && box->isChecked() != on;
+                if (shown)
+                    box->click();
+            });
+            p.answerer.press(QMessageBox::Ok);
+            QAbstractButton* opener = nullptr;
+            for (auto* button : p.window().findChildren<QAbstractButton*>()) {
+                if (button->text() == QStringLiteral("Nastavení servisních SMS"))
+                    opener = button;
+            }
+            if (!opener)
+                return false;
+            QTest::mouseClick(opener, Qt::LeftButton);
+            return shown && p.answerer.allAnswered();
+        };
+        QVERIFY(!overHigh()->isChecked());
+        QVERIFY(tickInDialog(true));
+        QVERIFY(overHigh()->isChecked());
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QVERIFY(overHigh()->isChecked());
+        QVERIFY2(boxes(p.answerer).isEmpty(), qPrintable(boxes(p.answerer).join('\n')));
+        p.leave();
+
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        QVERIFY(overHigh()->isChecked());
+        QVERIFY(tickInDialog(false));
+        QVERIFY(!overHigh()->isChecked());
+        overHigh()->click();
+        QVERIFY(tickInDialog(false));
+        QVERIFY(p.save());
+        p.leave();
+        QVERIFY(boxes(p.answerer).isEmpty());
+
+        // The database imported into a session with the unit, then written to it.
+        p.answerer.press(QMessageBox::Ok); // the unit still holds the first save
+        QVERIFY(p.connectLocally());
+        QTRY_VERIFY(p.answerer.allAnswered());
+        QVERIFY(overHigh()->isChecked());
+        p.answerer.press(QMessageBox::Yes).chooseFile(db);
+        QMetaObject::invokeMethod(p.controller.get(), "configurationImportRequested");
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QTRY_VERIFY(!overHigh()->isChecked());
+        p.answerer.run(testsupport::clickButton(QStringLiteral("toDeviceButton")));
+        QVERIFY(p.save());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(unit->configMemory().at(0x17A), '0');
+        p.leave();
+    }
+
     void failedWriteLosesNothing()
     {
         Program p;

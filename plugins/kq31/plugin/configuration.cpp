@@ -264,8 +264,17 @@ bool Configuration::applyDynamicConfiguration(bool* differs)
 bool Configuration::configurationChanged() const
 {
     for (const Item* section : root.children()) {
-        if (anyChanged(section, section == m_informationsItem))
-            return true;
+        if (section != m_settingsItem) {
+            if (anyChanged(section, section == m_informationsItem))
+                return true;
+            continue;
+        }
+        // The settings' copy of the service-SMS switches is filled from the unit but never
+        // edited or written (the dialog's set is): a stored copy older than an edit is no difference.
+        for (const Item* group : section->children()) {
+            if (group->objectName() != QLatin1String("gbSMSReport") && anyChanged(group, false))
+                return true;
+        }
     }
     return false;
 }

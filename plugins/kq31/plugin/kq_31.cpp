@@ -288,6 +288,9 @@ QWidget* KQ_31::createWidget()
     connect(configuration, &Configuration::configurationSaved, this, &KQ_31::configurationSaved);
     connect(this, &KQ_31::configurationDiffers, this, &KQ_31::enableHistory);
     connect(usersPage, &Users::servisSMSButtonPressedSignal, this, &KQ_31::showServisSMS);
+    connect(
+        thermometerPage, &Thermometer::OverATXChanged, this, [this] { mirrorTemperatureReports(false); },
+        Qt::QueuedConnection);
     connect(counterPage, &Counter::resetCounter, this, &KQ_31::resetCounter);
     connect(counterPage, &Counter::resetCounterHistory, this, &KQ_31::resetCounterHistory);
     wirePeriphery();
