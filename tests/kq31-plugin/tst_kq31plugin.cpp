@@ -357,57 +357,76 @@ private slots:
         QCOMPARE(s.plugin->configurationState(), ConfigurationState());
     }
 
-    // REL1's commands are shown on the outputs page and, for the thermostat, on its own page:
-    // an edit on either one is what the unit gets, and a reload shows it unchanged.
-    void rel1CommandsFromEitherPage_data()
+    // REL1's commands are shown on the outputs page and, for the thermostat, on its own page;
+    // IN2's reports on the inputs page and, for the thermometer, on its own page. An edit on
+    // either one is what the unit gets, and a reload shows it unchanged.
+    void sharedTextsFromEitherPage_data()
     {
-        QTest::addColumn<bool>("thermostat");
-        QTest::addColumn<QString>("command");
-        QTest::newRow("outputs table") << false << QStringLiteral("VRATA");
-        QTest::newRow("thermostat page") << true << QStringLiteral("TEPLO");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("function"); // ticked first: the field is edited, else the table
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("REL1 command in the outputs table") << "moduleKQ_31::Outputs" << 0 << "leSMSTC"
+                                                           << ""
+                                                           << "VRATA" << 0x0F8;
+        QTest::newRow("REL1 command on the thermostat page") << "moduleKQ_31::Outputs" << 0 << "leSMSTC"
+                                                             << "cbActTermostat"
+                                                             << "TEPLO" << 0x0F8;
+        QTest::newRow("IN2 report in the inputs table") << "moduleKQ_31::Inputs" << 1 << "leSMSThermAct"
+                                                        << ""
+                                                        << "DVERE" << 0x0A7;
+        QTest::newRow("IN2 report on the thermometer page") << "moduleKQ_31::Inputs" << 1 << "leSMSThermAct"
+                                                            << "cbActFun"
+                                                            << "HORKO" << 0x0A7;
     }
 
-    void rel1CommandsFromEitherPage()
+    void sharedTextsFromEitherPage()
     {
-        QFETCH(bool, thermostat);
-        QFETCH(QString, command);
+        QFETCH(QString, table);
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, function);
+        QFETCH(QString, text);
+        QFETCH(int, offset);
         Session s;
         QVERIFY(s.start());
         QVERIFY(s.load(QByteArray()));
-        auto* outputs = s.frame->findChild<QAbstractItemView*>(QStringLiteral("moduleKQ_31::Outputs"));
-        auto* onCommand = s.frame->findChild<QLineEdit*>(QStringLiteral("leSMSTC"));
-        QVERIFY(outputs && onCommand);
-        const QModelIndex rel1On = outputs->model()->index(0, 2);
-        if (thermostat) {
-            s.frame->findChild<QCheckBox*>(QStringLiteral("cbActTermostat"))->click();
-            QVERIFY(onCommand->isEnabled());
-            onCommand->selectAll();
-            QTest::keyClick(onCommand, Qt::Key_Delete);
-            QTest::keyClicks(onCommand, command);
+        auto* view = s.frame->findChild<QAbstractItemView*>(table);
+        auto* edit = s.frame->findChild<QLineEdit*>(field);
+        QVERIFY(view && edit);
+        const QModelIndex cell = view->model()->index(row, 2);
+        if (!function.isEmpty()) {
+            s.frame->findChild<QCheckBox*>(function)->click();
+            QVERIFY(edit->isEnabled());
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
         } else {
-            outputs->setCurrentIndex(rel1On);
-            outputs->edit(rel1On);
-            auto* editor = qobject_cast<QLineEdit*>(outputs->indexWidget(rel1On));
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
             QVERIFY(editor);
             editor->selectAll();
-            QTest::keyClicks(editor, command);
+            QTest::keyClicks(editor, text);
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(rel1On.data().toString(), command);
-        QCOMPARE(onCommand->text(), command);
+        QCOMPARE(cell.data().toString(), text);
+        QCOMPARE(edit->text(), text);
 
         const QByteArray json = s.save();
         QVERIFY(!json.isEmpty());
-        QCOMPARE(unit->configMemory().mid(0x0F8, command.size()), command.toLatin1());
-        QCOMPARE(unit->configMemory().at(0x0F8 + command.size()), '\0');
+        QCOMPARE(unit->configMemory().mid(offset, text.size()), text.toLatin1());
+        QCOMPARE(unit->configMemory().at(offset + text.size()), '\0');
 
         ModalAnswerer answerer;
         QVERIFY(s.load(json));
         QTest::qWait(100);
         QCOMPARE(boxes(answerer), QStringList());
-        QCOMPARE(outputs->model()->index(0, 2).data().toString(), command);
-        QCOMPARE(onCommand->text(), command);
+        QCOMPARE(view->model()->index(row, 2).data().toString(), text);
+        QCOMPARE(edit->text(), text);
         QCOMPARE(s.plugin->configurationState(), ConfigurationState());
     }
 
