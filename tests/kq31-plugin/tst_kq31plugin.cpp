@@ -9,6 +9,7 @@
 #include "widget.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -428,6 +429,39 @@ private slots:
         QCOMPARE(view->model()->index(row, 2).data().toString(), text);
         QCOMPARE(edit->text(), text);
         QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+    }
+
+    // The counter's new value is typed and stored, but the unit never reports it back: a reload
+    // neither warns of a difference nor leaves the configuration marked changed.
+    void counterSettingsSurviveAReload()
+    {
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        s.frame->findChild<QCheckBox*>(QStringLiteral("cbActCounter"))->click();
+        auto* pulses = s.frame->findChild<QAbstractSpinBox*>(QStringLiteral("leImpCount2Unit"));
+        auto* unitName = s.frame->findChild<QLineEdit*>(QStringLiteral("leCountUnits"));
+        auto* newValue = s.frame->findChild<QLineEdit*>(QStringLiteral("leNewValCounter"));
+        QVERIFY(pulses && unitName && newValue);
+        pulses->selectAll();
+        QTest::keyClicks(pulses, QStringLiteral("250"));
+        QTest::keyClicks(unitName, QStringLiteral("kWh"));
+        QTest::keyClicks(newValue, QStringLiteral("12,5"));
+
+        const QByteArray json = s.save();
+        QVERIFY(json.contains("12,5"));
+        QCOMPARE(unit->configMemory().mid(0x15E, 5), QByteArray("kWh\x00\xFA", 5));
+        QCOMPARE(unit->configMemory().at(0x163), '1');
+
+        ModalAnswerer answerer;
+        for (int load = 0; load < 2; ++load) {
+            QVERIFY(s.load(json));
+            QTest::qWait(50);
+            QCOMPARE(boxes(answerer), QStringList());
+            QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+            QCOMPARE(pulses->text(), QStringLiteral("250"));
+            QCOMPARE(unitName->text(), QStringLiteral("kWh"));
+        }
     }
 
     // The unit refuses the write: the user is told, the edit stays marked after the reload.

@@ -44,9 +44,28 @@ bool isConfigurationInformation(const QString& name)
     return name == QLatin1String("ownphonenumber") || name == QLatin1String("imei");
 }
 
+// The counter's new value goes to the unit but is never read back: the stored one is no difference.
+const char* const CounterNewValue = "leNewValCounter";
+
+bool isWriteOnly(const QString& name)
+{
+    return name == QLatin1String(CounterNewValue);
+}
+
+Item* findItem(Item* top, const QString& name)
+{
+    if (!top || top->objectName() == name)
+        return top;
+    for (Item* child : top->children()) {
+        if (Item* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 bool anyChanged(const Item* item, bool insideInformations)
 {
-    if (item->flags().testFlag(Item::Silent))
+    if (item->flags().testFlag(Item::Silent) || isWriteOnly(item->objectName()))
         return false;
     if (item->children().isEmpty()) {
         if (insideInformations && !isConfigurationInformation(item->objectName()))
@@ -94,6 +113,10 @@ Configuration::Configuration(bool* ok, QObject* parent, const QString& descripti
         if (Item* table = m_usersItem->children().value(0))
             m_usersModel = new Framework::Model(table, true);
         m_serviceSmsItem = m_usersItem->children().value(1);
+        // Nothing reads it from the unit: without a stored empty text, its field showing the
+        // empty text after a load would count as an edit.
+        if (Item* newValue = findItem(m_counterItem, QLatin1String(CounterNewValue)))
+            newValue->setValue(QStringLiteral(""));
         m_inputsModel = new Framework::Model(m_inputsItem, true);
         m_outputsModel = new Framework::Model(m_outputsItem, false);
         m_thermometerModel = new Framework::Model(m_thermometerItem, true);
