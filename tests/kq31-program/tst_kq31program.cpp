@@ -288,6 +288,7 @@ private slots:
         thermostat->click();
         QVERIFY(type("leSMSTE", QStringLiteral("USPORA")));
         QVERIFY(type("leName", QStringLiteral("CHATA")));
+        QVERIFY(type("lePINSIM", QStringLiteral("4321")));
         QVERIFY(
             table("tableView")->setData(table("tableView")->index(15, 1), QStringLiteral("+420777333444")));
 
@@ -303,6 +304,7 @@ private slots:
             QCOMPARE(qobject_cast<QLineEdit*>(widget("leSMSTE"))->text(), QStringLiteral("USPORA"));
             QCOMPARE(table("moduleKQ_31::Outputs")->index(0, 3).data().toString(), QStringLiteral("USPORA"));
             QCOMPARE(qobject_cast<QLineEdit*>(widget("leName"))->text(), QStringLiteral("CHATA"));
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("lePINSIM"))->text(), QStringLiteral("4321"));
             QCOMPARE(table("tableView")->index(15, 1).data().toString(), QStringLiteral("+420777333444"));
             QVERIFY(!p.controller->currentDevice()->configurationState().testFlag(Changed));
         };
@@ -318,6 +320,7 @@ private slots:
         QVERIFY(memory.contains("USPORA"));
         QVERIFY(memory.contains("ZIMA"));
         QVERIFY(memory.contains("RELE2 VYP"));
+        QCOMPARE(memory.mid(0x183, 4), QByteArray("4321"));
         check();
         const QString shots = testsupport::buildPath(QStringLiteral("kq31-pages-run"));
         QDir(shots).removeRecursively();

@@ -63,9 +63,20 @@ Item* findItem(Item* top, const QString& name)
     return nullptr;
 }
 
+// Copies that a read fills from the unit but nothing edits or writes (the settings' service-SMS
+// switches, which the dialog's set holds, and the PIN beside the password, which the GSM group's
+// field holds): a stored copy older than an edit of the original is no difference.
+bool isUnitCopy(const Item* item)
+{
+    const Item* parent = item->parentItem();
+    const QString parentName = parent ? parent->objectName() : QString();
+    return (item->objectName() == QLatin1String("gbSMSReport") && parentName == QLatin1String("settings")) ||
+           (item->objectName() == QLatin1String("lPINSIM") && parentName == QLatin1String("gbPasswords"));
+}
+
 bool anyChanged(const Item* item, bool insideInformations)
 {
-    if (item->flags().testFlag(Item::Silent) || isWriteOnly(item->objectName()))
+    if (item->flags().testFlag(Item::Silent) || isWriteOnly(item->objectName()) || isUnitCopy(item))
         return false;
     if (item->children().isEmpty()) {
         if (insideInformations && !isConfigurationInformation(item->objectName()))
@@ -287,17 +298,8 @@ bool Configuration::applyDynamicConfiguration(bool* differs)
 bool Configuration::configurationChanged() const
 {
     for (const Item* section : root.children()) {
-        if (section != m_settingsItem) {
-            if (anyChanged(section, section == m_informationsItem))
-                return true;
-            continue;
-        }
-        // The settings' copy of the service-SMS switches is filled from the unit but never
-        // edited or written (the dialog's set is): a stored copy older than an edit is no difference.
-        for (const Item* group : section->children()) {
-            if (group->objectName() != QLatin1String("gbSMSReport") && anyChanged(group, false))
-                return true;
-        }
+        if (anyChanged(section, section == m_informationsItem))
+            return true;
     }
     return false;
 }
