@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -462,6 +463,50 @@ private slots:
             QCOMPARE(pulses->text(), QStringLiteral("250"));
             QCOMPARE(unitName->text(), QStringLiteral("kWh"));
         }
+    }
+
+    // IN2's delay is one setting of the unit, chosen in the inputs table and, for the
+    // thermometer, on its page: the choice made last is what the unit gets.
+    void in2DelayFromEitherPage_data()
+    {
+        QTest::addColumn<bool>("thermometer");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("inputs table") << false << 7;
+        QTest::newRow("thermometer page") << true << 9;
+    }
+
+    void in2DelayFromEitherPage()
+    {
+        QFETCH(bool, thermometer);
+        QFETCH(int, choice);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        QAbstractItemModel* inputs =
+            s.frame->findChild<QAbstractItemView*>(QStringLiteral("moduleKQ_31::Inputs"))->model();
+        auto* delay = s.frame->findChild<QComboBox*>(QStringLiteral("cbThermoDelay"));
+        QVERIFY(inputs && delay);
+        const QModelIndex in2Delay = inputs->index(1, 5);
+        if (thermometer) {
+            s.frame->findChild<QCheckBox*>(QStringLiteral("cbActFun"))->click();
+            QVERIFY(delay->isEnabled());
+            delay->setCurrentIndex(choice);
+        } else {
+            QVERIFY(inputs->flags(in2Delay).testFlag(Qt::ItemIsEditable));
+            QVERIFY(inputs->setData(in2Delay, choice));
+        }
+        QCOMPARE(in2Delay.data(Qt::EditRole).toInt(), choice);
+        QCOMPARE(delay->currentIndex(), choice);
+
+        const QByteArray json = s.save();
+        QCOMPARE(int(unit->configMemory().at(0x0CF)), choice);
+        ModalAnswerer answerer;
+        QVERIFY(s.load(json));
+        QTest::qWait(50);
+        QCOMPARE(boxes(answerer), QStringList());
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+        QCOMPARE(in2Delay.data(Qt::EditRole).toInt(), choice);
+        QCOMPARE(delay->currentIndex(), choice);
     }
 
     // The unit refuses the write: the user is told, the edit stays marked after the reload.

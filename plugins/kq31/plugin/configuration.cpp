@@ -128,6 +128,7 @@ Configuration::Configuration(bool* ok, QObject* parent, const QString& descripti
         // empty text after a load would count as an edit.
         if (Item* newValue = findItem(m_counterItem, QLatin1String(CounterNewValue)))
             newValue->setValue(QStringLiteral(""));
+        linkIn2Delays();
         m_inputsModel = new Framework::Model(m_inputsItem, true);
         m_outputsModel = new Framework::Model(m_outputsItem, false);
         m_thermometerModel = new Framework::Model(m_thermometerItem, true);
@@ -137,6 +138,21 @@ Configuration::Configuration(bool* ok, QObject* parent, const QString& descripti
         m_eventsModel = new Framework::Model(m_eventsItem, true);
     }
     importData.clear();
+}
+
+// IN2's delay is one setting of the unit that the inputs table and the thermometer page both
+// show; each follows the other, or the page collected last would write its stale copy.
+void Configuration::linkIn2Delays()
+{
+    Item* column = findItem(m_inputsItem, QStringLiteral("delay"));
+    Item* inTable = column ? column->children().value(1) : nullptr;
+    Item* onPage = findItem(m_thermometerItem, QStringLiteral("cbThermoDelay"));
+    if (!inTable || !onPage)
+        return;
+    connect(inTable, &Item::valueChanged, onPage,
+            [onPage](const QVariant& value) { onPage->setCurrentValue(value); });
+    connect(onPage, &Item::valueChanged, inTable,
+            [inTable](const QVariant& value) { inTable->setCurrentValue(value); });
 }
 
 Configuration::~Configuration()
