@@ -263,6 +263,10 @@ private slots:
                      {"moduleKQ_31::Outputs",
                       cellUnderHead(view("moduleKQ_31::Outputs"), QStringLiteral("SMS report o zapnutí"), 0),
                       QStringLiteral("RELE1 ON")},
+                     {"moduleKQ_31::Outputs",
+                      cellUnderHead(view("moduleKQ_31::Outputs"), QStringLiteral("SMS příkaz pro zapnutí"),
+                                    0),
+                      QStringLiteral("VRATA")},
                      {"moduleKQ_31::Users",
                       cellUnderHead(view("moduleKQ_31::Users"), QStringLiteral("Telefonní číslo"), 0),
                       QStringLiteral("+420777111222")},
@@ -315,6 +319,7 @@ private slots:
         const QByteArray memory = unit->configMemory();
         QVERIFY(memory.contains("ALARM IN1"));
         QVERIFY(memory.contains("RELE1 ON"));
+        QCOMPARE(memory.mid(0x0F8, 6), QByteArray("VRATA\0", 6));
         QVERIFY(QFile::exists(db));
         QVERIFY(exportOffered);
         QFile exported(csv);

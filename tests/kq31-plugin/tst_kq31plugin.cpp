@@ -8,10 +8,15 @@
 #include "testplugins.h"
 #include "widget.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QSettings>
 #include <QTabWidget>
@@ -352,6 +357,156 @@ private slots:
         QVERIFY(s.load(json));
         QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("CHATA"));
         QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+    }
+
+    // REL1's commands are shown on the outputs page and, for the thermostat, on its own page;
+    // IN2's reports on the inputs page and, for the thermometer, on its own page. An edit on
+    // either one is what the unit gets, and a reload shows it unchanged.
+    void sharedTextsFromEitherPage_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("function"); // ticked first: the field is edited, else the table
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("REL1 command in the outputs table") << "moduleKQ_31::Outputs" << 0 << "leSMSTC"
+                                                           << ""
+                                                           << "VRATA" << 0x0F8;
+        QTest::newRow("REL1 command on the thermostat page") << "moduleKQ_31::Outputs" << 0 << "leSMSTC"
+                                                             << "cbActTermostat"
+                                                             << "TEPLO" << 0x0F8;
+        QTest::newRow("IN2 report in the inputs table") << "moduleKQ_31::Inputs" << 1 << "leSMSThermAct"
+                                                        << ""
+                                                        << "DVERE" << 0x0A7;
+        QTest::newRow("IN2 report on the thermometer page") << "moduleKQ_31::Inputs" << 1 << "leSMSThermAct"
+                                                            << "cbActFun"
+                                                            << "HORKO" << 0x0A7;
+    }
+
+    void sharedTextsFromEitherPage()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, function);
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        auto* view = s.frame->findChild<QAbstractItemView*>(table);
+        auto* edit = s.frame->findChild<QLineEdit*>(field);
+        QVERIFY(view && edit);
+        const QModelIndex cell = view->model()->index(row, 2);
+        if (!function.isEmpty()) {
+            s.frame->findChild<QCheckBox*>(function)->click();
+            QVERIFY(edit->isEnabled());
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+        } else {
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(cell.data().toString(), text);
+        QCOMPARE(edit->text(), text);
+
+        const QByteArray json = s.save();
+        QVERIFY(!json.isEmpty());
+        QCOMPARE(unit->configMemory().mid(offset, text.size()), text.toLatin1());
+        QCOMPARE(unit->configMemory().at(offset + text.size()), '\0');
+
+        ModalAnswerer answerer;
+        QVERIFY(s.load(json));
+        QTest::qWait(100);
+        QCOMPARE(boxes(answerer), QStringList());
+        QCOMPARE(view->model()->index(row, 2).data().toString(), text);
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+    }
+
+    // The counter's new value is typed and stored, but the unit never reports it back: a reload
+    // neither warns of a difference nor leaves the configuration marked changed.
+    void counterSettingsSurviveAReload()
+    {
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        s.frame->findChild<QCheckBox*>(QStringLiteral("cbActCounter"))->click();
+        auto* pulses = s.frame->findChild<QAbstractSpinBox*>(QStringLiteral("leImpCount2Unit"));
+        auto* unitName = s.frame->findChild<QLineEdit*>(QStringLiteral("leCountUnits"));
+        auto* newValue = s.frame->findChild<QLineEdit*>(QStringLiteral("leNewValCounter"));
+        QVERIFY(pulses && unitName && newValue);
+        pulses->selectAll();
+        QTest::keyClicks(pulses, QStringLiteral("250"));
+        QTest::keyClicks(unitName, QStringLiteral("kWh"));
+        QTest::keyClicks(newValue, QStringLiteral("12,5"));
+
+        const QByteArray json = s.save();
+        QVERIFY(json.contains("12,5"));
+        QCOMPARE(unit->configMemory().mid(0x15E, 5), QByteArray("kWh\x00\xFA", 5));
+        QCOMPARE(unit->configMemory().at(0x163), '1');
+
+        ModalAnswerer answerer;
+        for (int load = 0; load < 2; ++load) {
+            QVERIFY(s.load(json));
+            QTest::qWait(50);
+            QCOMPARE(boxes(answerer), QStringList());
+            QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+            QCOMPARE(pulses->text(), QStringLiteral("250"));
+            QCOMPARE(unitName->text(), QStringLiteral("kWh"));
+        }
+    }
+
+    // IN2's delay is one setting of the unit, chosen in the inputs table and, for the
+    // thermometer, on its page: the choice made last is what the unit gets.
+    void in2DelayFromEitherPage_data()
+    {
+        QTest::addColumn<bool>("thermometer");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("inputs table") << false << 7;
+        QTest::newRow("thermometer page") << true << 9;
+    }
+
+    void in2DelayFromEitherPage()
+    {
+        QFETCH(bool, thermometer);
+        QFETCH(int, choice);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        QAbstractItemModel* inputs =
+            s.frame->findChild<QAbstractItemView*>(QStringLiteral("moduleKQ_31::Inputs"))->model();
+        auto* delay = s.frame->findChild<QComboBox*>(QStringLiteral("cbThermoDelay"));
+        QVERIFY(inputs && delay);
+        const QModelIndex in2Delay = inputs->index(1, 5);
+        if (thermometer) {
+            s.frame->findChild<QCheckBox*>(QStringLiteral("cbActFun"))->click();
+            QVERIFY(delay->isEnabled());
+            delay->setCurrentIndex(choice);
+        } else {
+            QVERIFY(inputs->flags(in2Delay).testFlag(Qt::ItemIsEditable));
+            QVERIFY(inputs->setData(in2Delay, choice));
+        }
+        QCOMPARE(in2Delay.data(Qt::EditRole).toInt(), choice);
+        QCOMPARE(delay->currentIndex(), choice);
+
+        const QByteArray json = s.save();
+        QCOMPARE(int(unit->configMemory().at(0x0CF)), choice);
+        ModalAnswerer answerer;
+        QVERIFY(s.load(json));
+        QTest::qWait(50);
+        QCOMPARE(boxes(answerer), QStringList());
+        QCOMPARE(s.plugin->configurationState(), ConfigurationState());
+        QCOMPARE(in2Delay.data(Qt::EditRole).toInt(), choice);
+        QCOMPARE(delay->currentIndex(), choice);
     }
 
     // The unit refuses the write: the user is told, the edit stays marked after the reload.

@@ -11,9 +11,12 @@
 #include "testenvironment.h"
 #include "testplugins.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -249,7 +252,167 @@ private slots:
         p.leave();
     }
 
+    // An edit on every page, as a user makes it: saved, written, read back without a warning,
+    // and the same again from the database offline. Each page leaves a picture in the build
+    // folder (kq31-pages-run/).
+    void everyPageKeepsItsEdit()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QWidget* frame = p.frame();
+        auto table = [&](const char* name) {
+            auto* view = frame->findChild<QAbstractItemView*>(QLatin1String(name));
+            return view ? view->model() : nullptr;
+        };
+        auto widget = [&](const char* name) { return frame->findChild<QWidget*>(QLatin1String(name)); };
+        auto type = [&](const char* name, const QString& text) {
+            auto* edit = qobject_cast<QLineEdit*>(widget(name));
+            if (!edit || !edit->isEnabled())
+                return false;
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+            return edit->text() == text;
+        };
+        QVERIFY(table("moduleKQ_31::Users")
+                    ->setData(table("moduleKQ_31::Users")->index(0, 1), QStringLiteral("+420777111222")));
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        QVERIFY(table("moduleKQ_31::Outputs")
+                    ->setData(table("moduleKQ_31::Outputs")->index(1, 7), QStringLiteral("RELE2 VYP")));
+        auto* thermometer = qobject_cast<QAbstractButton*>(widget("cbActFun"));
+        QVERIFY(thermometer && thermometer->isEnabled());
+        thermometer->click();
+        QVERIFY(type("leSMSThermAct", QStringLiteral("ZIMA")));
+        auto* thermostat = qobject_cast<QAbstractButton*>(widget("cbActTermostat"));
+        QVERIFY(thermostat && thermostat->isEnabled());
+        thermostat->click();
+        QVERIFY(type("leSMSTE", QStringLiteral("USPORA")));
+        QVERIFY(type("leName", QStringLiteral("CHATA")));
+        QVERIFY(type("lePINSIM", QStringLiteral("4321")));
+        QVERIFY(
+            table("tableView")->setData(table("tableView")->index(15, 1), QStringLiteral("+420777333444")));
+
+        const auto check = [&] {
+            QCOMPARE(table("moduleKQ_31::Users")->index(0, 1).data().toString(),
+                     QStringLiteral("+420777111222"));
+            QCOMPARE(p.reportText(), QStringLiteral("POPLACH"));
+            QCOMPARE(table("moduleKQ_31::Outputs")->index(1, 7).data().toString(),
+                     QStringLiteral("RELE2 VYP"));
+            QVERIFY(thermometer->isChecked());
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("leSMSThermAct"))->text(), QStringLiteral("ZIMA"));
+            QVERIFY(thermostat->isChecked());
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("leSMSTE"))->text(), QStringLiteral("USPORA"));
+            QCOMPARE(table("moduleKQ_31::Outputs")->index(0, 3).data().toString(), QStringLiteral("USPORA"));
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("leName"))->text(), QStringLiteral("CHATA"));
+            QCOMPARE(qobject_cast<QLineEdit*>(widget("lePINSIM"))->text(), QStringLiteral("4321"));
+            QCOMPARE(table("tableView")->index(15, 1).data().toString(), QStringLiteral("+420777333444"));
+            QVERIFY(!p.controller->currentDevice()->configurationState().testFlag(Changed));
+        };
+
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QTest::qWait(200);
+        QVERIFY2(boxes(p.answerer).isEmpty(), qPrintable(boxes(p.answerer).join('\n')));
+        const QByteArray memory = unit->configMemory();
+        QVERIFY(memory.contains("CHATA"));
+        QVERIFY(memory.contains("USPORA"));
+        QVERIFY(memory.contains("ZIMA"));
+        QVERIFY(memory.contains("RELE2 VYP"));
+        QCOMPARE(memory.mid(0x183, 4), QByteArray("4321"));
+        check();
+        const QString shots = testsupport::buildPath(QStringLiteral("kq31-pages-run"));
+        QDir(shots).removeRecursively();
+        QVERIFY(QDir().mkpath(shots));
+        auto shoot = [&](const QString& prefix) {
+            auto* tabs = frame->findChild<QTabWidget*>();
+            for (int i = 0; tabs && i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                p.window().grab().save(shots + QStringLiteral("/%1-%2.png").arg(prefix).arg(i));
+            }
+        };
+        shoot(QStringLiteral("local"));
+        p.leave();
+
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        frame = p.frame();
+        thermometer = qobject_cast<QAbstractButton*>(widget("cbActFun"));
+        thermostat = qobject_cast<QAbstractButton*>(widget("cbActTermostat"));
+        check();
+        shoot(QStringLiteral("offline"));
+        QVERIFY2(boxes(p.answerer).isEmpty(), qPrintable(boxes(p.answerer).join('\n')));
+        p.leave();
+    }
+
     // The unit refuses the write: the user is told, the database keeps the edit and so do the pages.
+    // The temperature reports to the service numbers are switched in the service-SMS dialog and
+    // on the thermometer page alike, online and offline; the last switch made is what is kept.
+    void serviceReportsFollowTheThermometerPage()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        auto overHigh = [&] { return p.frame()->findChild<QAbstractButton*>(QStringLiteral("cbOverATH")); };
+        auto tickInDialog = [&](bool on) {
+            bool shown = false;
+            p.answerer.run([&](QWidget* dialog) {
+                auto* box = dialog->findChild<QAbstractButton*>(QStringLiteral("cbSMSReportTempHigh"));
+                shown = box && box->isChecked() != on;
+                if (shown)
+                    box->click();
+            });
+            p.answerer.press(QMessageBox::Ok);
+            QAbstractButton* opener = nullptr;
+            for (auto* button : p.window().findChildren<QAbstractButton*>()) {
+                if (button->text() == QStringLiteral("Nastavení servisních SMS"))
+                    opener = button;
+            }
+            if (!opener)
+                return false;
+            QTest::mouseClick(opener, Qt::LeftButton);
+            return shown && p.answerer.allAnswered();
+        };
+        QVERIFY(!overHigh()->isChecked());
+        QVERIFY(tickInDialog(true));
+        QVERIFY(overHigh()->isChecked());
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QVERIFY(overHigh()->isChecked());
+        QVERIFY2(boxes(p.answerer).isEmpty(), qPrintable(boxes(p.answerer).join('\n')));
+        p.leave();
+
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        QVERIFY(overHigh()->isChecked());
+        QVERIFY(tickInDialog(false));
+        QVERIFY(!overHigh()->isChecked());
+        overHigh()->click();
+        QVERIFY(tickInDialog(false));
+        QVERIFY(p.save());
+        p.leave();
+        QVERIFY(boxes(p.answerer).isEmpty());
+
+        // The database imported into a session with the unit, then written to it.
+        p.answerer.press(QMessageBox::Ok); // the unit still holds the first save
+        QVERIFY(p.connectLocally());
+        QTRY_VERIFY(p.answerer.allAnswered());
+        QVERIFY(overHigh()->isChecked());
+        p.answerer.press(QMessageBox::Yes).chooseFile(db);
+        QMetaObject::invokeMethod(p.controller.get(), "configurationImportRequested");
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QTRY_VERIFY(!overHigh()->isChecked());
+        p.answerer.run(testsupport::clickButton(QStringLiteral("toDeviceButton")));
+        QVERIFY(p.save());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(unit->configMemory().at(0x17A), '0');
+        p.leave();
+    }
+
     void failedWriteLosesNothing()
     {
         Program p;

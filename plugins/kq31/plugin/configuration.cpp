@@ -44,9 +44,39 @@ bool isConfigurationInformation(const QString& name)
     return name == QLatin1String("ownphonenumber") || name == QLatin1String("imei");
 }
 
+// The counter's new value goes to the unit but is never read back: the stored one is no difference.
+const char* const CounterNewValue = "leNewValCounter";
+
+bool isWriteOnly(const QString& name)
+{
+    return name == QLatin1String(CounterNewValue);
+}
+
+Item* findItem(Item* top, const QString& name)
+{
+    if (!top || top->objectName() == name)
+        return top;
+    for (Item* child : top->children()) {
+        if (Item* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Copies that a read fills from the unit but nothing edits or writes (the settings' service-SMS
+// switches, which the dialog's set holds, and the PIN beside the password, which the GSM group's
+// field holds): a stored copy older than an edit of the original is no difference.
+bool isUnitCopy(const Item* item)
+{
+    const Item* parent = item->parentItem();
+    const QString parentName = parent ? parent->objectName() : QString();
+    return (item->objectName() == QLatin1String("gbSMSReport") && parentName == QLatin1String("settings")) ||
+           (item->objectName() == QLatin1String("lPINSIM") && parentName == QLatin1String("gbPasswords"));
+}
+
 bool anyChanged(const Item* item, bool insideInformations)
 {
-    if (item->flags().testFlag(Item::Silent))
+    if (item->flags().testFlag(Item::Silent) || isWriteOnly(item->objectName()) || isUnitCopy(item))
         return false;
     if (item->children().isEmpty()) {
         if (insideInformations && !isConfigurationInformation(item->objectName()))
@@ -94,6 +124,11 @@ Configuration::Configuration(bool* ok, QObject* parent, const QString& descripti
         if (Item* table = m_usersItem->children().value(0))
             m_usersModel = new Framework::Model(table, true);
         m_serviceSmsItem = m_usersItem->children().value(1);
+        // Nothing reads it from the unit: without a stored empty text, its field showing the
+        // empty text after a load would count as an edit.
+        if (Item* newValue = findItem(m_counterItem, QLatin1String(CounterNewValue)))
+            newValue->setValue(QStringLiteral(""));
+        linkIn2Delays();
         m_inputsModel = new Framework::Model(m_inputsItem, true);
         m_outputsModel = new Framework::Model(m_outputsItem, false);
         m_thermometerModel = new Framework::Model(m_thermometerItem, true);
@@ -103,6 +138,21 @@ Configuration::Configuration(bool* ok, QObject* parent, const QString& descripti
         m_eventsModel = new Framework::Model(m_eventsItem, true);
     }
     importData.clear();
+}
+
+// IN2's delay is one setting of the unit that the inputs table and the thermometer page both
+// show; each follows the other, or the page collected last would write its stale copy.
+void Configuration::linkIn2Delays()
+{
+    Item* column = findItem(m_inputsItem, QStringLiteral("delay"));
+    Item* inTable = column ? column->children().value(1) : nullptr;
+    Item* onPage = findItem(m_thermometerItem, QStringLiteral("cbThermoDelay"));
+    if (!inTable || !onPage)
+        return;
+    connect(inTable, &Item::valueChanged, onPage,
+            [onPage](const QVariant& value) { onPage->setCurrentValue(value); });
+    connect(onPage, &Item::valueChanged, inTable,
+            [inTable](const QVariant& value) { inTable->setCurrentValue(value); });
 }
 
 Configuration::~Configuration()

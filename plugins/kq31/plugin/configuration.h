@@ -79,6 +79,7 @@ public slots:
 
 private:
     bool readDescription(const QString& path);
+    void linkIn2Delays();
     void setUpdatesEnabled(bool on);
     void finishLoad(bool ok);
 

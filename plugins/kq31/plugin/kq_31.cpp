@@ -1,6 +1,7 @@
 #include "kq_31.h"
 
 #include "configuration.h"
+#include "connectable.h"
 #include "counter.h"
 #include "informations.h"
 #include "inputs.h"
@@ -50,6 +51,18 @@ Item* childNamed(Item* parent, const QString& name)
 QMap<int, Item*> childrenOf(Item* item)
 {
     return item ? item->children() : QMap<int, Item*>();
+}
+
+QMap<int, Item*> childrenWithout(Item* item, const QString& name)
+{
+    QMap<int, Item*> children = childrenOf(item);
+    for (auto it = children.begin(); it != children.end();) {
+        if (it.value() && it.value()->objectName() == name)
+            it = children.erase(it);
+        else
+            ++it;
+    }
+    return children;
 }
 
 } // namespace
@@ -248,8 +261,21 @@ QWidget* KQ_31::createWidget()
         {settingsPage, configuration->settingsItem()},
     };
     for (const auto& form : forms) {
-        if (form.item)
+        if (form.item && form.item != configuration->settingsItem())
             objectsConnector.connect(form.page, childrenOf(form.item));
+    }
+    // The PIN beside the password is a copy the link fills; the one PIN field belongs to the GSM
+    // group's item alone, or loading the copy would overwrite the PIN through the shared field.
+    if (Item* settings = configuration->settingsItem()) {
+        const QString passwordsName = QStringLiteral("gbPasswords");
+        objectsConnector.connect(settingsPage, childrenWithout(settings, passwordsName));
+        Item* passwords = childNamed(settings, passwordsName);
+        QObject* passwordsBox = settingsPage->findChild<QObject*>(passwordsName);
+        if (passwords && passwordsBox) {
+            if (auto* box = dynamic_cast<Framework::Connectable*>(passwordsBox))
+                box->connect(passwords);
+            objectsConnector.connect(passwordsBox, childrenWithout(passwords, QStringLiteral("lPINSIM")));
+        }
     }
 
     for (Item* item :
@@ -288,6 +314,9 @@ QWidget* KQ_31::createWidget()
     connect(configuration, &Configuration::configurationSaved, this, &KQ_31::configurationSaved);
     connect(this, &KQ_31::configurationDiffers, this, &KQ_31::enableHistory);
     connect(usersPage, &Users::servisSMSButtonPressedSignal, this, &KQ_31::showServisSMS);
+    connect(
+        thermometerPage, &Thermometer::OverATXChanged, this, [this] { mirrorTemperatureReports(false); },
+        Qt::QueuedConnection);
     connect(counterPage, &Counter::resetCounter, this, &KQ_31::resetCounter);
     connect(counterPage, &Counter::resetCounterHistory, this, &KQ_31::resetCounterHistory);
     wirePeriphery();

@@ -111,6 +111,7 @@ public slots:
     void sendPasswordDone(bool ok);
     void changeLanguage();
     void showServisSMS();
+    void mirrorTemperatureReports(bool fromDialog);
     void resetCounter();
     void resetCounterHistory();
     void showErrorMsg(QString message);

@@ -8,6 +8,23 @@
 
 namespace moduleKQ_31 {
 
+namespace {
+
+using Framework::Item;
+
+Item* findItem(Item* top, const QString& name)
+{
+    if (!top || top->objectName() == name)
+        return top;
+    for (Item* child : top->children()) {
+        if (Item* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool KQ_31::askYesNo(const QString& title, const QString& text, QWidget* parent, bool& yes)
 {
     QPointer<KQ_31> self(this);
@@ -64,10 +81,36 @@ void KQ_31::showServisSMS()
     if (connector)
         mirror = connect(dialog.data(), &ServiceSMSSettingDialog::SMSReportTempsChanged, connector,
                          &LocalConnector::SMSReportTempsChanged);
+    else
+        // Queued: the switch's item takes the new value after the dialog's own signal.
+        mirror = connect(
+            dialog.data(), &ServiceSMSSettingDialog::SMSReportTempsChanged, this,
+            [this] { mirrorTemperatureReports(true); }, Qt::QueuedConnection);
     dialog->exec();
     if (self)
         disconnect(mirror);
     delete dialog.data();
+}
+
+// The service-SMS dialog and the thermometer page switch the same two reports. A link keeps
+// them in step through the unit's record; without one (offline) they are copied here, or the
+// page collected last would write its stale copy.
+void KQ_31::mirrorTemperatureReports(bool fromDialog)
+{
+    if (connector || !configuration)
+        return;
+    static const char* const pairs[][2] = {{"cbSMSReportTempHigh", "cbOverATH"},
+                                           {"cbSMSReportTempLow", "cbOverATL"}};
+    for (const auto& pair : pairs) {
+        Item* inDialog = findItem(configuration->serviceSmsItem(), QLatin1String(pair[0]));
+        Item* onPage = findItem(configuration->thermometerItem(), QLatin1String(pair[1]));
+        if (!inDialog || !onPage)
+            continue;
+        if (fromDialog)
+            onPage->setCurrentValue(inDialog->value());
+        else
+            inDialog->setCurrentValue(onPage->value());
+    }
 }
 
 } // namespace moduleKQ_31
