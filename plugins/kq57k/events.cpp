@@ -3,6 +3,7 @@
 #include "checkboxdelegate.h"
 #include "eventsproxymodel.h"
 #include "lineeditdelegate.h"
+#include "readablecells.h"
 #include "ui_events.h"
 
 #include <QDateTime>
@@ -44,6 +45,7 @@ Events::Events(QAbstractItemModel* eventsModel, QAbstractItemModel* usersModel, 
 
     // The rows keep the order in which the link wrote them.
     ui->tableView->setSortingEnabled(false);
+    Framework::makeReadOnlyCellsReadable(ui->tableView);
     ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     for (int column : {0, 2, 3, 4, 5, 6, 7})
         ui->tableView->hideColumn(column);

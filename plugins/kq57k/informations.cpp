@@ -43,7 +43,7 @@ enum Row
 Informations::Informations(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Informations"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
 
     auto* text = new Framework::LineEditDelegate(this);
     setItemDelegateForColumn(Key, text);

@@ -36,7 +36,7 @@ constexpr int WideColumnMinimum = 150;
 Inputs::Inputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Inputs"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
 
     if (auto* itemModel = qobject_cast<Framework::Model*>(model)) {
         itemModel->setBackgroundColor(QColor(212, 180, 195));

@@ -62,7 +62,7 @@ bool covers(const QModelIndex& topLeft, const QModelIndex& bottomRight, int colu
 Outputs::Outputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Outputs"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
 
     if (auto* itemModel = qobject_cast<Framework::Model*>(model)) {
         itemModel->setBackgroundColor(QColor(84, 239, 127));

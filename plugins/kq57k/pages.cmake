@@ -6,8 +6,6 @@ add_library(kq57kpages STATIC
   ${CMAKE_CURRENT_LIST_DIR}/inputs.h
   ${CMAKE_CURRENT_LIST_DIR}/outputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputs.h
-  ${CMAKE_CURRENT_LIST_DIR}/readablecells.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/readablecells.h
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.h
   ${CMAKE_CURRENT_LIST_DIR}/settings.ui

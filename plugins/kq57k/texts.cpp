@@ -52,7 +52,7 @@ const char* const LocalisedTexts[TextCount] = {
 Texts::Texts(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Texts"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
 
     auto* text = new Framework::LineEditDelegate(this);
     setItemDelegateForColumn(Description, text);

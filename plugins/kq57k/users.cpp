@@ -42,7 +42,7 @@ const char* const PhoneNumberPattern = "(^$|^\\+?\\d+$)";
 Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(nullptr, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_57K::Users"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
     itemModel = qobject_cast<Framework::Model*>(model);
 
     if (itemModel) {

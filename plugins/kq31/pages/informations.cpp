@@ -24,7 +24,7 @@ Informations::Informations(QAbstractItemModel* model, QWidget* parent)
 {
     ui->setupUi(this);
     ui->tableView->setModel(model);
-    makeReadOnlyCellsReadable(ui->tableView);
+    Framework::makeReadOnlyCellsReadable(ui->tableView);
     ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }

@@ -41,7 +41,7 @@ const char* const ReportPattern = "[a-zA-Z0-9-+*/:,_.&!\\s]{0,20}";
 Inputs::Inputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_31::Inputs"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
 
     items = qobject_cast<Framework::Model*>(model);
     if (items) {

@@ -60,7 +60,7 @@ const char* const CommandPattern = "[a-zA-Z0-9-+*/:,_.&!\\s]{0,10}";
 Outputs::Outputs(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_31::Outputs"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
 
     items = qobject_cast<Framework::Model*>(model);
     if (items) {

@@ -40,7 +40,7 @@ const char* const PhonePattern = "[0-9+]{0,16}";
 Users::Users(QAbstractItemModel* model, QWidget* parent) : Framework::TableView(model, parent)
 {
     setObjectName(QStringLiteral("moduleKQ_31::Users"));
-    makeReadOnlyCellsReadable(this);
+    Framework::makeReadOnlyCellsReadable(this);
 
     if (Framework::Model* items = itemModel()) {
         const QColor rights(84, 239, 127);

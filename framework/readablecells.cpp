@@ -2,7 +2,7 @@
 
 #include <QAbstractItemView>
 
-namespace moduleKQ_57K {
+namespace Framework {
 
 void makeReadOnlyCellsReadable(QAbstractItemView* view)
 {
@@ -14,4 +14,4 @@ void makeReadOnlyCellsReadable(QAbstractItemView* view)
     view->setStyleSheet(sheet + QStringLiteral(" QAbstractItemView:disabled { color: rgb(70, 70, 70); }"));
 }
 
-} // namespace moduleKQ_57K
+} // namespace Framework
