@@ -80,8 +80,8 @@ std::unique_ptr<QSettings> userSettings()
 }
 
 // Answers every dialog from now on by its kind: the registration code into the host's question,
-// the next of the codes into the unit's code prompt (none left: Cancel), message boxes accepted
-// (texts kept), the unsaved-work question with Save (counted).
+// once (asked again: Cancel), the next of the codes into the unit's code prompt (none left: Cancel), message
+// boxes accepted (texts kept), the unsaved-work question with Save (counted).
 struct Answers
 {
     QString registration;
@@ -89,6 +89,8 @@ struct Answers
     QStringList boxes;
     int questions = 0;
     int prompts = 0;
+    int registrations = 0; // the host's questions; after the first answered ones cancelled
+    int registrationsAnswered = 1;
 
     void arm(testsupport::ModalAnswerer& answerer)
     {
@@ -100,6 +102,10 @@ struct Answers
                 return QString();
             }
             if (auto* rk = dialog->findChild<QLineEdit*>(QStringLiteral("rkEdit"))) {
+                if (++registrations > registrationsAnswered) {
+                    dialog->reject();
+                    return QString();
+                }
                 rk->setText(registration);
                 dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
                 return QString();
@@ -385,6 +391,94 @@ private slots:
         QCOMPARE(stored.accessCode, QStringLiteral("7310"));
         const QString found = leaked(log, {QStringLiteral("7310"), QStringLiteral("1111")});
         QVERIFY2(found.isEmpty(), qPrintable(found));
+    }
+
+    // A connect that fails: the box, then the host's question again (cancelled here).
+    void failedConnect_data()
+    {
+        QTest::addColumn<QByteArray>("required");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("wrongCodes");
+        QTest::addColumn<QStringList>("expectedBoxes");
+        QTest::newRow("eleven refusals")
+            << QByteArray("4455") << false << 10 << QStringList{QStringLiteral("Chyba autorizace!")};
+        QTest::newRow("cancelled") << QByteArray("4455") << false << 0 << QStringList();
+        QTest::newRow("first status never answered")
+            << QByteArray() << true << 0 << QStringList{QStringLiteral("Zařízení neodpovídá!")};
+    }
+
+    void failedConnect()
+    {
+        QFETCH(QByteArray, required);
+        QFETCH(bool, silent);
+        QFETCH(int, wrongCodes);
+        QFETCH(QStringList, expectedBoxes);
+        Servers servers(keys, registration);
+        servers.unit.knobs.requiredCode = required;
+        servers.unit.knobs.silent = silent;
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        // A database that holds the registration code asks for it only after the failure.
+        DeviceInfo stored;
+        QVERIFY(!core::Configuration::readFile(*userSettings(), db, false, true, &stored).isEmpty());
+        const int answered = stored.vorx.rk.isEmpty() ? 1 : 0;
+        Answers answers;
+        answers.registrationsAnswered = answered;
+        for (int i = 0; i < wrongCodes; ++i)
+            answers.codes << QStringLiteral("99%1").arg(i);
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openRemoteDatabase(answerer, answers); }},
+            {QStringLiteral("asked again"), [&] { return answers.registrations > answered; },
+             [&] { QCoreApplication::quit(); }},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY2(answers.boxes == expectedBoxes, qPrintable(answers.boxes.join('|')));
+        // The stored or factory code first, then one typed code per prompt.
+        QCOMPARE(answers.prompts, required.isEmpty() ? 0 : qMax(wrongCodes, 1));
+        QCOMPARE(servers.unit.offeredCodes().size(), required.isEmpty() ? 0 : wrongCodes + 1);
+        QCOMPARE(servers.unit.isAuthorised(), false);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The unit asks for another code in the session: Cancel ends it with its box.
+    void refusalInTheSessionEndsIt()
+    {
+        Servers servers(keys, registration);
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        Answers answers;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openRemoteDatabase(answerer, answers); }},
+            {QStringLiteral("image read"),
+             [&] {
+                 return plugin() && idle() &&
+                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
+                                    isConfigRead);
+             },
+             [&] {
+                 servers.unit.knobs.requiredCode = "6000";
+                 servers.unit.requireCodeAgain();
+             }},
+            {QStringLiteral("session ended"),
+             [&] { return answers.boxes.contains(QStringLiteral("Chyba komunikace se zařízením!")); },
+             [&] {
+                 QCOMPARE(hub->currentConnectionState(), ConnectionNone);
+                 hub->window().close();
+             }},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(answers.prompts, 1);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };
 
