@@ -251,8 +251,10 @@ QWidget* KQ_57K::createWidget()
 
     connectSignature(_widget, "discardClicked()", this, "discard()");
     connectSignature(_widget, "saveClicked()", this, "configurationSaveRequest()");
-    connect(_widget, &Framework::Widget::extendedToggled, this,
-            [this](bool extended) { _extended = extended; });
+    connect(_widget, &Framework::Widget::extendedToggled, this, [this](bool extended) {
+        _extended = extended;
+        writeExtendedSetting();
+    });
 
     if (_configuration->settings)
         _objectsConnector.connect(_settings, _configuration->settings->children());

@@ -12,6 +12,7 @@
 #include "users.h"
 #include "widget.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QMessageBox>
@@ -50,6 +51,10 @@ void KQ_57K::readExtendedSetting()
 
 void KQ_57K::writeExtendedSetting()
 {
+    // A library still loaded at the program's end loses its object after the application and
+    // the settings machinery are gone; the choice was written when it was made.
+    if (!QCoreApplication::instance())
+        return;
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
                        QStringLiteral("Morvane"));
     settings.sync();

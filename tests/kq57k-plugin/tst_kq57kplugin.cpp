@@ -438,23 +438,27 @@ private slots:
 
     void deviceClockCheck_data()
     {
-        QTest::addColumn<QString>("clock");
+        // Offsets of the unit's clock from now, in seconds (its text has whole seconds); none: unreadable.
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("readable");
         QTest::addColumn<int>("clockSource");
         QTest::addColumn<int>("questions");
-        QTest::newRow("within two minutes") << deviceClock(118000) << 0 << 0;
-        QTest::newRow("beyond two minutes") << deviceClock(125000) << 0 << 1;
-        QTest::newRow("ahead beyond two minutes") << deviceClock(-125000) << 0 << 1;
-        QTest::newRow("unreadable") << QStringLiteral("not a time") << 0 << 0;
-        QTest::newRow("synchronised by the network") << deviceClock(600000) << 1 << 0;
+        QTest::newRow("within two minutes") << 100 << true << 0 << 0;
+        QTest::newRow("beyond two minutes") << 140 << true << 0 << 1;
+        QTest::newRow("ahead beyond two minutes") << -140 << true << 0 << 1;
+        QTest::newRow("unreadable") << 0 << false << 0 << 0;
+        QTest::newRow("synchronised by the network") << 600 << true << 1 << 0;
     }
 
     void deviceClockCheck()
     {
-        QFETCH(QString, clock);
+        QFETCH(int, offset);
+        QFETCH(bool, readable);
         QFETCH(int, clockSource);
         QFETCH(int, questions);
         PluginRig rig;
         kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        const QString clock = readable ? deviceClock(offset * 1000LL) : QStringLiteral("not a time");
         unit.setStatus(QStringLiteral("status.system.time"),
                        QLatin1Char('"') + clock + QStringLiteral("+04\""));
         unit.setConfiguration(QStringLiteral("config.system.clock_sync_source"),
@@ -496,6 +500,32 @@ private slots:
         QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0, Framework::Model::StoredValueRole),
                  QStringLiteral("Novák"));
         QVERIFY(!p.configurationState().testFlag(Changed));
+        QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
+    }
+
+    void factoryResetIsReadBackLocalisedAndSaved()
+    {
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        ModalAnswerer answerer;
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        const QString key = QStringLiteral("config.system.text.program_ok");
+        QCOMPARE(unit.configuration().value(key), QStringLiteral("\"PROGRAMOVANI OK\""));
+
+        // The unit goes back to its factory texts; the read-back puts them into the program's
+        // language again and hands them to the host for storing and writing.
+        p.resetDevice();
+        QVERIFY(p.configurationState().testFlag(NotStored));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+        QCOMPARE(host.saves, 2);
+        QVERIFY(unit.log().contains(QStringLiteral("config.reset = 1")));
+        QCOMPARE(unit.configuration().value(key), QStringLiteral("\"PROGRAMOVANI OK\""));
+        QVERIFY(host.stored.contains(QStringLiteral("PROGRAMOVANI OK")));
         QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
     }
 

@@ -147,8 +147,7 @@ class TestKq57kProgram : public QObject
             {QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
             {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
             {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
-            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
-            {QStringLiteral("searchWaitMs"), 1000}};
+            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10}};
         bool ok = false;
         return root &&
                QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
@@ -425,7 +424,10 @@ private slots:
         const int code = run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(code, 0);
-        QVERIFY2(boxes.contains(QStringLiteral("Chyba načítání konfigurace!")), qPrintable(boxes.join('\n')));
+        // The read's own failure or the link's, whichever the break hit first.
+        QVERIFY2(boxes.contains(QStringLiteral("Chyba načítání konfigurace!")) ||
+                     boxes.contains(QStringLiteral("Chyba komunikace se zařízením!")),
+                 qPrintable(boxes.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
         QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
