@@ -9,6 +9,7 @@
 #include "model.h"
 #include "outputs.h"
 #include "plugintiming.h"
+#include "remoteconnector.h"
 #include "settings.h"
 #include "signatureconnect.h"
 #include "texts.h"
@@ -47,6 +48,14 @@ const TimingField TimingFields[] = {
     {"afterRunModeZeroPauseMs", &LinkTiming::afterRunModeZeroPauseMs, nullptr},
     {"clockOverlayMinMs", &LinkTiming::clockOverlayMinMs, nullptr},
     {"passCheckMs", &LinkTiming::passCheckMs, nullptr},
+    {"remoteFirstAnswerMs", &LinkTiming::remoteFirstAnswerMs, nullptr},
+    {"remoteCodeAnswerMs", &LinkTiming::remoteCodeAnswerMs, nullptr},
+    {"remoteConfigReadMs", &LinkTiming::remoteConfigReadMs, nullptr},
+    {"remoteConfigWriteMs", &LinkTiming::remoteConfigWriteMs, nullptr},
+    {"remoteSaveSettleMs", &LinkTiming::remoteSaveSettleMs, nullptr},
+    {"remoteResendMs", &LinkTiming::remoteResendMs, nullptr},
+    {"remotePollMs", &LinkTiming::remotePollMs, nullptr},
+    {"remoteLogReadMs", &LinkTiming::remoteLogReadMs, nullptr},
     {"searchWaitMs", nullptr, &PluginTiming::searchWaitMs},
 };
 
@@ -335,14 +344,8 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
         break;
     }
     case SourceRemote:
-        // The remote link arrives with its own connector; until then there is nothing to connect.
-        qDebug() << Q_FUNC_INFO << "Remote connection is not available";
-        _source = SourceOffline;
-        if (_configuration)
-            _configuration->setSource(SourceOffline);
-        for (Framework::TableView* page : pages())
-            page->setConfigurationSource(SourceOffline);
-        return false;
+        createRemoteConnector();
+        break;
     case SourceOffline:
         return true;
     default:
@@ -400,11 +403,16 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
                 done = true;
                 loop.quit();
             });
+        // The tunnel is opened only through a connect wait.
+        QMetaObject::Connection opener;
+        if (auto* remote = qobject_cast<RemoteConnector*>(c))
+            opener = connect(remote, &RemoteConnector::openVorxSignal, this, &KQ_57K::openVorxSignal);
         connectSignature(this, "connectDeviceSignal()", c, "connectDevice()", Qt::UniqueConnection);
         emit connectDeviceSignal();
         if (!done)
             loop.exec();
         disconnect(handler);
+        disconnect(opener);
         disconnectSignature(this, "connectDeviceSignal()", c, "connectDevice()");
     }
 

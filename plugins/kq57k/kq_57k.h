@@ -124,6 +124,12 @@ public slots:
     FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut);
     void configurationSaveRequest() override;
 
+    // What the host's tunnel delivers; acts only for a remote connector.
+    void vorxTalkRecieved(const QByteArray& recieved) override;
+    void vorxOpenResult(bool opened) override;
+    void vorxBulkFileRecieved(const QByteArray& file) override;
+    void vorxBulkFileUploaded(bool state) override;
+
     void testOutput(int index);
     void configurationSaveRequest(bool force);
     void deviceFound(DeviceInfo di);
@@ -169,6 +175,8 @@ private:
     void removeEventsPage();
     // Creates the local connector and, when missing, its worker thread, and starts it.
     void createLocalConnector();
+    // Replaces the connector by a remote one whose traffic leaves through this object.
+    void createRemoteConnector();
     void connectStatus();
     void disconnectStatus();
     // Makes (true) or removes (false) the live-value connections of the connector.

@@ -1,0 +1,486 @@
+#include "../core-tunnel/logcapture.h"
+#include "configuration.h"
+#include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "initialdialog.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "paramclient.h"
+#include "paramserver.h"
+#include "registrationcodes.h"
+#include "relaykeys.h"
+#include "relayserver.h"
+#include "remotetiming.h"
+#include "remoteunit.h"
+#include "startup.h"
+#include "testenvironment.h"
+#include "testplugins.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The whole program with the built KQ-57K plug-in, connected to a remote unit from a remote
+// database: parameter server, relay and the simulated remote unit run in this process.
+
+namespace {
+
+const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
+const QByteArray KeyText = "Kq7Tx2mB";
+const QByteArray KeyText8082 = "Zr4Wn8Lp3Q";
+const QString Phone = QStringLiteral("+420777123456");
+constexpr quint32 DeviceNumber = 0x0012ABCD;
+const QString UnitSerial = QStringLiteral("57K0-A1-B2C3-D4E5");
+
+// Runs steps from the event loop, each once its condition holds.
+class Script : public QObject
+{
+public:
+    struct Step
+    {
+        QString name;
+        std::function<bool()> ready;
+        std::function<void()> run;
+    };
+    QList<Step> steps;
+    int done = 0;
+
+    Script()
+    {
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (running || done >= steps.size() || !steps.at(done).ready())
+                return;
+            running = true;
+            steps.at(done).run();
+            ++done;
+            running = false;
+        });
+        timer.start();
+    }
+    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
+
+private:
+    QTimer timer;
+    bool running = false;
+};
+
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
+}
+
+// Answers every dialog from now on by its kind: the registration code into the host's question,
+// once (asked again: Cancel), the next of the codes into the unit's code prompt (none left: Cancel), message
+// boxes accepted (texts kept), the unsaved-work question with Save (counted).
+struct Answers
+{
+    QString registration;
+    QStringList codes;
+    QStringList boxes;
+    int questions = 0;
+    int prompts = 0;
+    int registrations = 0; // the host's questions; after the first answered ones cancelled
+    int registrationsAnswered = 1;
+
+    void arm(testsupport::ModalAnswerer& answerer)
+    {
+        answerer.answer([this, &answerer](QDialog* dialog) {
+            arm(answerer);
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                boxes << box->text();
+                box->accept();
+                return QString();
+            }
+            if (auto* rk = dialog->findChild<QLineEdit*>(QStringLiteral("rkEdit"))) {
+                if (++registrations > registrationsAnswered) {
+                    dialog->reject();
+                    return QString();
+                }
+                rk->setText(registration);
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                return QString();
+            }
+            if (auto* pc = dialog->findChild<QLineEdit*>(QStringLiteral("pcEdit"))) {
+                ++prompts;
+                if (codes.isEmpty()) {
+                    dialog->reject();
+                    return QString();
+                }
+                pc->setText(codes.takeFirst());
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                return QString();
+            }
+            if (auto* save = dialog->findChild<QAbstractButton*>(QStringLiteral("saveButton"))) {
+                ++questions;
+                save->click();
+                return QString();
+            }
+            return QStringLiteral("unexpected dialog ") + dialog->metaObject()->className();
+        });
+    }
+};
+
+bool isConfigRead(const QByteArray& packet)
+{
+    return packet.size() > 2 && packet.at(2) == 2;
+}
+
+} // namespace
+
+class TestKq57kRemoteProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString db;
+    QString registration;
+    sim::RelayKeyPair keys;
+    core::Core* controller = nullptr;
+    core::Gui* hub = nullptr;
+    core::Core::GuiFactory factory;
+
+    QObject* plugin() const
+    {
+        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
+                                                         : nullptr;
+    }
+
+    bool idle() const
+    {
+        auto* frame = hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
+        return frame && frame->isEnabled();
+    }
+
+    static bool shortenWaits(QObject* root)
+    {
+        QVariantMap timings{
+            {QStringLiteral("remoteFirstAnswerMs"), 1500}, {QStringLiteral("remoteCodeAnswerMs"), 1500},
+            {QStringLiteral("remoteConfigReadMs"), 3000},  {QStringLiteral("remoteConfigWriteMs"), 3000},
+            {QStringLiteral("remoteSaveSettleMs"), 50},    {QStringLiteral("remoteResendMs"), 400},
+            {QStringLiteral("remotePollMs"), 300},         {QStringLiteral("clockOverlayMinMs"), 50}};
+        bool ok = false;
+        return root &&
+               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
+                                         Q_ARG(QVariantMap, timings)) &&
+               ok;
+    }
+
+    int run(Script& script, int guardMs = 60000)
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [&] {
+            qWarning() << "script stuck at" << script.pending();
+            QCoreApplication::quit();
+        });
+        guard.start(guardMs);
+        const int code = core::runApplication(*qApp, QString(), factory);
+        controller = nullptr;
+        hub = nullptr;
+        return guard.isActive() ? code : -100;
+    }
+
+    // "Vzdálené připojení" / "Otevřít" with the database; the dialogs answered by the answers.
+    void openRemoteDatabase(testsupport::ModalAnswerer& answerer, Answers& answers)
+    {
+        QVERIFY(shortenWaits(
+            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
+        answerer.chooseFile(db);
+        answers.registration = registration;
+        answers.arm(answerer);
+        triggerRemoteOpen();
+    }
+
+    void triggerRemoteOpen()
+    {
+        QMenu* remoteMenu = nullptr;
+        for (QMenu* m : hub->startDialog().findChildren<QMenu*>(QStringLiteral("menu"))) {
+            const bool offline =
+                m->actions().size() > 1 && m->actions().at(1)->text() == QStringLiteral("Vytvořit");
+            if (!offline && !m->actions().isEmpty() &&
+                m->actions().at(0)->text() == QStringLiteral("Otevřít"))
+                remoteMenu = m;
+        }
+        QVERIFY(remoteMenu);
+        remoteMenu->actions().at(0)->trigger();
+    }
+
+    struct Servers
+    {
+        sim::RelayServer relay;
+        kq57ksim::RemoteUnit unit;
+        sim::ParamServer params;
+        explicit Servers(const sim::RelayKeyPair& keys, const QString& registration)
+            : relay({keys.privatePem, KeyText, KeyText8082})
+        {
+            relay.setDevice(&unit);
+            relay.expectRegistration(registration.toLatin1());
+            relay.expectPhone(Phone.toUtf8());
+            relay.expectMs(true);
+            QObject::connect(&relay, &sim::RelayServer::sessionOpened, &unit,
+                             &kq57ksim::RemoteUnit::sessionOpened);
+            if (!relay.listen() || !params.listen())
+                qFatal("simulators do not listen");
+            params.setAnswer(DeviceNumber, QStringLiteral("127.0.0.1:%1").arg(relay.port()));
+            core::ParamClient::setServerPortForTests(params.port());
+        }
+        ~Servers() { relay.setDevice(nullptr); }
+    };
+
+    static QString leaked(const LogCapture& log, const QStringList& secrets)
+    {
+        QStringList found;
+        for (const QString& secret : secrets)
+            found << log.lines().filter(secret);
+        return found.join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        keys = sim::generateRelayKeyPair(2032);
+        QVERIFY(!keys.publicPem.isEmpty());
+        registration = QString::fromLatin1(testsupport::encodeRegistrationCode(DeviceNumber));
+        const QString app = tmp.filePath(QStringLiteral("app"));
+        db = tmp.filePath(QStringLiteral("remote.kqb"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
+        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                            app + QStringLiteral("/languages/cs.qm")));
+        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
+        core::setApplicationFolderOverride(app);
+        core::RemoteTiming timing;
+        timing.initWaitMs = 2000;
+        timing.phoneWaitMs = 2000;
+        timing.paramWaitMs = 500;
+        timing.bulkFirstDataMs = 1500;
+        timing.bulkDataMs = 1500;
+        timing.bulkEofGuardMs = 300;
+        timing.bulkUploadMs = 1500;
+        core::RemoteTiming::set(timing);
+
+        auto user = userSettings();
+        user->clear();
+        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
+        user->setValue(QStringLiteral("autoUpdate"), false);
+        user->beginGroup(QStringLiteral("Remote"));
+        user->setValue(QStringLiteral("keyText"), QString::fromLatin1(KeyText));
+        user->setValue(QStringLiteral("keyText8082"), QString::fromLatin1(KeyText8082));
+        user->setValue(QStringLiteral("relayPublicKey"), QString::fromLatin1(keys.publicPem));
+        user->setValue(QStringLiteral("parameterServer"), QStringLiteral("localhost"));
+        user->endGroup();
+        // The unit's database with its phone number, no registration code and no access code.
+        DeviceInfo record;
+        record.type = QStringLiteral("KQ-57K");
+        record.serialNumber = UnitSerial;
+        record.vorx.phone = Phone;
+        testsupport::ModalAnswerer answerer;
+        answerer.chooseFile(db);
+        QVERIFY(core::Configuration::save(*user, record, QStringLiteral("{}"),
+                                          core::InstalationInfoDialog::Installation(), true));
+        QVERIFY(answerer.allAnswered());
+        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
+            controller = c;
+            hub = new core::Gui(a, s, c, autoUpdate, c);
+            return hub;
+        };
+    }
+
+    void cleanupTestCase()
+    {
+        core::RemoteTiming::reset();
+        core::ParamClient::setServerPortForTests(0);
+        core::setApplicationFolderOverride(QString());
+    }
+
+    // The code question, the first exchange through parameter server and relay, the unit's
+    // image read; leaving stores the session, and the plug-in goes with the program.
+    void remoteSessionFromStartDialogToLeave()
+    {
+        Servers servers(keys, registration);
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        Answers answers;
+        QList<QByteArray> exchange;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openRemoteDatabase(answerer, answers); }},
+            {QStringLiteral("image read"),
+             [&] {
+                 return plugin() && idle() &&
+                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
+                                    isConfigRead);
+             },
+             [&] {
+                 const auto& in = servers.unit.received();
+                 const auto& out = servers.unit.sent();
+                 exchange << in.value(0) << out.value(0) << in.value(1) << out.value(1).left(3);
+                 hub->window().close();
+             }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QStringList hex;
+        for (const QByteArray& p : exchange)
+            hex << QString::fromLatin1(p.toHex(' '));
+        QCOMPARE(hex, (QStringList{"01 80 03", "01 80 07 00", "02 80 03", "02 80 04"}));
+        QCOMPARE(servers.params.requests().size(), 1);
+        QVERIFY2(!answers.boxes.contains(QStringLiteral("Chyba komunikace se zařízením!")),
+                 qPrintable(answers.boxes.join('\n')));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        auto user = userSettings();
+        DeviceInfo stored;
+        QVERIFY(!core::Configuration::readFile(*user, db, false, true, &stored).isEmpty());
+        QCOMPARE(stored.vorx.rk, registration);
+        QVERIFY(!log.contains(QStringLiteral("No such signal")) &&
+                !log.contains(QStringLiteral("No such slot")));
+        const QString found = leaked(log, {registration, QString(registration).remove('-')});
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    }
+
+    // A unit that wants a code: the factory code, then two prompts; the code taken is stored
+    // by the host on leave without asking.
+    void codeTakenAfterTwoPromptsIsStoredOnLeave()
+    {
+        Servers servers(keys, registration);
+        servers.unit.knobs.requiredCode = "7310";
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        Answers answers;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 answers.codes = QStringList{QStringLiteral("1111"), QStringLiteral("7310")};
+                 openRemoteDatabase(answerer, answers);
+             }},
+            {QStringLiteral("image read"),
+             [&] {
+                 return plugin() && idle() &&
+                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
+                                    isConfigRead);
+             },
+             [&] { hub->window().close(); }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QCOMPARE(servers.unit.offeredCodes(), (QList<QByteArray>{"XJ", "1111", "7310"}));
+        QCOMPARE(servers.unit.codeLengthBytes().value(0), 2);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answers.prompts, 2);
+        QCOMPARE(answers.questions, 0);
+        auto user = userSettings();
+        DeviceInfo stored;
+        QVERIFY(!core::Configuration::readFile(*user, db, false, true, &stored).isEmpty());
+        QCOMPARE(stored.accessCode, QStringLiteral("7310"));
+        const QString found = leaked(log, {QStringLiteral("7310"), QStringLiteral("1111")});
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    }
+
+    // A connect that fails: the box, then the host's question again (cancelled here).
+    void failedConnect_data()
+    {
+        QTest::addColumn<QByteArray>("required");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("wrongCodes");
+        QTest::addColumn<QStringList>("expectedBoxes");
+        QTest::newRow("eleven refusals")
+            << QByteArray("4455") << false << 10 << QStringList{QStringLiteral("Chyba autorizace!")};
+        QTest::newRow("cancelled") << QByteArray("4455") << false << 0 << QStringList();
+        QTest::newRow("first status never answered")
+            << QByteArray() << true << 0 << QStringList{QStringLiteral("Zařízení neodpovídá!")};
+    }
+
+    void failedConnect()
+    {
+        QFETCH(QByteArray, required);
+        QFETCH(bool, silent);
+        QFETCH(int, wrongCodes);
+        QFETCH(QStringList, expectedBoxes);
+        Servers servers(keys, registration);
+        servers.unit.knobs.requiredCode = required;
+        servers.unit.knobs.silent = silent;
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        // A database that holds the registration code asks for it only after the failure.
+        DeviceInfo stored;
+        QVERIFY(!core::Configuration::readFile(*userSettings(), db, false, true, &stored).isEmpty());
+        const int answered = stored.vorx.rk.isEmpty() ? 1 : 0;
+        Answers answers;
+        answers.registrationsAnswered = answered;
+        for (int i = 0; i < wrongCodes; ++i)
+            answers.codes << QStringLiteral("99%1").arg(i);
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openRemoteDatabase(answerer, answers); }},
+            {QStringLiteral("asked again"), [&] { return answers.registrations > answered; },
+             [&] { QCoreApplication::quit(); }},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY2(answers.boxes == expectedBoxes, qPrintable(answers.boxes.join('|')));
+        // The stored or factory code first, then one typed code per prompt.
+        QCOMPARE(answers.prompts, required.isEmpty() ? 0 : qMax(wrongCodes, 1));
+        QCOMPARE(servers.unit.offeredCodes().size(), required.isEmpty() ? 0 : wrongCodes + 1);
+        QCOMPARE(servers.unit.isAuthorised(), false);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The unit asks for another code in the session: Cancel ends it with its box.
+    void refusalInTheSessionEndsIt()
+    {
+        Servers servers(keys, registration);
+        LogCapture log;
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        Answers answers;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openRemoteDatabase(answerer, answers); }},
+            {QStringLiteral("image read"),
+             [&] {
+                 return plugin() && idle() &&
+                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
+                                    isConfigRead);
+             },
+             [&] {
+                 servers.unit.knobs.requiredCode = "6000";
+                 servers.unit.requireCodeAgain();
+             }},
+            {QStringLiteral("session ended"),
+             [&] { return answers.boxes.contains(QStringLiteral("Chyba komunikace se zařízením!")); },
+             [&] {
+                 QCOMPARE(hub->currentConnectionState(), ConnectionNone);
+                 hub->window().close();
+             }},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(answers.prompts, 1);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+};
+
+MORVANE_TEST_MAIN(TestKq57kRemoteProgram)
+#include "tst_kq57kremoteprogram.moc"

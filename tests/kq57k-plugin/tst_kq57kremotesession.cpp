@@ -1,0 +1,324 @@
+#include "configuration.h"
+#include "kq_57k.h"
+#include "linktiming.h"
+#include "modalanswerer.h"
+#include "remoteconnector.h"
+#include "remotetesthelpers.h"
+#include "remoteunit.h"
+#include "testenvironment.h"
+#include "tunnelfixture.h"
+
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// The plug-in object in a remote session: its signals and tunnel slots wired to a real tunnel
+// as the host wires them, against the relay simulator with the simulated remote unit behind it.
+
+namespace {
+
+using moduleKQ_57K::KQ_57K;
+using moduleKQ_57K::RemoteConnector;
+
+struct Session
+{
+    sim::RelayServer relay{{tunneltest::keyPair().privatePem, tunneltest::keyText, tunneltest::keyText8082}};
+    kq57ksim::RemoteUnit unit;
+    std::unique_ptr<KQ_57K> plugin = std::make_unique<KQ_57K>();
+    QPointer<QWidget> frame;
+    std::unique_ptr<core::Vorx> tunnel;
+
+    Session()
+    {
+        relay.listen(0);
+        relay.setDevice(&unit);
+        relay.expectRegistration(tunneltest::registration);
+        relay.expectPhone(tunneltest::phone);
+        relay.expectMs(true);
+        QObject::connect(&relay, &sim::RelayServer::sessionOpened, &unit,
+                         &kq57ksim::RemoteUnit::sessionOpened);
+        VorxParameters& p = plugin->deviceInfo()->vorx;
+        p.rk = QString::fromLatin1(tunneltest::registration);
+        p.phone = QString::fromLatin1(tunneltest::phone);
+        p.address = QStringLiteral("127.0.0.1");
+        p.port = relay.port();
+        frame = plugin->createWidget();
+        tunnel = std::make_unique<core::Vorx>(p);
+        // As the host wires a remote tunnel, by signature.
+        const char* wiring[][4] = {
+            {"p", SIGNAL(openVorxSignal()), "t", SLOT(connectToDevice())},
+            {"p", SIGNAL(sendToVorxSignal(QByteArray)), "t", SLOT(sendData(QByteArray))},
+            {"p", SIGNAL(bulkDownloadToBeStartedSignal()), "t", SLOT(bulkDownloadToBeStarted())},
+            {"p", SIGNAL(closeVorxSignal()), "t", SLOT(closeSession())},
+            {"p", SIGNAL(uploadBulk(QByteArray, int, int)), "t", SLOT(uploadBulk(QByteArray, int, int))},
+            {"t", SIGNAL(connected(bool)), "p", SLOT(vorxOpenResult(bool))},
+            {"t", SIGNAL(talkPacket(QByteArray)), "p", SLOT(vorxTalkRecieved(QByteArray))},
+            {"t", SIGNAL(recievedBulkFile(QByteArray)), "p", SLOT(vorxBulkFileRecieved(QByteArray))},
+            {"t", SIGNAL(uploadedBulkFile(bool)), "p", SLOT(vorxBulkFileUploaded(bool))},
+        };
+        auto object = [this](const char* which) -> QObject* {
+            return *which == 'p' ? static_cast<QObject*>(plugin.get()) : tunnel.get();
+        };
+        for (const auto& w : wiring) {
+            if (!QObject::connect(object(w[0]), w[1], object(w[2]), w[3]))
+                qFatal("wiring failed: %s", w[1]);
+        }
+    }
+
+    ~Session()
+    {
+        delete frame.data();
+        plugin.reset();
+        tunnel.reset();
+        relay.setDevice(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The host's load of a session without a stored configuration: the unit's image is read,
+    // and the polling starts after it.
+    bool load()
+    {
+        QSignalSpy loaded(plugin->configuration(), &moduleKQ_57K::Configuration::configurationLoaded);
+        plugin->loadConfiguration(QByteArray(), false, QString());
+        return !loaded.isEmpty() || loaded.wait(10000);
+    }
+
+    RemoteConnector* connector() const { return qobject_cast<RemoteConnector*>(plugin->connector()); }
+};
+
+// Message-box texts, each box accepted.
+void collectBoxes(testsupport::ModalAnswerer& answerer, QStringList& boxes, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        answerer.answer([&boxes](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                boxes << box->text();
+                box->accept();
+                return QString();
+            }
+            return QStringLiteral("unexpected dialog ") + dialog->metaObject()->className();
+        });
+    }
+}
+
+} // namespace
+
+class TestKq57kRemoteSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        tunneltest::useTestKeys();
+        tunneltest::shortenTiming();
+        remotetest::useShortTiming();
+    }
+
+    void cleanup()
+    {
+        core::RemoteTiming::reset();
+        moduleKQ_57K::LinkTiming::reset();
+    }
+
+    // Connected through the tunnel: the first exchange on the wire, the unit's record on the
+    // object, and after the wait no further open request leaves the object.
+    void connectsThroughTheTunnelAndOpensOnlyInTheWait()
+    {
+        Session s;
+        QSignalSpy opens(s.plugin.get(), &KQ_57K::openVorxSignal);
+        QVERIFY(s.plugin->connectDevice(SourceRemote));
+        QCOMPARE(opens.size(), 1);
+        QVERIFY(s.connector());
+        QCOMPARE(s.plugin->deviceInfo()->serialNumber, QStringLiteral("57K0-A1-B2C3-D4E5"));
+        QVERIFY(s.unit.received().size() >= 2 && s.unit.sent().size() >= 2);
+        QCOMPARE(s.unit.received().at(0).toHex(' '), QByteArray("01 80 03"));
+        QCOMPARE(s.unit.sent().at(0).toHex(' '), QByteArray("01 80 07 00"));
+        QCOMPARE(s.unit.received().at(1).toHex(' '), QByteArray("02 80 03"));
+        QCOMPARE(s.unit.sent().at(1).left(3).toHex(' '), QByteArray("02 80 04"));
+
+        emit s.connector()->openVorxSignal();
+        QCOMPARE(opens.size(), 1);
+
+        // Polling goes on through the object's forwards after the read; a disconnect ends it.
+        QVERIFY(s.load());
+        QVERIFY(s.unit.received().size() >= 3);
+        const int read = s.unit.received().size();
+        QTRY_VERIFY(s.unit.received().size() > read);
+        QSignalSpy closes(s.plugin.get(), &KQ_57K::closeVorxSignal);
+        s.plugin->disconnectDevice();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int after = s.unit.received().size();
+        QTest::qWait(3 * moduleKQ_57K::LinkTiming::current().remotePollMs);
+        QCOMPARE(s.unit.received().size(), after);
+    }
+
+    // The tunnel slots reach only a remote connector, the open result only in a remote session;
+    // an empty bulk file hides the overlay and still reaches the connector.
+    void tunnelSlots()
+    {
+        Session s;
+        QSignalSpy sends(s.plugin.get(), &KQ_57K::sendToVorxSignal);
+        QSignalSpy loader(s.plugin.get(), &KQ_57K::showLoaderSignal);
+        // No connector yet: nothing happens.
+        s.plugin->vorxOpenResult(true);
+        s.plugin->vorxTalkRecieved(remotetest::ack(0x8001, 0));
+        s.plugin->vorxBulkFileRecieved(QByteArray());
+        s.plugin->vorxBulkFileUploaded(true);
+        QVERIFY(sends.isEmpty());
+        QVERIFY(loader.isEmpty());
+
+        QVERIFY(s.plugin->connectDevice(SourceRemote));
+        RemoteConnector* remote = s.connector();
+        QSignalSpy files(remote, &RemoteConnector::bulkDownloaded);
+        QSignalSpy uploads(remote, &RemoteConnector::bulkUploadResult);
+        loader.clear();
+        s.plugin->vorxBulkFileRecieved(QByteArray());
+        QCOMPARE(loader.size(), 1);
+        QCOMPARE(loader.at(0).at(0).toBool(), false);
+        QCOMPARE(loader.at(0).at(1).toString(), QString());
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.at(0).at(0).toByteArray().isEmpty());
+        s.plugin->vorxBulkFileUploaded(false);
+        QCOMPARE(loader.size(), 2);
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(uploads.at(0).at(0).toBool(), false);
+
+        // Ended: the connector is still there until its deferred deletion, the source is not.
+        s.plugin->disconnectDevice();
+        QVERIFY(s.connector());
+        sends.clear();
+        s.plugin->vorxOpenResult(true); // would send a first status read
+        QVERIFY(sends.isEmpty());
+    }
+
+    // The unit's code question: the stored code, the factory code, prompts until one is taken,
+    // and the failures of the connect.
+    void codeQuestion_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("required");
+        QTest::addColumn<QStringList>("typed"); // one entry a prompt; "cancel" rejects it
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("box");
+
+        QTest::newRow("stored code") << "5821" << QByteArray("5821") << QStringList() << true
+                                     << QStringList{"5821"} << QString();
+        QTest::newRow("factory code")
+            << "" << QByteArray("XJ") << QStringList() << true << QStringList{"XJ"} << QString();
+        QTest::newRow("two prompts, then taken") << "" << QByteArray("7310") << QStringList{"1111", "7310"}
+                                                 << true << QStringList{"XJ", "1111", "7310"} << QString();
+        QTest::newRow("cancelled") << "" << QByteArray("7310") << QStringList{"cancel"} << false
+                                   << QStringList{"XJ"} << QString();
+        QStringList wrong;
+        for (int i = 0; i < 10; ++i)
+            wrong << QStringLiteral("99%1").arg(i);
+        QTest::newRow("eleven refusals")
+            << "" << QByteArray("7310") << wrong << false << (QStringList{"XJ"} + wrong)
+            << QStringLiteral("Chyba autorizace!");
+    }
+
+    void codeQuestion()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, required);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, connected);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, box);
+
+        Session s;
+        s.unit.knobs.requiredCode = required;
+        s.plugin->deviceInfo()->accessCode = stored;
+        testsupport::ModalAnswerer answerer;
+        for (const QString& code : typed) {
+            if (code == QLatin1String("cancel"))
+                answerer.reject();
+            else
+                answerer.run(remotetest::typeCode(code));
+        }
+        QStringList boxes;
+        if (!box.isEmpty())
+            collectBoxes(answerer, boxes, 1);
+
+        QCOMPARE(s.plugin->connectDevice(SourceRemote), connected);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QStringList seen;
+        for (const QByteArray& c : s.unit.offeredCodes())
+            seen << QString::fromUtf8(c);
+        QCOMPARE(seen, offered);
+        for (int i = 0; i < s.unit.offeredCodes().size(); ++i)
+            QCOMPARE(s.unit.codeLengthBytes().at(i), s.unit.offeredCodes().at(i).size());
+        QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+        if (connected) {
+            QCOMPARE(s.plugin->deviceInfo()->accessCode, QString::fromLatin1(required));
+            QVERIFY(s.plugin->accessCodeChanged); // the host stores it on leave
+        }
+        // A failed connect leaves nothing running.
+        if (!connected) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!s.plugin->connector());
+        }
+    }
+
+    void silentUnitIsNoAnswer()
+    {
+        Session s;
+        s.unit.knobs.silent = true;
+        testsupport::ModalAnswerer answerer;
+        QStringList boxes;
+        collectBoxes(answerer, boxes, 1);
+        QVERIFY(!s.plugin->connectDevice(SourceRemote));
+        QCOMPARE(boxes, QStringList{QStringLiteral("Zařízení neodpovídá!")});
+    }
+
+    // A code refused after the connect (the unit asks again with another code set): the prompt,
+    // then Cancel ends the session with its box; a code taken then resumes the polling.
+    void refusalAfterTheConnect_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("accepted") << true;
+    }
+
+    void refusalAfterTheConnect()
+    {
+        QFETCH(bool, accept);
+        Session s;
+        s.unit.knobs.requiredCode = "5821";
+        s.plugin->deviceInfo()->accessCode = QStringLiteral("5821");
+        QVERIFY(s.plugin->connectDevice(SourceRemote));
+        QVERIFY(s.load());
+        QSignalSpy states(s.plugin.get(), &KQ_57K::connectionStateChangedSignal);
+
+        testsupport::ModalAnswerer answerer;
+        QStringList boxes;
+        if (accept)
+            answerer.run(remotetest::typeCode(QStringLiteral("6000")));
+        else
+            answerer.reject();
+        collectBoxes(answerer, boxes, accept ? 0 : 1);
+        s.unit.knobs.requiredCode = "6000";
+        s.unit.requireCodeAgain();
+        QTRY_VERIFY(answerer.allAnswered() || !answerer.problems().isEmpty());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        if (accept) {
+            QTRY_COMPARE(s.plugin->deviceInfo()->accessCode, QStringLiteral("6000"));
+            QVERIFY(s.connector());
+            QTRY_VERIFY(s.connector()->isPolling());
+            QVERIFY(states.isEmpty());
+        } else {
+            QTRY_COMPARE(boxes, QStringList{QStringLiteral("Chyba komunikace se zařízením!")});
+            QVERIFY(!states.isEmpty());
+            QCOMPARE(states.last().at(0).value<ConnectionState>(), ConnectionNone);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!s.plugin->connector());
+        }
+    }
+};
+
+MORVANE_TEST_MAIN(TestKq57kRemoteSession)
+#include "tst_kq57kremotesession.moc"
