@@ -8,6 +8,7 @@
 #include "testenvironment.h"
 #include "tunnelfixture.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
@@ -192,6 +193,25 @@ private slots:
         sends.clear();
         s.plugin->vorxOpenResult(true); // would send a first status read
         QVERIFY(sends.isEmpty());
+    }
+
+    // The remote link has no firmware upload: the menu's upload in a remote session says so at
+    // once instead of waiting for an answer that never comes.
+    void firmwareUploadInARemoteSessionEndsAtOnce()
+    {
+        Session s;
+        QVERIFY(s.plugin->connectDevice(SourceRemote));
+        QVERIFY(s.connector());
+        testsupport::ModalAnswerer answerer;
+        QStringList boxes;
+        collectBoxes(answerer, boxes, 1);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!s.plugin->uploadFirmware(QStringLiteral("/nonexistent/KQ-57K.gwp")));
+        QVERIFY(clock.elapsed() < moduleKQ_57K::LinkTiming::current().remoteFirstAnswerMs);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(boxes, QStringList{QStringLiteral("Aktualizace firmware selhala!")});
+        s.plugin->disconnectDevice();
     }
 
     // The unit's code question: the stored code, the factory code, prompts until one is taken,
