@@ -3,6 +3,7 @@
 #include "event.h"
 #include "eventsfilterdialog.h"
 
+#include <QPointer>
 #include <QSortFilterProxyModel>
 
 namespace Framework {
@@ -36,7 +37,8 @@ private:
     Event::Filter recordOf(int sourceRow, const QModelIndex& sourceParent) const;
 
     EventsFilterDialog::Filter m_filter;
-    Framework::Model* m_items = nullptr;
+    // Guarded: the proxy outlives a destroyed source without being told.
+    QPointer<Framework::Model> m_items;
     bool colorize = false;
 };
 
