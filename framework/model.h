@@ -47,6 +47,8 @@ public:
     bool setData(int column, int row, const QVariant& value, int role);
     // The cell item of a view column and row, or null.
     Item* item(int column, int row) const;
+    // The item whose children, keyed by row, are the cells of a view column, or null.
+    Item* columnItem(int column) const;
 
     void setUpdatesEnabled(bool on);
     bool updatesEnabled() const { return m_updatesEnabled; }
@@ -74,7 +76,6 @@ public slots:
 
 private:
     int columnShift() const;
-    Item* columnItem(int column) const;
     // Connects the column's cells that are not yet wired (those after the last wired key).
     void wireCells(Item* column);
     void wireNewCells();

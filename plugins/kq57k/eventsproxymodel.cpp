@@ -1,6 +1,8 @@
 #include "eventsproxymodel.h"
 
 #include "event.h"
+#include "item.h"
+#include "model.h"
 
 #include <QDebug>
 
@@ -14,7 +16,30 @@ EventsProxyModel::EventsProxyModel(QObject* parent) : QSortFilterProxyModel(pare
 void EventsProxyModel::setFilter(const EventsFilterDialog::Filter& filter)
 {
     m_filter = filter;
-    invalidateFilter();
+    // One re-filter in a layout change: removing thousands of scattered rows one range at a
+    // time costs seconds on a full log. Surviving rows keep their selection.
+    invalidate();
+}
+
+void EventsProxyModel::setSourceModel(QAbstractItemModel* model)
+{
+    m_items = qobject_cast<Framework::Model*>(model);
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+Event::Filter EventsProxyModel::recordOf(int sourceRow, const QModelIndex& sourceParent) const
+{
+    QVariant value;
+    if (m_items && !sourceParent.isValid()) {
+        // Straight from the cell: the record is no text, so the model would not translate it.
+        if (const Framework::Item* cell = m_items->item(0, sourceRow))
+            value = cell->value();
+    } else {
+        value = sourceModel()->index(sourceRow, 0, sourceParent).data(Qt::DisplayRole);
+    }
+    if (value.userType() == qMetaTypeId<Event::Filter>())
+        return *static_cast<const Event::Filter*>(value.constData());
+    return value.canConvert<Event::Filter>() ? value.value<Event::Filter>() : Event::Filter();
 }
 
 QVariant EventsProxyModel::data(const QModelIndex& index, int role) const
@@ -50,10 +75,7 @@ void EventsProxyModel::setColorize(bool on)
 
 bool EventsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    const QModelIndex cell = sourceModel()->index(sourceRow, 0, sourceParent);
-    const QVariant value = cell.data(Qt::DisplayRole);
-    const Event::Filter r =
-        value.canConvert<Event::Filter>() ? value.value<Event::Filter>() : Event::Filter();
+    const Event::Filter r = recordOf(sourceRow, sourceParent);
 
     if (m_filter.excludedTypes.contains(r.type))
         return false;

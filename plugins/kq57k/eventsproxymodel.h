@@ -1,8 +1,14 @@
 #pragma once
 
+#include "event.h"
 #include "eventsfilterdialog.h"
 
+#include <QPointer>
 #include <QSortFilterProxyModel>
+
+namespace Framework {
+class Model;
+}
 
 namespace moduleKQ_57K {
 
@@ -18,6 +24,7 @@ public:
     EventsFilterDialog::Filter filter() const { return m_filter; }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void setSourceModel(QAbstractItemModel* model) override;
 
 public slots:
     void setColorize(bool on);
@@ -26,7 +33,12 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    // The row's filter record from the first column; a default record when it holds none.
+    Event::Filter recordOf(int sourceRow, const QModelIndex& sourceParent) const;
+
     EventsFilterDialog::Filter m_filter;
+    // Guarded: the proxy outlives a destroyed source without being told.
+    QPointer<Framework::Model> m_items;
     bool colorize = false;
 };
 

@@ -1,5 +1,9 @@
 #include "historyexport.h"
 
+#include "eventsproxymodel.h"
+#include "item.h"
+#include "model.h"
+
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QColor>
@@ -7,7 +11,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QTextDocument>
@@ -41,6 +47,93 @@ QColor backgroundOf(const QVariant& value)
     return QColor();
 }
 
+// Reads display values from the table's items when the model is the items' own table (or the
+// events proxy over it, which passes them through): texts repeat on most rows, so each one is
+// translated once per export instead of once per cell.
+class CellReader
+{
+public:
+    explicit CellReader(const QAbstractItemModel& model) : m_model(model)
+    {
+        m_items = qobject_cast<const Framework::Model*>(&model);
+        if (!m_items) {
+            m_proxy = qobject_cast<const EventsProxyModel*>(&model);
+            if (m_proxy)
+                m_items = qobject_cast<const Framework::Model*>(m_proxy->sourceModel());
+        }
+    }
+
+    // Rows are read in order: each column keeps its place in its cells instead of looking
+    // every cell up again. The model must not change while a reader is in use.
+    QVariant value(int row, int column)
+    {
+        if (!m_items)
+            return m_model.index(row, column).data(Qt::DisplayRole);
+        int sourceRow = row;
+        int sourceColumn = column;
+        if (m_proxy) {
+            const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, column));
+            if (!source.isValid())
+                return QVariant();
+            sourceRow = source.row();
+            sourceColumn = source.column();
+        }
+        const Framework::Item* cell = cellAt(sourceColumn, sourceRow);
+        if (!cell)
+            return QVariant();
+        const QVariant raw = cell->value();
+        if (raw.userType() != QMetaType::QString || cell->flags().testFlag(Framework::Item::DoNotTranslate))
+            return cell->value(true);
+        const QString text = raw.toString();
+        auto known = m_translated.constFind(text);
+        if (known == m_translated.constEnd())
+            known = m_translated.insert(text, cell->value(true));
+        return known.value();
+    }
+
+private:
+    using Cells = QMap<int, Framework::Item*>;
+    struct Cursor
+    {
+        const Cells* cells = nullptr;
+        Cells::const_iterator at;
+    };
+
+    const Framework::Item* cellAt(int column, int row)
+    {
+        auto found = m_cursors.find(column);
+        if (found == m_cursors.end()) {
+            Cursor cursor;
+            if (const Framework::Item* columnItem = m_items->columnItem(column)) {
+                cursor.cells = &columnItem->children();
+                cursor.at = cursor.cells->constBegin();
+            }
+            found = m_cursors.insert(column, cursor);
+        }
+        Cursor& cursor = found.value();
+        if (!cursor.cells)
+            return nullptr;
+        const Cells::const_iterator end = cursor.cells->constEnd();
+        if (cursor.at != end && cursor.at.key() > row)
+            cursor.at = cursor.cells->lowerBound(row);
+        // A few steps forward are cheaper than a fresh look-up.
+        for (int step = 0; cursor.at != end && cursor.at.key() < row; ++step) {
+            if (step == 4) {
+                cursor.at = cursor.cells->lowerBound(row);
+                break;
+            }
+            ++cursor.at;
+        }
+        return cursor.at != end && cursor.at.key() == row ? cursor.at.value() : nullptr;
+    }
+
+    const QAbstractItemModel& m_model;
+    const Framework::Model* m_items = nullptr;
+    const EventsProxyModel* m_proxy = nullptr;
+    QHash<int, Cursor> m_cursors;
+    QHash<QString, QVariant> m_translated;
+};
+
 void reportFailure(QWidget* parent)
 {
     qDebug() << "Unable to open file!";
@@ -69,6 +162,7 @@ QString HistoryExport::text(const QAbstractItemModel& model, Format format)
     const int rows = model.rowCount();
     // The system's short date and time format, whatever language the program shows.
     const QLocale system = QLocale::system();
+    CellReader reader(model);
     QString out;
     out.reserve((rows + 1) * (html ? 400 : 120));
 
@@ -93,8 +187,7 @@ QString HistoryExport::text(const QAbstractItemModel& model, Format format)
         if (html)
             out += QLatin1String("<tr>");
         for (int column : ExportedColumns) {
-            const QModelIndex cell = model.index(row, column);
-            const QVariant value = cell.data(Qt::DisplayRole);
+            const QVariant value = reader.value(row, column);
             const QString text = column == DateColumn
                                      ? system.toString(value.toDateTime(), QLocale::ShortFormat)
                                      : value.toString();
@@ -103,7 +196,7 @@ QString HistoryExport::text(const QAbstractItemModel& model, Format format)
                 continue;
             }
             out += QLatin1String("<td");
-            const QColor colour = backgroundOf(cell.data(Qt::BackgroundRole));
+            const QColor colour = backgroundOf(model.index(row, column).data(Qt::BackgroundRole));
             if (colour.isValid())
                 out += QLatin1String(" bgcolor=\"") + colour.name() + QLatin1Char('"');
             out += CellStyle;

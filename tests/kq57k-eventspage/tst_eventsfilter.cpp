@@ -10,11 +10,14 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using moduleKQ_57K::EventsFilterDialog;
 using moduleKQ_57K::EventsProxyModel;
@@ -140,6 +143,38 @@ private slots:
         proxy.setFilter(filter);
         QCOMPARE(shownRows(proxy), shown);
         QCOMPARE(proxy.filter().excludedTypes, filter.excludedTypes);
+    }
+
+    // A filter change re-filters in one go: the rows that stay keep their selection and the
+    // current row, a hidden row leaves the selection and comes back unselected.
+    void proxyFilterChangeKeepsSelectionOfShownRows()
+    {
+        EventsProxyModel proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setSourceModel(fixture.events());
+        QItemSelectionModel selection(&proxy);
+        const auto sourceRows = [&] {
+            QList<int> rows;
+            for (const QModelIndex& index : selection.selectedRows())
+                rows << proxy.mapToSource(index).row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        for (int row : {2, 3})
+            selection.select(proxy.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection.setCurrentIndex(proxy.index(4, 0), QItemSelectionModel::NoUpdate);
+
+        Filter credit;
+        credit.excludedTypes = {26};
+        proxy.setFilter(credit);
+        QCOMPARE(shownRows(proxy), (QList<int>{0, 1, 2, 4, 5}));
+        QCOMPARE(sourceRows(), QList<int>{2});
+        QCOMPARE(proxy.mapToSource(selection.currentIndex()).row(), 4);
+
+        proxy.setFilter(Filter());
+        QCOMPARE(proxy.rowCount(), 6);
+        QCOMPARE(sourceRows(), QList<int>{2});
+        QCOMPARE(proxy.mapToSource(selection.currentIndex()).row(), 4);
     }
 
     void proxyColoursRowsByGroup()
