@@ -474,6 +474,8 @@ void KQ_57K::stopThread()
     if (!_thread)
         return;
     if (_thread->isRunning()) {
+        // A worker waiting for a pass in this thread would wait for ever while we wait for it.
+        _thread->requestInterruption();
         _thread->quit();
         _thread->wait();
     }

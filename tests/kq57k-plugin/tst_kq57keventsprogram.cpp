@@ -253,6 +253,7 @@ private slots:
         QList<int> afterFilter;
         QList<int> afterFailedRead;
         bool enabledBeforeFailure = false;
+        std::unique_ptr<QSignalSpy> saves;
         auto logReads = [&] { return unit.log().filter(QStringLiteral("status.log_data")).size(); };
         Script script;
         script.steps = {
@@ -261,10 +262,14 @@ private slots:
                  // The first read saves the unit's texts in the program's language: a new database.
                  answerer.chooseFile(tmp.filePath(QStringLiteral("site.kqb")));
                  connectFirstFound();
+                 saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
              }},
             {QStringLiteral("connected and read"),
              [&] {
-                 return plugin() && idle() && eventsPage() && QFileInfo::exists(tmp.filePath("site.kqb"));
+                 // That save reads the unit again, with the frame and the filter dialog disabled:
+                 // the work goes on only once it has ended.
+                 return saves && saves->size() == 1 && plugin() && idle() && eventsPage() &&
+                        QFileInfo::exists(tmp.filePath("site.kqb"));
              },
              [&] {
                  reads = logReads();
@@ -279,7 +284,8 @@ private slots:
                  QVERIFY(eventsPage()->grab().save(shots + QStringLiteral("/events.png")));
                  eventsPage()->findChild<QPushButton*>(QStringLiteral("filterPushButton"))->click();
              }},
-            {QStringLiteral("filter dialog"), [&] { return filterDialog() && filterDialog()->isVisible(); },
+            {QStringLiteral("filter dialog"),
+             [&] { return filterDialog() && filterDialog()->isVisible() && filterDialog()->isEnabled(); },
              [&] {
                  QDialog* dialog = filterDialog();
                  QVERIFY(dialog->grab().save(shots + QStringLiteral("/eventsfilter.png")));
