@@ -33,15 +33,10 @@ void reportMissing(const char* operation)
 } // namespace
 
 Gui::Gui(QApplication* app, QSettings* settings, Core* core, bool autoUpdates, QObject* parent)
-    : QObject(parent)
-    , app(app)
-    , core(core)
-    , mainWindow(settings, autoUpdates, nullptr)
-    , initialDialog(settings, &mainWindow)
-    , settings(settings)
-    , tooltipsEnabled(settings ? settings->value(tooltipsKey, true).toBool() : true)
-    , connectionState(ConnectionNone)
-    , instalationInfoDialog(&mainWindow)
+    : QObject(parent), app(app), core(core), mainWindow(settings, autoUpdates, nullptr),
+      initialDialog(settings, &mainWindow), settings(settings),
+      tooltipsEnabled(settings ? settings->value(tooltipsKey, true).toBool() : true),
+      connectionState(ConnectionNone), instalationInfoDialog(&mainWindow)
 {
     if (app)
         app->installEventFilter(this);
@@ -224,8 +219,9 @@ void Gui::toggleConnection(ConfigurationSource source, bool on)
         return;
     }
     bool connected = false;
-    if (!QMetaObject::invokeMethod(core, "connectSelectedDevice", Qt::DirectConnection, Q_RETURN_ARG(bool, connected),
-                                   Q_ARG(ConfigurationSource, source), Q_ARG(int, 0))) {
+    if (!QMetaObject::invokeMethod(core, "connectSelectedDevice", Qt::DirectConnection,
+                                   Q_RETURN_ARG(bool, connected), Q_ARG(ConfigurationSource, source),
+                                   Q_ARG(int, 0))) {
         reportMissing("connectSelectedDevice(ConfigurationSource,int)");
         return;
     }
@@ -322,8 +318,9 @@ void Gui::languageSelected(QString lang)
         initialDialog.checkLanguage(lang);
 
     QString applied;
-    if (!core || !QMetaObject::invokeMethod(core, "changeLanguage", Qt::DirectConnection,
-                                            Q_RETURN_ARG(QString, applied), Q_ARG(QString, lang), Q_ARG(bool, true)))
+    if (!core ||
+        !QMetaObject::invokeMethod(core, "changeLanguage", Qt::DirectConnection,
+                                   Q_RETURN_ARG(QString, applied), Q_ARG(QString, lang), Q_ARG(bool, true)))
         reportMissing("changeLanguage(QString,bool)");
     mainWindow.setLanguage(applied);
 }

@@ -132,7 +132,8 @@ QString loadTranslations(QSettings& settings, QTranslator& appTranslator, QTrans
     // it although it loaded, and the texts simply stay as written. Only a failed load fails.
     if (!loaded) {
         qDebug() << "Unable to install translator";
-        QMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Unable to load any language file!"));
+        QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                              QStringLiteral("Unable to load any language file!"));
         return QString();
     }
     QCoreApplication::installTranslator(&appTranslator);

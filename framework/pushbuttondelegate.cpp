@@ -7,12 +7,10 @@
 
 namespace Framework {
 
-PushButtonDelegate::PushButtonDelegate(QObject* parent)
-    : StyledItemDelegate(parent)
-{
-}
+PushButtonDelegate::PushButtonDelegate(QObject* parent) : StyledItemDelegate(parent) {}
 
-void PushButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void PushButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const
 {
     if (!paintBackground(painter, option, index))
         return;

@@ -10,10 +10,7 @@
 
 namespace Framework {
 
-TextBoxWithButtonDelegate::TextBoxWithButtonDelegate(QObject* parent)
-    : StyledItemDelegate(parent)
-{
-}
+TextBoxWithButtonDelegate::TextBoxWithButtonDelegate(QObject* parent) : StyledItemDelegate(parent) {}
 
 QRect TextBoxWithButtonDelegate::buttonRect(const QRect& cell)
 {
@@ -28,8 +25,9 @@ void TextBoxWithButtonDelegate::paint(QPainter* painter, const QStyleOptionViewI
     painter->save();
     QStyle* style = styleOf(option);
     painter->setFont(fontOf(index));
-    style->drawItemText(painter, option.rect.adjusted(0, 0, -16, 0), index.data(Qt::TextAlignmentRole).toInt(),
-                        paletteOf(option, index), true, index.data(Qt::DisplayRole).toString(), QPalette::Text);
+    style->drawItemText(painter, option.rect.adjusted(0, 0, -16, 0),
+                        index.data(Qt::TextAlignmentRole).toInt(), paletteOf(option, index), true,
+                        index.data(Qt::DisplayRole).toString(), QPalette::Text);
 
     const QRect square = buttonRect(option.rect);
     QStyleOptionButton button;
@@ -50,8 +48,8 @@ void TextBoxWithButtonDelegate::paint(QPainter* painter, const QStyleOptionViewI
     painter->restore();
 }
 
-bool TextBoxWithButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                            const QModelIndex& index)
+bool TextBoxWithButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                            const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -3,8 +3,8 @@
 #include "hosttestsupport.h"
 #include "modalanswerer.h"
 #include "startup.h"
-#include "testplugin/testdevicebehaviour.h"
 #include "testenvironment.h"
+#include "testplugin/testdevicebehaviour.h"
 #include "testplugins.h"
 
 #include <QApplication>
@@ -69,8 +69,7 @@ QObject* rootOf(QPluginLoader* loader)
 // A program folder with plugins/ and languages/, its settings, and a controller over a fake hub.
 struct Host
 {
-    Host()
-        : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
+    Host() : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
     {
         QDir().mkpath(pluginDir());
         hosttest::copyFixtureQm(tmp.filePath(QStringLiteral("languages")), {"cs", "en"});
@@ -95,12 +94,12 @@ struct Host
 
     RecordingCore& start()
     {
-        controller = std::make_unique<RecordingCore>(
-            qApp, &settings, &appTranslator, &qtTranslator, QStringLiteral("cs"), true, &startPath,
-            [this](QApplication*, QSettings*, core::Core*, bool) {
-                hub = new hosttest::FakeGui;
-                return hub;
-            });
+        controller = std::make_unique<RecordingCore>(qApp, &settings, &appTranslator, &qtTranslator,
+                                                     QStringLiteral("cs"), true, &startPath,
+                                                     [this](QApplication*, QSettings*, core::Core*, bool) {
+                                                         hub = new hosttest::FakeGui;
+                                                         return hub;
+                                                     });
         return *controller;
     }
 
@@ -168,7 +167,8 @@ private slots:
 void TestPluginHost::constructionOffersLanguages()
 {
     Host host;
-    QVERIFY(hosttest::copyFixtureQm(host.tmp.filePath(QStringLiteral("languages")), {"ids", "qtbase_zz", "zz"}));
+    QVERIFY(
+        hosttest::copyFixtureQm(host.tmp.filePath(QStringLiteral("languages")), {"ids", "qtbase_zz", "zz"}));
     QFile text(host.tmp.filePath(QStringLiteral("languages/readme.txt")));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.close();
@@ -187,17 +187,20 @@ void TestPluginHost::scanKeepsOnePluginPerType_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("kept");
 
-    QTest::newRow("types kept apart, in name order") << QStringList{"b.so:B:1", "a.so:A:1"}
-                                                     << QStringList{"a.so", "b.so"};
-    QTest::newRow("names sort without case") << QStringList{"B.so:T:1.0", "a.so:T:1.0"} << QStringList{"B.so"};
+    QTest::newRow("types kept apart, in name order")
+        << QStringList{"b.so:B:1", "a.so:A:1"} << QStringList{"a.so", "b.so"};
+    QTest::newRow("names sort without case")
+        << QStringList{"B.so:T:1.0", "a.so:T:1.0"} << QStringList{"B.so"};
     QTest::newRow("equal versions keep the later name")
         << QStringList{"t1.so:T:0.0.0.035", "t2.so:T:0.0.0.035"} << QStringList{"t2.so"};
-    QTest::newRow("a lower later version loses") << QStringList{"a.so:T:2.0", "b.so:T:1.9"} << QStringList{"a.so"};
-    QTest::newRow("a higher later version wins") << QStringList{"a.so:T:1.9", "b.so:T:2.0"} << QStringList{"b.so"};
+    QTest::newRow("a lower later version loses")
+        << QStringList{"a.so:T:2.0", "b.so:T:1.9"} << QStringList{"a.so"};
+    QTest::newRow("a higher later version wins")
+        << QStringList{"a.so:T:1.9", "b.so:T:2.0"} << QStringList{"b.so"};
     QTest::newRow("digits cut to the shorter: 1.2 beats 1.10")
         << QStringList{"a.so:T:1.2", "b.so:T:1.10"} << QStringList{"a.so"};
-    QTest::newRow("list first leads") << QStringList{"a.so:A:1", "b.so:B:1:first", "c.so:C:1"}
-                                      << QStringList{"b.so", "a.so", "c.so"};
+    QTest::newRow("list first leads")
+        << QStringList{"a.so:A:1", "b.so:B:1:first", "c.so:C:1"} << QStringList{"b.so", "a.so", "c.so"};
     QTest::newRow("winner of a type keeps its place")
         << QStringList{"a.so:T:1", "b.so:U:1", "c.so:T:2"} << QStringList{"c.so", "b.so"};
 }
@@ -362,7 +365,8 @@ void TestPluginHost::autoconnect_data()
     QTest::addColumn<bool>("dialogShown");
 
     QTest::newRow("one device starts work") << true << QStringList{"S1"} << QStringList{"S1"} << false;
-    QTest::newRow("two devices wait for a choice") << true << QStringList{"S1", "S2"} << QStringList{} << true;
+    QTest::newRow("two devices wait for a choice")
+        << true << QStringList{"S1", "S2"} << QStringList{} << true;
     QTest::newRow("no device shows the dialog") << true << QStringList{} << QStringList{} << true;
     QTest::newRow("off: dialog without a search") << false << QStringList{"S1"} << QStringList{} << true;
 }

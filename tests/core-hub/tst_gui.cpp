@@ -53,7 +53,8 @@ QAction* languageAction(Gui& hub, const QString& code, bool inStartDialog)
 {
     const QList<QAction*> actions = hub.window().findChildren<QAction*>();
     for (QAction* action : actions)
-        if (action->text() == code && action->isCheckable() && isInside(action, &hub.startDialog()) == inStartDialog)
+        if (action->text() == code && action->isCheckable() &&
+            isInside(action, &hub.startDialog()) == inStartDialog)
             return action;
     return nullptr;
 }
@@ -105,7 +106,8 @@ private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
-        settings = std::make_unique<QSettings>(dir->filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
+        settings =
+            std::make_unique<QSettings>(dir->filePath(QStringLiteral("user.ini")), QSettings::IniFormat);
         makeCore();
     }
 
@@ -151,7 +153,8 @@ private slots:
             {"end button", [=] { emit start->rejected(); }, "quit()"},
             {"local page", [=] { emit start->switchedToLocal(); }, "switchedToLocal()"},
             {"back to start", [=] { emit start->switchedToInitial(); }, "switchedToInitial()"},
-            {"database", [=] { emit start->configurationSelected("/d/a.kqb"); }, "offlineConfigurationSelected(/d/a.kqb)"},
+            {"database", [=] { emit start->configurationSelected("/d/a.kqb"); },
+             "offlineConfigurationSelected(/d/a.kqb)"},
             {"found device", [=] { emit start->localDeviceSelected(found); }, "localDeviceSelected(SN42)"},
             {"reload", [=] { emit main->loadConfigurationSignal(); }, "loadConfiguration()"},
             {"actual tab", [=] { emit main->actualSelected(); }, "showActual()"},
@@ -200,12 +203,13 @@ private slots:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("local on, connected") << false << true << true
-                                             << QStringList{"connectSelectedDevice(0,0)", "loadConfiguration()"};
-        QTest::newRow("local on, failed") << false << true << false << QStringList{"connectSelectedDevice(0,0)"};
+        QTest::newRow("local on, connected")
+            << false << true << true << QStringList{"connectSelectedDevice(0,0)", "loadConfiguration()"};
+        QTest::newRow("local on, failed")
+            << false << true << false << QStringList{"connectSelectedDevice(0,0)"};
         QTest::newRow("local off") << false << false << true << QStringList{"disconnectDevice()"};
-        QTest::newRow("remote on, connected") << true << true << true
-                                              << QStringList{"connectSelectedDevice(1,0)", "loadConfiguration()"};
+        QTest::newRow("remote on, connected")
+            << true << true << true << QStringList{"connectSelectedDevice(1,0)", "loadConfiguration()"};
         QTest::newRow("remote off") << true << false << true << QStringList{"disconnectDevice()"};
     }
 
@@ -232,11 +236,14 @@ private slots:
         QTest::addColumn<QStringList>("expectedCalls");
         QTest::addColumn<bool>("ended");
 
-        QTest::newRow("quit, may leave") << true << false << true << QStringList{"askSaveBeforeLeave()"} << true;
-        QTest::newRow("quit, stays") << true << false << false << QStringList{"askSaveBeforeLeave()"} << false;
+        QTest::newRow("quit, may leave")
+            << true << false << true << QStringList{"askSaveBeforeLeave()"} << true;
+        QTest::newRow("quit, stays") << true << false << false << QStringList{"askSaveBeforeLeave()"}
+                                     << false;
         QTest::newRow("back, may leave")
             << false << false << true << QStringList{"askSaveBeforeLeave()", "switchedToInitial()"} << true;
-        QTest::newRow("back, stays") << false << false << false << QStringList{"askSaveBeforeLeave()"} << false;
+        QTest::newRow("back, stays") << false << false << false << QStringList{"askSaveBeforeLeave()"}
+                                     << false;
         // A plug-in ending the work (a wrong password) asks nothing.
         QTest::newRow("back, forced") << false << true << false << QStringList{"switchedToInitial()"} << true;
         QTest::newRow("quit, forced") << true << true << false << QStringList{} << true;
@@ -389,7 +396,7 @@ private slots:
         core->calls.clear();
         hub->enableImport(false);
         QCOMPARE(bar->currentIndex(), 0); // made current first, as specified
-        QVERIFY(!bar->isHidden());         // history is still offered
+        QVERIFY(!bar->isHidden());        // history is still offered
         hub->enableHistory(false);
         QVERIFY(bar->isHidden());
 
@@ -499,14 +506,16 @@ private slots:
     {
         // A queued answer (a socket's data, in the tunnel) must arrive inside the call.
         bool delivered = false;
-        QMetaObject::invokeMethod(this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
         QTimer timer;
         timer.setInterval(1000);
         hub->setLoaderTimer(&timer);
         QVERIFY(delivered);
 
         delivered = false;
-        QMetaObject::invokeMethod(this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
         hub->showLoader(false);
         QVERIFY(delivered);
     }
@@ -525,7 +534,8 @@ private slots:
             QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
             // Built for the state it was given, over the main window.
             QCOMPARE(answerer.records().at(0).className, QStringLiteral("core::ConfigurationSaveQuery"));
-            QVERIFY(answerer.records().at(0).labels.contains(QStringLiteral("Byly provedeny změny v nastavení")));
+            QVERIFY(
+                answerer.records().at(0).labels.contains(QStringLiteral("Byly provedeny změny v nastavení")));
         }
         {
             testsupport::ModalAnswerer answerer;
@@ -644,11 +654,12 @@ private slots:
             {SIGNAL(setLoaderTimer(const QTimer*)), SLOT(setLoaderTimer(const QTimer*))},
             {SIGNAL(showInstallationInfo()), SLOT(showInstalationInfoDialog())},
             {SIGNAL(flashIndicator()), SLOT(flashIndicator())},
-            {SIGNAL(close(bool,bool)), SLOT(close(bool,bool))},
-            {SIGNAL(showLoaderSignal(bool,QString)), SLOT(showLoader(bool,QString))},
+            {SIGNAL(close(bool, bool)), SLOT(close(bool, bool))},
+            {SIGNAL(showLoaderSignal(bool, QString)), SLOT(showLoader(bool, QString))},
             {SIGNAL(setLoaderMax(int)), SLOT(setLoaderMax(int))},
             {SIGNAL(setLoaderValue(int)), SLOT(setLoaderValue(int))},
-            {SIGNAL(connectionStateChangedSignal(ConnectionState)), SLOT(setConnectionState(ConnectionState))},
+            {SIGNAL(connectionStateChangedSignal(ConnectionState)),
+             SLOT(setConnectionState(ConnectionState))},
             {SIGNAL(enableHistorySignal(bool)), SLOT(enableHistory(bool))},
             {SIGNAL(enableImportSignal(bool)), SLOT(enableImport(bool))},
             {SIGNAL(deviceInfoChanged(DeviceInfo)), SLOT(setDeviceInfo(DeviceInfo))},
@@ -669,7 +680,8 @@ private slots:
         QMetaObject::invokeMethod(plugin, "emitShowLoader", Q_ARG(bool, false), Q_ARG(QString, QString()));
         QVERIFY(!hub->window().overlay().isVisible());
 
-        QMetaObject::invokeMethod(plugin, "emitConnectionStateChanged", Q_ARG(ConnectionState, ConnectionLocal));
+        QMetaObject::invokeMethod(plugin, "emitConnectionStateChanged",
+                                  Q_ARG(ConnectionState, ConnectionLocal));
         QCOMPARE(hub->currentConnectionState(), ConnectionLocal);
         QMetaObject::invokeMethod(plugin, "emitEnableImport", Q_ARG(bool, true));
         QVERIFY(!hub->window().viewTabBar()->isHidden());

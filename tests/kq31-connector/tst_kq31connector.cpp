@@ -422,8 +422,8 @@ private slots:
             << settings + "gbCredit/lCreditPerioda3/leCreditHH" << QVariant(qint64(30659999))
             << QString("creditTime") << QVariant(QTime(8, 30));
         QTest::newRow("credit time as double")
-            << settings + "gbCredit/lCreditPerioda3/leCreditHH" << QVariant(30600000.0) << QString("creditTime")
-            << QVariant(QTime(8, 30));
+            << settings + "gbCredit/lCreditPerioda3/leCreditHH" << QVariant(30600000.0)
+            << QString("creditTime") << QVariant(QTime(8, 30));
         QTest::newRow("SMS limit low bits") << settings + "gbGSM/lLimitSMS/sbLimitSMS" << QVariant(300)
                                             << QString("smsLimit") << QVariant(44);
         QTest::newRow("ATH low bits signed") << QString("thermometer/gbNastaveniHlidTeploty/lATH/leATH")

@@ -102,7 +102,7 @@ struct TestDeviceBehaviour
     int searchEndDelayMs = 0;
     bool connectResult = true;
     int connectDelayMs = 0;
-    int configurationState = 0; // ConfigurationState flags
+    int configurationState = 0;           // ConfigurationState flags
     int firmwareCheck = FirmwareUpToDate; // FirmwareCheckResult value
     QString firmwareOld;
     QString firmwareNew;
