@@ -79,8 +79,6 @@ KQ_57K::~KQ_57K()
 {
     qDebug() << "Destroying KQ_57K";
     writeExtendedSetting();
-    delete _configuration;
-    _configuration = nullptr;
     if (_connector) {
         // A deferred deletion in this thread could run after the host has unloaded the library.
         if (_connector->thread() == QThread::currentThread())
@@ -88,7 +86,11 @@ KQ_57K::~KQ_57K()
         else
             _connector->deleteLater(); // runs as the worker thread ends
     }
+    // The worker may still post a pass to the tree: it ends first, and deleting the tree then
+    // drops any pass it left queued while this library is still loaded.
     stopThread();
+    delete _configuration;
+    _configuration = nullptr;
     qDebug() << "KQ_57K destroyed";
 }
 
