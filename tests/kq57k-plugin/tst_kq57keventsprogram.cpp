@@ -4,6 +4,7 @@
 #include "gui.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "programscript.h"
 #include "simulatedunit.h"
 #include "startup.h"
 #include "testenvironment.h"
@@ -45,57 +46,8 @@ QString record(quint8 type, quint32 time, const QByteArray& details = {})
 const QStringList FourEvents{record(12, 1700000000u), record(13, 1700000100u), record(14, 1700000200u),
                              record(7, 1700000300u, QByteArray::fromHex("01"))};
 
-// Runs steps from the event loop, each once its condition holds.
-class Script : public QObject
-{
-public:
-    struct Step
-    {
-        QString name;
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    QList<Step> steps;
-    int done = 0;
-
-    Script()
-    {
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (running || done >= steps.size() || !steps.at(done).ready())
-                return;
-            running = true;
-            steps.at(done).run();
-            ++done;
-            running = false;
-        });
-        timer.start();
-    }
-    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
-
-private:
-    QTimer timer;
-    bool running = false;
-};
-
-// Accepts every message box (keeping its text) and leaves the unsaved-changes question without
-// saving, for as long as it lives.
-void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& boxes)
-{
-    answerer.answer([&answerer, &boxes](QDialog* dialog) {
-        keepAnswering(answerer, boxes);
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            boxes << box->text();
-            box->accept();
-            return QString();
-        }
-        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
-            ignore->click();
-            return QString();
-        }
-        return QStringLiteral("unexpected dialog");
-    });
-}
+using programscript::keepAnswering;
+using programscript::Script;
 
 QByteArray contents(const QString& path)
 {
@@ -166,26 +118,15 @@ class TestKq57kEventsProgram : public QObject
             {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
             {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
             {QStringLiteral("searchWaitMs"), 1000}};
-        bool ok = false;
-        return root &&
-               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
-                                         Q_ARG(QVariantMap, timings)) &&
-               ok;
+        return programscript::setTimings(root, timings);
     }
 
     int run(Script& script, int guardMs = 90000)
     {
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, [&] {
-            qWarning() << "script stuck at" << script.pending();
-            QCoreApplication::quit();
-        });
-        guard.start(guardMs);
-        const int code = core::runApplication(*qApp, QString(), factory);
+        const int code = programscript::runScript(script, factory, guardMs);
         controller = nullptr;
         hub = nullptr;
-        return guard.isActive() ? code : -100;
+        return code;
     }
 
     void connectFirstFound()

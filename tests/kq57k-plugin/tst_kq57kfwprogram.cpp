@@ -3,6 +3,7 @@
 #include "gui.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "programscript.h"
 #include "simulatedunit.h"
 #include "startup.h"
 #include "testenvironment.h"
@@ -29,38 +30,8 @@ namespace {
 
 const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
 
-// Runs steps from the event loop, each once its condition holds.
-class Script : public QObject
-{
-public:
-    struct Step
-    {
-        QString name;
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    QList<Step> steps;
-    int done = 0;
-
-    Script()
-    {
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (running || done >= steps.size() || !steps.at(done).ready())
-                return;
-            running = true;
-            steps.at(done).run();
-            ++done;
-            running = false;
-        });
-        timer.start();
-    }
-    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
-
-private:
-    QTimer timer;
-    bool running = false;
-};
+using programscript::Script;
+using programscript::userSettings;
 
 // The zlib CRC-32, computed here so that the files are made independently of the link.
 quint32 crc32(const QByteArray& data)
@@ -127,12 +98,6 @@ void answerAll(testsupport::ModalAnswerer& answerer, QStringList& boxes, const Q
     });
 }
 
-std::unique_ptr<QSettings> userSettings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
-}
-
 QString unitVersion(const kq57ksim::SimulatedUnit& unit)
 {
     return unit.status().value(QStringLiteral("status.system.fw_version"));
@@ -168,26 +133,15 @@ class TestKq57kFirmwareProgram : public QObject
                             {QStringLiteral("clockOverlayMinMs"), 50},
                             {QStringLiteral("passCheckMs"), 10},
                             {QStringLiteral("searchWaitMs"), 1000}};
-        bool ok = false;
-        return root &&
-               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
-                                         Q_ARG(QVariantMap, timings)) &&
-               ok;
+        return programscript::setTimings(root, timings);
     }
 
     int run(Script& script, int guardMs = 60000)
     {
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, [&] {
-            qWarning() << "script stuck at" << script.pending();
-            QCoreApplication::quit();
-        });
-        guard.start(guardMs);
-        const int code = core::runApplication(*qApp, QString(), factory);
+        const int code = programscript::runScript(script, factory, guardMs);
         controller = nullptr;
         hub = nullptr;
-        return guard.isActive() ? code : -100;
+        return code;
     }
 
     std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name)

@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "model.h"
+#include "programscript.h"
 #include "simulatedunit.h"
 #include "startup.h"
 #include "testenvironment.h"
@@ -31,37 +32,7 @@ namespace {
 const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
 const QString PageFilter = QStringLiteral("Nastavení MyQUORVALEN (*.txt)");
 
-class Script : public QObject
-{
-public:
-    struct Step
-    {
-        QString name;
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    QList<Step> steps;
-    int done = 0;
-
-    Script()
-    {
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (running || done >= steps.size() || !steps.at(done).ready())
-                return;
-            running = true;
-            steps.at(done).run();
-            ++done;
-            running = false;
-        });
-        timer.start();
-    }
-    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
-
-private:
-    QTimer timer;
-    bool running = false;
-};
+using programscript::Script;
 
 // Every further dialog: message boxes accepted (a question with Yes) with their texts kept, an import saved
 // into database and unit, the unsaved-work question left without saving.
@@ -146,11 +117,7 @@ class TestKq57kImportProgram : public QObject
             {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
             {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
             {QStringLiteral("searchWaitMs"), 1000}};
-        bool ok = false;
-        return root &&
-               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
-                                         Q_ARG(QVariantMap, timings)) &&
-               ok;
+        return programscript::setTimings(root, timings);
     }
 
     void triggerImport()

@@ -6,6 +6,7 @@
 #include "initialdialog.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "programscript.h"
 #include "simulatedunit.h"
 #include "startup.h"
 #include "testenvironment.h"
@@ -34,63 +35,9 @@ const QString Pin = QStringLiteral("7391");
 const QStringList Secrets = {QStringLiteral("svc-secret"), Pin, QStringLiteral("gprs-secret"),
                              QStringLiteral("rk-secret-0042")};
 
-// Runs steps from the event loop, each once its condition holds.
-class Script : public QObject
-{
-public:
-    struct Step
-    {
-        QString name;
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    QList<Step> steps;
-    int done = 0;
-
-    Script()
-    {
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (running || done >= steps.size() || !steps.at(done).ready())
-                return;
-            running = true;
-            steps.at(done).run();
-            ++done;
-            running = false;
-        });
-        timer.start();
-    }
-    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
-
-private:
-    QTimer timer;
-    bool running = false;
-};
-
-// Accepts every message box (keeping its text) and leaves the unsaved-changes question without
-// saving, for as long as it lives; re-arms itself after each dialog.
-void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& boxes)
-{
-    answerer.answer([&answerer, &boxes](QDialog* dialog) {
-        keepAnswering(answerer, boxes);
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            boxes << box->text();
-            box->accept();
-            return QString();
-        }
-        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
-            ignore->click();
-            return QString();
-        }
-        return QStringLiteral("unexpected dialog");
-    });
-}
-
-std::unique_ptr<QSettings> userSettings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
-}
+using programscript::keepAnswering;
+using programscript::Script;
+using programscript::userSettings;
 
 } // namespace
 
@@ -148,27 +95,16 @@ class TestKq57kProgram : public QObject
             {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
             {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
             {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10}};
-        bool ok = false;
-        return root &&
-               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
-                                         Q_ARG(QVariantMap, timings)) &&
-               ok;
+        return programscript::setTimings(root, timings);
     }
 
     // Runs the program until the script has run or the guard ends it.
     int run(Script& script, int guardMs = 60000)
     {
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, [&] {
-            qWarning() << "script stuck at" << script.pending();
-            QCoreApplication::quit();
-        });
-        guard.start(guardMs);
-        const int code = core::runApplication(*qApp, QString(), factory);
+        const int code = programscript::runScript(script, factory, guardMs);
         controller = nullptr;
         hub = nullptr;
-        return guard.isActive() ? code : -100;
+        return code;
     }
 
     static bool connectionWarnings(const LogCapture& log)

@@ -8,6 +8,7 @@
 #include "modalanswerer.h"
 #include "paramclient.h"
 #include "paramserver.h"
+#include "programscript.h"
 #include "registrationcodes.h"
 #include "relaykeys.h"
 #include "relayserver.h"
@@ -40,44 +41,8 @@ const QString Phone = QStringLiteral("+420777123456");
 constexpr quint32 DeviceNumber = 0x0012ABCD;
 const QString UnitSerial = QStringLiteral("57K0-A1-B2C3-D4E5");
 
-// Runs steps from the event loop, each once its condition holds.
-class Script : public QObject
-{
-public:
-    struct Step
-    {
-        QString name;
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    QList<Step> steps;
-    int done = 0;
-
-    Script()
-    {
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (running || done >= steps.size() || !steps.at(done).ready())
-                return;
-            running = true;
-            steps.at(done).run();
-            ++done;
-            running = false;
-        });
-        timer.start();
-    }
-    QString pending() const { return done < steps.size() ? steps.at(done).name : QStringLiteral("none"); }
-
-private:
-    QTimer timer;
-    bool running = false;
-};
-
-std::unique_ptr<QSettings> userSettings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
-}
+using programscript::Script;
+using programscript::userSettings;
 
 // Answers every dialog from now on by its kind: the registration code into the host's question,
 // once (asked again: Cancel), the next of the codes into the unit's code prompt (none left: Cancel), message
@@ -168,26 +133,15 @@ class TestKq57kRemoteProgram : public QObject
             {QStringLiteral("remoteConfigReadMs"), 3000},  {QStringLiteral("remoteConfigWriteMs"), 3000},
             {QStringLiteral("remoteSaveSettleMs"), 50},    {QStringLiteral("remoteResendMs"), 400},
             {QStringLiteral("remotePollMs"), 300},         {QStringLiteral("clockOverlayMinMs"), 50}};
-        bool ok = false;
-        return root &&
-               QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, ok),
-                                         Q_ARG(QVariantMap, timings)) &&
-               ok;
+        return programscript::setTimings(root, timings);
     }
 
     int run(Script& script, int guardMs = 60000)
     {
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, [&] {
-            qWarning() << "script stuck at" << script.pending();
-            QCoreApplication::quit();
-        });
-        guard.start(guardMs);
-        const int code = core::runApplication(*qApp, QString(), factory);
+        const int code = programscript::runScript(script, factory, guardMs);
         controller = nullptr;
         hub = nullptr;
-        return guard.isActive() ? code : -100;
+        return code;
     }
 
     // "Vzdálené připojení" / "Otevřít" with the database; the dialogs answered by the answers.
