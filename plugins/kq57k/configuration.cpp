@@ -1,5 +1,6 @@
 #include "configuration.h"
 
+#include "descriptionfile.h"
 #include "deviceinfo.h"
 #include "model.h"
 #include "webimportparser.h"
@@ -32,22 +33,6 @@ QString builtInSetting(const char* key, const char* factoryValue)
                        QStringLiteral("Morvane"));
     settings.beginGroup(QLatin1String(SettingsGroup));
     return settings.value(QLatin1String(key), QLatin1String(factoryValue)).toString();
-}
-
-// Writes `value` as the default of the description member at `path`; a description
-// without that member is left as it is.
-bool setDescriptionDefault(QJsonObject& object, const QStringList& path, int depth, const QString& value)
-{
-    const QString& key = path.at(depth);
-    if (!object.value(key).isObject())
-        return false;
-    QJsonObject member = object.value(key).toObject();
-    if (depth + 1 == path.size())
-        member.insert(QStringLiteral("_default_value"), value);
-    else if (!setDescriptionDefault(member, path, depth + 1, value))
-        return false;
-    object.insert(key, member);
-    return true;
 }
 
 Item* findItem(Item* root, const QString& name)
@@ -110,37 +95,18 @@ QString Configuration::defaultApnPassword()
 
 bool Configuration::loadDescription(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        qDebug() << "Cannot find configuration file!";
+    QJsonObject description;
+    if (!Framework::readDescriptionFile(path, &description))
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Unable to open json file!";
-        return false;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qDebug().noquote() << "Json parse error!" << error.errorString() << error.offset;
-        return false;
-    }
-    if (!document.isObject()) {
-        qDebug() << "Json is not an object!";
-        return false;
-    }
-    QJsonObject description = document.object();
-    if (description.isEmpty()) {
-        qDebug() << "Json object is empty!";
-        return false;
-    }
 
     // The description leaves the built-in codes empty: they are the host's settings.
-    setDescriptionDefault(description, {"settings", "settings", "programmingCodeLabel", "programmingCode"}, 0,
-                          factoryProgrammingCode());
-    setDescriptionDefault(description, {"settings", "gsm", "usernameLabel", "username"}, 0, defaultApnUser());
-    setDescriptionDefault(description, {"settings", "gsm", "passwordLabel", "password"}, 0,
-                          defaultApnPassword());
+    Framework::setDescriptionDefault(description,
+                                     {"settings", "settings", "programmingCodeLabel", "programmingCode"},
+                                     factoryProgrammingCode());
+    Framework::setDescriptionDefault(description, {"settings", "gsm", "usernameLabel", "username"},
+                                     defaultApnUser());
+    Framework::setDescriptionDefault(description, {"settings", "gsm", "passwordLabel", "password"},
+                                     defaultApnPassword());
 
     const struct
     {

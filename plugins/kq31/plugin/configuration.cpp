@@ -1,5 +1,6 @@
 #include "configuration.h"
 
+#include "descriptionfile.h"
 #include "kqconfigimportparser.h"
 #include "model.h"
 
@@ -21,22 +22,6 @@ using Framework::Item;
 const char* const SettingsGroup = "KQ-31";
 const char* const DefaultPasswordKey = "defaultPassword";
 const char* const FactoryPassword = "8069";
-
-// Writes `value` as the default of the description member at `path`; a description without
-// that member is left as it is.
-bool setDescriptionDefault(QJsonObject& object, const QStringList& path, int depth, const QString& value)
-{
-    const QString& key = path.at(depth);
-    if (!object.value(key).isObject())
-        return false;
-    QJsonObject member = object.value(key).toObject();
-    if (depth + 1 == path.size())
-        member.insert(QStringLiteral("_default_value"), value);
-    else if (!setDescriptionDefault(member, path, depth + 1, value))
-        return false;
-    object.insert(key, member);
-    return true;
-}
 
 // Rows of the information table that are configuration, not live values.
 bool isConfigurationInformation(const QString& name)
@@ -178,32 +163,11 @@ QString Configuration::defaultPassword()
 
 bool Configuration::readDescription(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        qDebug() << "Cannot find configuration file!";
+    QJsonObject description;
+    if (!Framework::readDescriptionFile(path, &description))
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Unable to open json file!";
-        return false;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qDebug().noquote() << "Json parse error!" << error.errorString() << error.offset;
-        return false;
-    }
-    if (!document.isObject()) {
-        qDebug() << "Json is not an object!";
-        return false;
-    }
-    QJsonObject description = document.object();
-    if (description.isEmpty()) {
-        qDebug() << "Json object is empty!";
-        return false;
-    }
-    setDescriptionDefault(description, {"settings", "gbPasswords", "lPassword", "lePassword"}, 0,
-                          defaultPassword());
+    Framework::setDescriptionDefault(description, {"settings", "gbPasswords", "lPassword", "lePassword"},
+                                     defaultPassword());
 
     const struct
     {
