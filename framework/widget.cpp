@@ -252,8 +252,9 @@ void Widget::currentTabChanged(int index)
     const QList<QAbstractButton*> buttons = base->buttons();
     for (QAbstractButton* button : buttons)
         ui->buttonBox->addButton(button, QDialogButtonBox::ActionRole);
-    ui->buttonBox->setVisible(!buttons.isEmpty());
-    ui->spacerWidget->setVisible(!buttons.isEmpty());
+    // A locked frame's bar is the reason's.
+    ui->buttonBox->setVisible(!buttons.isEmpty() && !isLocked());
+    ui->spacerWidget->setVisible(!buttons.isEmpty() && !isLocked());
 
     const QString help = isLocked() ? lockReason : base->helpText();
     if (help.isEmpty())

@@ -428,6 +428,7 @@ void TestPageFrame::lockedPagesShowTheReason()
     QVERIFY(frame.isLocked());
     QVERIFY(!part(frame, "tabWidget")->isEnabled());
     QVERIFY(!page->own.at(0)->isEnabled());
+    QVERIFY(part(frame, "buttonBox")->isHidden());
     QCOMPARE(label->text(), QStringLiteral("Nelze uložit."));
     child(child(&root, "s"), "v")->setCurrentValue(2);
     QVERIFY(!save->isEnabled());
@@ -437,6 +438,7 @@ void TestPageFrame::lockedPagesShowTheReason()
     frame.setLocked(QString());
     QVERIFY(!frame.isLocked());
     QVERIFY(part(frame, "tabWidget")->isEnabled());
+    QVERIFY(!part(frame, "buttonBox")->isHidden());
     QCOMPARE(label->text(), QStringLiteral("Nápověda"));
     frame.setItemState(root.flags());
     QVERIFY(save->isEnabled());
