@@ -222,7 +222,8 @@ class TestKq57kBadDay : public QObject
         slow.lateMs = 300;
         unit->setFaults(slow);
     }
-    bool readBegun() const { return unit->log().contains(QStringLiteral("config?")); }
+    // The read's first line, ahead of its configuration request.
+    bool readBegun() const { return !unit->log().filter(QStringLiteral("status.hostname=")).isEmpty(); }
     void silence()
     {
         kq57ksim::Faults silent;
