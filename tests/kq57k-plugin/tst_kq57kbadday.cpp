@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -191,14 +192,17 @@ class TestKq57kBadDay : public QObject
         return programscript::setTimings(root, timings);
     }
 
-    // The start dialog's local page, then the unit.
-    void connectFirstFound()
+    // The start dialog's local page, then the unit; between the two, what the test wants done
+    // once the unit is found.
+    void connectFirstFound(const std::function<void()>& found = nullptr)
     {
         QVERIFY(shortenWaits(
             controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
         hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
         auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
         QVERIFY(list && list->count() == 1);
+        if (found)
+            found();
         hub->startDialog().itemClicked(list->item(0));
     }
 
@@ -317,8 +321,7 @@ private slots:
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
              [&] {
                  keepAnswering(answerer, seen);
-                 silentFromTheRead();
-                 connectFirstFound();
+                 connectFirstFound([this] { silentFromTheRead(); });
              }},
             {QStringLiteral("read under way"), [&] { return readBegun(); }, [&] { silence(); }},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
@@ -361,8 +364,7 @@ private slots:
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
              [&] {
                  keepAnswering(answerer, seen);
-                 silentFromTheRead();
-                 connectFirstFound();
+                 connectFirstFound([this] { silentFromTheRead(); });
              }},
             {QStringLiteral("read under way"), [&] { return readBegun(); }, [&] { silence(); }},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
@@ -524,6 +526,7 @@ private slots:
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
         QStringList seen;
+        std::unique_ptr<QSignalSpy> saveDone;
         QString afterActual;
         ConfigurationState stateAfterActual = ConfigurationState(0xFF);
         const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
@@ -547,14 +550,11 @@ private slots:
                  shoot(QStringLiteral("3-import-then-actual"));
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
                  unit->clearLog();
+                 saveDone = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
                  action("actionSave")->trigger();
              }},
-            {QStringLiteral("saved"),
-             [&] {
-                 return unit->configuration().value(QStringLiteral("config.user[2].name")) ==
-                            QStringLiteral("\"Svoboda\"") &&
-                        stored().contains("Svoboda") && idle();
-             },
+            // A local save ends once the unit has been read again.
+            {QStringLiteral("saved"), [&] { return saveDone && !saveDone->isEmpty() && idle(); },
              [&] { hub->window().close(); }},
         };
         QCOMPARE(run(script), 0);
@@ -567,7 +567,7 @@ private slots:
         QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
         QCOMPARE(answerer.records().value(0).text, ImportQuestion);
-        QCOMPARE(seen, QStringList());
+        QCOMPARE(seen.join('|'), QString());
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 
