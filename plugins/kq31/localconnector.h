@@ -43,8 +43,8 @@ public:
                             const QString& logPath = QTFTDI::FTDIEnc::defaultLogPath());
     ~LocalConnector() override;
 
-    // Thread-safe: ends a pending wait for a GUI pass, turns passes not yet run into no-ops
-    // and lets no further exchange start. Set before the worker thread is stopped.
+    // Thread-safe: ends a wait for a GUI pass not yet started, turns passes not yet run into
+    // no-ops and lets no further exchange start. Set before the worker thread is stopped.
     void requestStop();
     bool stopRequested() const { return guiPass.stopRequested(); }
     // True while the worker waits for a GUI pass.
@@ -227,7 +227,7 @@ protected:
     bool portLost = false;
     // The last constant-data read found the unit silent to its status request.
     bool statusFailed = false;
-    GuiPass guiPass;
+    Framework::GuiPass guiPass;
 };
 
 } // namespace moduleKQ_31

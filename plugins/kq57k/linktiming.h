@@ -15,8 +15,6 @@ struct LinkTiming
     int reopenTries = 31;               // tries to reopen a restarting unit
     int afterRunModeZeroPauseMs = 1000; // the unit restarts after "status.runmode=0"
     int clockOverlayMinMs = 1000;       // the overlay of a clock setting stays at least this long
-    int passCheckMs = 50;               // a thread waiting for a pass in the GUI thread looks this often
-                                        // whether it is asked to stop
 
     // Remote link
     int remoteFirstAnswerMs = 60000; // first answer after the tunnel opened, and the first status

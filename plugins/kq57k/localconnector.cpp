@@ -906,7 +906,7 @@ void LocalConnector::load(Framework::Item* topItem)
     }
 
     SectionPasses::LoadPlan plan;
-    bool ok = runPassInThreadOf(topItem, [&] { plan = SectionPasses::planLoad(topItem); });
+    bool ok = Framework::GuiPass(topItem).run([&] { plan = SectionPasses::planLoad(topItem); });
     for (int section : qAsConst(plan.sections)) {
         if (!ok)
             break;
@@ -919,7 +919,7 @@ void LocalConnector::load(Framework::Item* topItem)
             }
         }
         if (section < SectionPasses::Events) {
-            ok = runPassInThreadOf(topItem, [&] { SectionPasses::fill(topItem, section, records); });
+            ok = Framework::GuiPass(topItem).run([&] { SectionPasses::fill(topItem, section, records); });
         } else {
             const EventsResult events = readEvents(plan.events);
             emit eventsLoaded(events == EventsResult::Loaded);
@@ -1020,7 +1020,7 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     // The rows are the GUI thread's items: they are made and written there, in one pass.
     const QVector<QVector<quint8>> records = eventRecords(text);
     qDebug() << "Event records:" << records.size();
-    if (!runPassInThreadOf(eventsItem, [&] { SectionPasses::fillEvents(eventsItem, records); }))
+    if (!Framework::GuiPass(eventsItem).run([&] { SectionPasses::fillEvents(eventsItem, records); }))
         return EventsResult::Abandoned;
     return EventsResult::Loaded;
 }
@@ -1031,7 +1031,7 @@ void LocalConnector::save(Framework::Item* topItem)
     emit setLoaderMax(6);
     QList<SectionPasses::SectionLines> sections;
     bool result = connected && topItem &&
-                  runPassInThreadOf(topItem, [&] { sections = SectionPasses::collectChanges(topItem); });
+                  Framework::GuiPass(topItem).run([&] { sections = SectionPasses::collectChanges(topItem); });
     for (const SectionPasses::SectionLines& section : qAsConst(sections)) {
         bool written = section.complete;
         for (const QString& line : section.lines)

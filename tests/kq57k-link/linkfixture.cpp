@@ -1,5 +1,6 @@
 #include "linkfixture.h"
 
+#include "frameworktiming.h"
 #include "linktiming.h"
 
 #include <QElapsedTimer>
@@ -276,8 +277,10 @@ void useShortTiming()
     t.reopenPauseMs = 20;
     t.afterRunModeZeroPauseMs = 60;
     t.clockOverlayMinMs = 150;
-    t.passCheckMs = 10;
     LinkTiming::set(t);
+    Framework::FrameworkTiming pass;
+    pass.passCheckMs = 10;
+    Framework::FrameworkTiming::set(pass);
 }
 
 LinkFixture::LinkFixture()
@@ -309,6 +312,7 @@ LinkFixture::~LinkFixture()
     for (auto& unit : units)
         unit->stop();
     LinkTiming::reset();
+    Framework::FrameworkTiming::reset();
 }
 
 kq57ksim::SimulatedUnit& LinkFixture::addUnit(kq57ksim::SimulatedUnit::Mode mode)

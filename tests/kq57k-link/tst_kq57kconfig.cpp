@@ -1,6 +1,5 @@
 // Configuration read and write of the KQ-57K link against the simulated unit, on a
 // parameter tree built from a description by the framework's reader.
-#include "guipass.h"
 #include "linkfixture.h"
 #include "sectionpasses.h"
 #include "testenvironment.h"
@@ -104,7 +103,6 @@ private slots:
     void largeIntegersAreWrittenInDecimal();
     void valueWithLineBreaksStaysOneLine();
     void logHoldsNoSecrets();
-    void passWaitCanBeAbandoned();
     void unitCommands_data();
     void unitCommands();
 };
@@ -401,33 +399,6 @@ void TestKq57kConfig::logHoldsNoSecrets()
     for (const char* secret : {"svc-secret", "8426", "gprs-secret", "rk-secret-0042", "new-code-77",
                                "new-pin-88", "new-apn-pw-99"})
         QVERIFY2(!text.contains(QLatin1String(secret)), secret);
-}
-
-void TestKq57kConfig::passWaitCanBeAbandoned()
-{
-    // This thread serves no events while it waits for the worker: unless the worker's wait
-    // ends when it is asked to stop, the two wait for each other for ever.
-    QObject context;
-    bool ran = false;
-    std::optional<bool> answer;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { answer = moduleKQ_57K::runPassInThreadOf(&context, [&] { ran = true; }); }));
-    worker->start();
-    worker->requestInterruption();
-    QVERIFY(worker->wait(5000));
-    QCOMPARE(answer, std::optional<bool>(false));
-    QCoreApplication::sendPostedEvents();
-    QVERIFY(!ran); // an abandoned pass never runs later
-
-    // Served, the pass runs in the context's thread.
-    QThread* ranIn = nullptr;
-    worker.reset(QThread::create([&] {
-        answer = moduleKQ_57K::runPassInThreadOf(&context, [&] { ranIn = QThread::currentThread(); });
-    }));
-    worker->start();
-    QTRY_VERIFY(worker->isFinished());
-    QCOMPARE(answer, std::optional<bool>(true));
-    QCOMPARE(ranIn, QThread::currentThread());
 }
 
 void TestKq57kConfig::unitCommands_data()
