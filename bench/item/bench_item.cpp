@@ -213,8 +213,8 @@ void runEdits(int rows, int runs)
     const double modelMs = bench::medianMs(runs, edit);
     if (notices != long(runs) * Edits * 2)
         std::printf("  !! %ld notices for %d edits\n", notices, runs * Edits);
-    std::printf("  %7d rows  %10.2f ms %8.3f ms/edit %10.2f ms %8.2fx\n", rows, modelMs, modelMs / Edits,
-                plainMs, modelMs / plainMs);
+    std::printf("  %7d rows  %10.2f ms %8.3f us/edit %10.2f ms %8.2fx\n", rows, modelMs,
+                modelMs * 1000 / Edits, plainMs, modelMs / plainMs);
     std::fflush(stdout);
 }
 
