@@ -2,6 +2,7 @@
 // of the KQ-57K link.
 #include "linkfixture.h"
 #include "linktiming.h"
+#include "remoteconnector.h"
 #include "testenvironment.h"
 
 #include <QtTest>
@@ -350,8 +351,19 @@ void TestKq57kStatus::connectorMetaObject()
                                 SIGNAL(deviceSelectionResult(bool, DeviceInfo))};
     for (const char* signal : live)
         QVERIFY2(QObject::connect(&link, signal, &receiver, SLOT(deleteLater())), signal);
-    for (const char* signal : live)
-        QVERIFY2(link.metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signal + 1)) >= 0, signal);
+    // They leave the worker thread queued, and a queued signal whose argument type is not
+    // registered is dropped; the first twelve the remote link declares under the same texts.
+    moduleKQ_57K::registerLinkMetaTypes();
+    const QMetaObject& remote = moduleKQ_57K::RemoteConnector::staticMetaObject;
+    const int shared = 12;
+    for (int i = 0; i < int(std::size(live)); ++i) {
+        const QByteArray signature = QMetaObject::normalizedSignature(live[i] + 1);
+        const QMetaMethod method = link.metaObject()->method(link.metaObject()->indexOfSignal(signature));
+        for (const QByteArray& type : method.parameterTypes())
+            QVERIFY2(QMetaType::type(type) != QMetaType::UnknownType, qPrintable(signature + ": " + type));
+        if (i < shared)
+            QVERIFY2(remote.indexOfSignal(signature) >= 0, signature.constData());
+    }
     QVERIFY(QObject::connect(&receiver, SIGNAL(objectNameChanged(QString)), &link, SLOT(ping())));
 }
 
