@@ -283,7 +283,7 @@ void TestKq57kConnect::connectFailures()
     const auto uploads = record.named(QStringLiteral("firmwareWasUploaded"));
     QCOMPARE(uploads.size(), uploadAnswers);
     for (const auto& e : uploads)
-        QCOMPARE(e.args.at(0).toInt(), int(LocalConnector::UploadDeviceFailed));
+        QCOMPARE(e.args.at(0).toInt(), int(LocalConnector::UploadDeviceError));
     // The overlay is hidden again.
     QCOMPARE(record.named(QStringLiteral("showLoaderSignal")).last().args.at(0).toBool(), false);
 }

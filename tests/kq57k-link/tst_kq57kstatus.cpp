@@ -386,7 +386,7 @@ void TestKq57kStatus::queuedDeliveryOfRegisteredTypes()
         emit link.inputsCountersChanged(Connector::Inputs{1, 2, 3, 4});
         emit link.outputsCountersChanged(Connector::Outputs{5, 6});
         emit link.inputStatesChanged({IoStateActive, IoStateInactive, IoStateInactive, IoStateActive});
-        emit link.firmwareWasUploaded(LocalConnector::UploadCrcMismatch);
+        emit link.firmwareWasUploaded(LocalConnector::UploadChecksumError);
         emit link.deviceFound(info);
         emit link.lastCreditChanged(-3);
     });
@@ -398,7 +398,7 @@ void TestKq57kStatus::queuedDeliveryOfRegisteredTypes()
     QCOMPARE(r.events.at(1).args, (QVariantList{1, 2, 3, 4}));
     QCOMPARE(r.events.at(2).args, (QVariantList{5, 6}));
     QCOMPARE(r.events.at(3).args, states({IoStateActive, IoStateInactive, IoStateInactive, IoStateActive}));
-    QCOMPARE(r.events.at(4).args.at(0).toInt(), int(LocalConnector::UploadCrcMismatch));
+    QCOMPARE(r.events.at(4).args.at(0).toInt(), int(LocalConnector::UploadChecksumError));
     QCOMPARE(r.events.at(5).args.at(0).value<DeviceInfo>().serialNumber, info.serialNumber);
     QCOMPARE(r.events.at(6).args.at(0).toInt(), -3);
 }
