@@ -42,6 +42,8 @@ const TimingField TimingFields[] = {
     {"pieceWaitMs", &LinkTiming::pieceWaitMs, nullptr},
     {"appVersionWaitMs", &LinkTiming::appVersionWaitMs, nullptr},
     {"lateOkWaitMs", &LinkTiming::lateOkWaitMs, nullptr},
+    {"settleMs", &LinkTiming::settleMs, nullptr},
+    {"resyncTries", &LinkTiming::resyncTries, nullptr},
     {"pollIntervalMs", &LinkTiming::pollIntervalMs, nullptr},
     {"afterRunPauseMs", &LinkTiming::afterRunPauseMs, nullptr},
     {"reopenPauseMs", &LinkTiming::reopenPauseMs, nullptr},

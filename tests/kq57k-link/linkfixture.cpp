@@ -272,6 +272,7 @@ void useShortTiming()
     t.writeWaitMs = 500;
     t.pieceWaitMs = 400;
     t.appVersionWaitMs = 400;
+    t.settleMs = 60;
     t.pollIntervalMs = 50;
     t.afterRunPauseMs = 60; // the unit must have taken its port away by then
     t.reopenPauseMs = 20;

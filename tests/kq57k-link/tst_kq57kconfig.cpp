@@ -287,23 +287,31 @@ void TestKq57kConfig::saveWithoutChangesOnlyCommits()
 
 void TestKq57kConfig::saveFailsWithoutCommit_data()
 {
-    QTest::addColumn<bool>("columnMissing");
+    QTest::addColumn<QString>("cause");
     QTest::addColumn<QStringList>("lines");
     // The users' last column is gone: the section is written up to it, and not committed.
     QTest::newRow("users column missing")
-        << true << QStringList{"config.user[1].name = Bob", "config.input[1].name = Door"};
-    QTest::newRow("not connected") << false << QStringList{};
+        << "column" << QStringList{"config.user[1].name = Bob", "config.input[1].name = Door"};
+    QTest::newRow("not connected") << "disconnected" << QStringList{};
+    // A search probed the port and closed it, and nothing opened it again.
+    QTest::newRow("port closed") << "closed" << QStringList{};
 }
 
 void TestKq57kConfig::saveFailsWithoutCommit()
 {
-    QFETCH(bool, columnMissing);
+    QFETCH(QString, cause);
     QFETCH(QStringList, lines);
     kq57ktest::LinkFixture fixture;
     SimulatedUnit& unit = fixture.addUnit();
-    QCOMPARE(fixture.connectTo(unit), Connector::Connected);
+    if (cause == "closed") {
+        fixture.lister().entries = {{unit.linkPath(), QString::fromLatin1(LocalConnector::portDescription)}};
+        fixture.inWorker([&] { fixture.connector().getSerialDevices(); });
+        QCOMPARE(fixture.recorder().count("deviceFound"), 1);
+    } else {
+        QCOMPARE(fixture.connectTo(unit), Connector::Connected);
+    }
     QJsonObject description = kq57ktest::DescriptionTree::read();
-    if (columnMissing) {
+    if (cause == "column") {
         QJsonObject users = description.value("users").toObject();
         users.remove("limitsY");
         description.insert("users", users);
@@ -312,13 +320,16 @@ void TestKq57kConfig::saveFailsWithoutCommit()
     QVERIFY(tree.isComplete());
     tree.cell(S::Users, 1, 0)->setCurrentValue("Bob");
     tree.cell(S::Inputs, 1, 0)->setCurrentValue("Door");
-    if (!columnMissing)
+    if (cause == "disconnected")
         fixture.inWorker([&] { fixture.connector().disconnectDevice(); });
     unit.clearLog();
+    LogCapture log;
 
     QCOMPARE(fixture.save(&tree.top), std::optional<bool>(false));
     QTRY_COMPARE(received(unit), lines);
     QCOMPARE(unit.commits(), 0);
+    QVERIFY2(log.text().contains("Save stopped before config.commit=1: nothing committed"),
+             qPrintable(log.text()));
 }
 
 void TestKq57kConfig::failedReadLeavesTheTree_data()
