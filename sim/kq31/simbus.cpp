@@ -71,6 +71,7 @@ void SimBus::unplug(const SimUnit& unit)
     if (index >= 0) {
         devices[index]->plugged = false;
         devices[index]->queue.clear();
+        devices[index]->wire.clear();
     }
 }
 
@@ -139,6 +140,19 @@ SimBus::Device* SimBus::device(Handle handle, Status& status)
 
 void SimBus::schedule(Device& target, double startMs, const QByteArray& bytes)
 {
+    // The unit sends one reply at a time: a reply due while the line is busy follows the one on it.
+    const double duration = bytes.size() / bytesPerMs;
+    const double now = nowMs();
+    while (!target.wire.isEmpty() && target.wire.first().second <= now)
+        target.wire.removeFirst();
+    int slot = 0;
+    for (; slot < target.wire.size(); ++slot) {
+        const QPair<double, double>& busy = target.wire.at(slot);
+        if (startMs + duration <= busy.first)
+            break;
+        startMs = qMax(startMs, busy.second);
+    }
+    target.wire.insert(slot, qMakePair(startMs, startMs + duration));
     // Bytes leave the unit at the wire rate; the converter hands them over per packet.
     for (int from = 0; from < bytes.size(); from += packetSize) {
         const QByteArray packet = bytes.mid(from, packetSize);
@@ -302,6 +316,7 @@ Status SimBus::setBreakOff(Handle handle)
         entry->breaks.append(held);
         entry->breakSince = -1;
         entry->queue.clear();
+        entry->wire.clear();
         if (held >= breakThresholdMs && entry->unit)
             enterBootloader(*entry);
     }

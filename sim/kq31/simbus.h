@@ -112,6 +112,8 @@ private:
         bool plugged = true;
         bool statusFails = false;
         QList<Pending> queue;
+        // Stretches of time the unit's line is busy sending, in order: one reply after another.
+        QList<QPair<double, double>> wire;
         double breakSince = -1;
         QList<double> breaks;
         std::unique_ptr<SimBootloader> bootloader;

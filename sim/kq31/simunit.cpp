@@ -127,15 +127,62 @@ QByteArray SimUnit::sysInfoImage() const
     return image;
 }
 
+void SimUnit::clearFaults()
+{
+    faults.clear();
+    halted = false;
+    nextBlock = 0;
+    pendingBlocks.clear();
+}
+
+FaultSpec SimUnit::faultFor(const QString& key) const
+{
+    if (key.isEmpty())
+        return FaultSpec();
+    return faults.contains(key) ? faults.value(key) : faults.value(QLatin1String(Command::Any));
+}
+
+QString SimUnit::keyOf(const QByteArray& command)
+{
+    static const char* const prefixes[][2] = {
+        {"$RD_SYSINFO$", Command::SysInfo},         {"$RD_STATUS$", Command::Status},
+        {"$RD_CONFIG$", Command::Config},           {"$WR_CONFIG|", Command::WriteConfig},
+        {"$SET_TIME:", Command::SetTime},           {"$REL", Command::Relay},
+        {"$LANG_DEF|", Command::Language},          {"$LOAD_DEFAULT_VALUES$", Command::LoadDefaults},
+        {"$SEND_PASSWORD$", Command::SendPassword},
+    };
+    for (const auto& prefix : prefixes) {
+        if (command.startsWith(prefix[0]))
+            return QLatin1String(prefix[1]);
+    }
+    return QString();
+}
+
 QList<ReplyChunk> SimUnit::receive(const QByteArray& bytes)
 {
     received.append(bytes);
-    QString key;
+    if (halted)
+        return {};
+    const QString key = keyOf(bytes);
+    active = faultFor(key);
+    if (active.fault != Fault::None) {
+        const QString owner = faults.contains(key) ? key : QLatin1String(Command::Any);
+        FaultSpec& stored = faults[owner];
+        if (stored.skip > 0) {
+            // Not yet: this command is answered as usual.
+            --stored.skip;
+            active = FaultSpec();
+        } else if (stored.times > 0 && --stored.times == 0) {
+            // A fault for a number of commands wears off.
+            faults.remove(owner);
+        }
+    }
+    QString handledKey;
     QByteArray head, payload;
-    const QByteArray reply = handle(bytes, key, head, payload);
+    const QByteArray reply = handle(bytes, handledKey, head, payload);
     if (reply.isEmpty())
         return {};
-    return applyFault(key, reply, head, payload, !head.isEmpty());
+    return applyFault(active, handledKey, reply, head, payload, !head.isEmpty());
 }
 
 QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& head, QByteArray& payload)
@@ -158,6 +205,8 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
     }
     if (command.startsWith("$SET_TIME:")) {
         key = QLatin1String(Command::SetTime);
+        if (refused())
+            return "$TIME_ERR$";
         const QByteArray digits = command.mid(10);
         const QDateTime time = QDateTime::fromString(QString::fromLatin1("20" + digits), "yyyyMMddHHmm");
         if (digits.size() != 10 || !time.isValid())
@@ -168,6 +217,8 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
     if (command == "$REL1_ON$" || command == "$REL1_OFF$" || command == "$REL2_ON$" ||
         command == "$REL2_OFF$") {
         key = QLatin1String(Command::Relay);
+        if (refused())
+            return "ERROR:REL";
         const bool on = command.endsWith("_ON$");
         (command.at(4) == '1' ? relay1 : relay2) = on;
         switch (relayReply) {
@@ -181,6 +232,8 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
     }
     if (command == "$LANG_DEF|CZ|$" || command == "$LANG_DEF|EN|$") {
         key = QLatin1String(Command::Language);
+        if (refused())
+            return "$LANG_ERR$";
         language = QString::fromLatin1(command.mid(10, 2));
         if (languageReply == LanguageReply::Separate)
             return "$LANG_OK$";
@@ -189,11 +242,15 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
     }
     if (command == "$LOAD_DEFAULT_VALUES$") {
         key = QLatin1String(Command::LoadDefaults);
+        if (refused())
+            return "$LOAD_DEFAULT_VALUES_ERR$";
         resetToDefaults();
         return "$LOAD_DEFAULT_VALUES_OK$";
     }
     if (command == "$SEND_PASSWORD$") {
         key = QLatin1String(Command::SendPassword);
+        if (refused())
+            return "$SEND_PASSWORD_ERR$";
         return passwordSendSucceeds ? "$SEND_PASSWORD_OK$" : "$SEND_PASSWORD_ERR$";
     }
     // Bytes that do not start a command are ignored; an unknown command is refused.
@@ -206,11 +263,20 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
     const QList<QByteArray> parts = frame.split('|');
     const QByteArray index = parts.value(1);
     auto ack = [&](const char* check) { return "$WR_CONFIG|" + index + '|' + check + "|$"; };
-    const FaultSpec spec = faults.value(QLatin1String(Command::WriteConfig));
+    const FaultSpec& spec = active;
     if (spec.fault == Fault::Refuse)
         return ack("ER");
     bool ok = false;
     const int block = index.toInt(&ok);
+    if (spec.fault == Fault::Stop && ok && block >= spec.splitAt.value(0, 2)) {
+        halted = true;
+        return QByteArray();
+    }
+    // Block 0 begins a new image; the blocks of an image that was never finished are dropped.
+    if (ok && block == 0) {
+        nextBlock = 0;
+        pendingBlocks.clear();
+    }
     const QByteArray hex = parts.value(2);
     const QByteArray data = QByteArray::fromHex(hex);
     const bool valid = ok && block == nextBlock && parts.size() == 5 && frame.size() == 220 &&
@@ -242,16 +308,16 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
     return ack("OK");
 }
 
-QList<ReplyChunk> SimUnit::applyFault(const QString& key, const QByteArray& reply, const QByteArray& head,
-                                      const QByteArray& payload, bool framed) const
+QList<ReplyChunk> SimUnit::applyFault(const FaultSpec& spec, const QString& key, const QByteArray& reply,
+                                      const QByteArray& head, const QByteArray& payload, bool framed) const
 {
-    const FaultSpec spec = faults.value(key);
     QByteArray text = reply;
     const QByteArray hex = payload.toHex().toUpper();
     const QByteArray crc = crcText(crc16Arc(payload));
     switch (spec.fault) {
     case Fault::None:
     case Fault::Refuse:
+    case Fault::Stop:
         break;
     case Fault::Silence:
         return {};

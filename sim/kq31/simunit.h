@@ -23,17 +23,23 @@ enum class Fault
     Split,         // the reply in chunks cut at splitAt, each splitGapMs after the one before
     LastByteAlone, // the last byte splitGapMs after the rest
     Late,          // the whole reply lateMs after the command
-    Refuse         // configuration frames: acknowledged with "ER" in place of "OK"
+    Refuse,        // a command that changes the unit is refused and changes nothing: configuration
+                   // frames acknowledged with "ER", the other commands with their refusal
+    Stop           // configuration frames: from frame splitAt[0] (default 2) on, the unit answers
+                   // nothing at all until its faults are cleared (it restarts, the frames it took lost)
 };
 
 struct FaultSpec
 {
     Fault fault = Fault::None;
     QList<int> splitAt;
+    int times = -1; // replies the fault affects; -1 every one
+    int skip = 0;   // replies of the command answered as usual before the fault begins
 };
 
 // Command names the faults are set by.
 namespace Command {
+constexpr const char* Any = "*"; // a fault for every command without one of its own
 constexpr const char* SysInfo = "RD_SYSINFO";
 constexpr const char* Status = "RD_STATUS";
 constexpr const char* Config = "RD_CONFIG";
@@ -94,7 +100,9 @@ public:
 
     void setFault(const QString& command, const FaultSpec& spec) { faults.insert(command, spec); }
     void setFault(const QString& command, Fault fault) { faults.insert(command, FaultSpec{fault, {}}); }
-    void clearFaults() { faults.clear(); }
+    // Also restarts a unit that stopped.
+    void clearFaults();
+    bool stopped() const { return halted; }
 
     // Live state shown in the status image.
     bool input1 = false;
@@ -137,8 +145,12 @@ public:
 private:
     QByteArray handle(const QByteArray& command, QString& key, QByteArray& head, QByteArray& payload);
     QByteArray writeConfigFrame(const QByteArray& frame);
-    QList<ReplyChunk> applyFault(const QString& key, const QByteArray& reply, const QByteArray& head,
-                                 const QByteArray& payload, bool framed) const;
+    QList<ReplyChunk> applyFault(const FaultSpec& spec, const QString& key, const QByteArray& reply,
+                                 const QByteArray& head, const QByteArray& payload, bool framed) const;
+    FaultSpec faultFor(const QString& key) const;
+    // The fault of the command being handled.
+    bool refused() const { return active.fault == Fault::Refuse; }
+    static QString keyOf(const QByteArray& command);
 
     QString usb;
     QString serialNumber;
@@ -148,6 +160,8 @@ private:
     QHash<QString, FaultSpec> faults;
     QByteArray pendingBlocks;
     int nextBlock = 0;
+    bool halted = false;
+    FaultSpec active;
 };
 
 } // namespace kq31sim
