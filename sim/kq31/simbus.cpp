@@ -86,7 +86,7 @@ void SimBus::queueBytes(const SimUnit& unit, const QByteArray& bytes, double del
 {
     const int index = deviceOf(unit);
     if (index >= 0)
-        devices[index]->queue.append({nowMs() + delayMs, bytes});
+        enqueue(*devices[index], {nowMs() + delayMs, bytes});
 }
 
 void SimBus::setStatusFails(const SimUnit& unit, bool fails)
@@ -160,10 +160,19 @@ void SimBus::schedule(Device& target, double startMs, const QByteArray& bytes)
         const double lastAt = startMs + (from + packet.size()) / bytesPerMs;
         const double visibleAt =
             packet.size() == packetSize ? lastAt : qMax(lastAt, firstAt + latencyTimerMs);
-        target.queue.append({visibleAt, packet});
+        enqueue(target, {visibleAt, packet, firstAt});
     }
+}
+
+void SimBus::enqueue(Device& target, Pending pending)
+{
+    if (pending.wireAt < 0)
+        pending.wireAt = pending.visibleAt;
+    target.queue.append(pending);
     std::stable_sort(target.queue.begin(), target.queue.end(),
-                     [](const Pending& a, const Pending& b) { return a.visibleAt < b.visibleAt; });
+                     [](const Pending& a, const Pending& b) { return a.wireAt < b.wireAt; });
+    for (int i = 1; i < target.queue.size(); ++i)
+        target.queue[i].visibleAt = qMax(target.queue.at(i).visibleAt, target.queue.at(i - 1).visibleAt);
 }
 
 quint32 SimBus::available(const Device& entry) const

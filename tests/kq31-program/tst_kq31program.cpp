@@ -12,6 +12,7 @@
 #include "testplugins.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -410,6 +411,47 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QVERIFY(p.waitForPages());
         QCOMPARE(unit->configMemory().at(0x17A), '0');
+        p.leave();
+    }
+
+    // The toolbar's "Online", off and on again, reaches the same unit without a new search; so
+    // does going online again after a communication error ended the session.
+    void onlineToggleReconnects()
+    {
+        Watchdog watchdog(120);
+        Program p;
+        QVERIFY(p.connectLocally());
+        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
+        QVERIFY(online && online->isChecked());
+        const auto setFirstReport = [&](const char* text) {
+            unit->setConfigBytes(0x07E, QByteArray(text).leftJustified(20, '\0'));
+        };
+
+        // The unit's configuration was never stored: the host asks whether to store it when it goes
+        // offline, and again when it goes online (it still counts the session as local); not stored.
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        online->trigger();
+        QVERIFY(!online->isChecked());
+        setFirstReport("ZNOVU");
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.waitForPages());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("ZNOVU"));
+        QVERIFY(boxes(p.answerer).isEmpty());
+
+        const int shown = p.answerer.records().size();
+        p.answerer.press(QMessageBox::Ok);
+        kq31TestBus()->setStatusFails(*unit, true);
+        QVERIFY(p.answerer.waitForRecords(shown + 1, 10000));
+        kq31TestBus()->setStatusFails(*unit, false);
+        QTRY_VERIFY(!online->isChecked());
+        setFirstReport("POTRETI");
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("POTRETI"));
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Chyba komunikace se zařízením!"});
         p.leave();
     }
 
