@@ -477,6 +477,45 @@ private slots:
         p.leave();
     }
 
+    // The unit stops in the middle of the write: the user is told, the unit keeps its old
+    // configuration and the database the edit. Once the unit is back, "Online" reaches it again,
+    // shows what it holds and says that it differs from the database.
+    void unitStopsMidSave()
+    {
+        Watchdog watchdog(120);
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QByteArray before = unit->configMemory();
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        // The write fails, then the reload finds the unit silent.
+        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(3, 10000));
+        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
+        QTRY_VERIFY(!online->isChecked());
+        QVERIFY(p.stored(db).contains("POPLACH"));
+        QCOMPARE(unit->configMemory(), before);
+        // It took two frames and heard nothing from the third on.
+        QCOMPARE(unit->configFrames.size(), 3);
+
+        unit->clearFaults(); // the unit restarts
+        p.answerer.press(QMessageBox::Ok);
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.answerer.waitForRecords(4, 10000));
+        QVERIFY(p.waitForPages());
+        QTRY_COMPARE(p.reportText(), QString());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer),
+                 (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
+                              "Chyba|Chyba komunikace se zařízením!",
+                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
+        QCOMPARE(unit->configMemory(), before);
+        p.leave();
+    }
+
     // Leaving with unsaved edits: the host saves, the plug-in reloads the unit, and the host
     // destroys it while that reload waits for its fill pass.
     void leavingRightAfterSave()
