@@ -40,10 +40,16 @@ QByteArray flag(bool on)
 SimUnit::SimUnit(const QString& usbSerial, const QString& serialNumber)
     : usb(usbSerial), serialNumber(serialNumber), history(50, '\0')
 {
-    resetToDefaults();
+    resetMemory();
 }
 
 void SimUnit::resetToDefaults()
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    resetMemory();
+}
+
+void SimUnit::resetMemory()
 {
     // Factory state: a name and password, no phone numbers, every switch off.
     memory = QByteArray(ConfigSize, '\0');
@@ -58,18 +64,27 @@ void SimUnit::resetToDefaults()
         memory[offset] = '0';
 }
 
+QByteArray SimUnit::configMemory() const
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    return memory;
+}
+
 void SimUnit::setConfigMemory(const QByteArray& bytes)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     memory = bytes.leftJustified(ConfigSize, '\0', true);
 }
 
 void SimUnit::setConfigBytes(int offset, const QByteArray& bytes)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     put(memory, offset, bytes, bytes.size());
 }
 
 void SimUnit::setPasswordAtStart(bool on)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     memory[0x019] = on ? '1' : '0';
 }
 
@@ -127,8 +142,27 @@ QByteArray SimUnit::sysInfoImage() const
     return image;
 }
 
+void SimUnit::setFault(const QString& command, const FaultSpec& spec)
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    faults.insert(command, spec);
+}
+
+QList<QByteArray> SimUnit::receivedSoFar() const
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    return received;
+}
+
+void SimUnit::forgetReceived()
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    received.clear();
+}
+
 void SimUnit::clearFaults()
 {
+    const std::lock_guard<std::mutex> locker(lock);
     faults.clear();
     halted = false;
     nextBlock = 0;
@@ -160,6 +194,7 @@ QString SimUnit::keyOf(const QByteArray& command)
 
 QList<ReplyChunk> SimUnit::receive(const QByteArray& bytes)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     received.append(bytes);
     if (halted)
         return {};
@@ -237,14 +272,14 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
         language = QString::fromLatin1(command.mid(10, 2));
         if (languageReply == LanguageReply::Separate)
             return "$LANG_OK$";
-        resetToDefaults();
+        resetMemory();
         return "$LANG_DEF_OK$$LOAD_DEFAULT_VALUES_OK$";
     }
     if (command == "$LOAD_DEFAULT_VALUES$") {
         key = QLatin1String(Command::LoadDefaults);
         if (refused())
             return "$LOAD_DEFAULT_VALUES_ERR$";
-        resetToDefaults();
+        resetMemory();
         return "$LOAD_DEFAULT_VALUES_OK$";
     }
     if (command == "$SEND_PASSWORD$") {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <mutex>
+
 namespace kq31sim {
 
 // What the unit does wrong in its reply to one command.
@@ -83,7 +85,8 @@ public:
     QString usbSerial() const { return usb; }
 
     // Configuration memory, set by tests byte by byte.
-    QByteArray configMemory() const { return memory; }
+    // These lock the unit: a test may call them while a link thread talks to it.
+    QByteArray configMemory() const;
     void setConfigMemory(const QByteArray& bytes);
     void setConfigBytes(int offset, const QByteArray& bytes);
     void setPasswordAtStart(bool on);
@@ -98,8 +101,8 @@ public:
     void setCounterHistory(int index, quint32 count, quint16 divisor, int day, int month, int yearSince2000);
     void setSerialNumber(const QString& serial) { serialNumber = serial; }
 
-    void setFault(const QString& command, const FaultSpec& spec) { faults.insert(command, spec); }
-    void setFault(const QString& command, Fault fault) { faults.insert(command, FaultSpec{fault, {}}); }
+    void setFault(const QString& command, const FaultSpec& spec);
+    void setFault(const QString& command, Fault fault) { setFault(command, FaultSpec{fault, {}}); }
     // Also restarts a unit that stopped.
     void clearFaults();
     bool stopped() const { return halted; }
@@ -131,10 +134,14 @@ public:
     double splitGapMs = 150;
     double lateMs = 7000;
 
-    // What the unit received: every write, the configuration frames, the last language.
+    // What the unit received: every write, the configuration frames, the last language. While a
+    // link thread talks to the unit, read and clear them through receivedSoFar() and forgetReceived().
     QList<QByteArray> received;
     QList<QByteArray> configFrames;
     QString language;
+
+    QList<QByteArray> receivedSoFar() const;
+    void forgetReceived();
 
     QByteArray statusImage() const;
     QByteArray sysInfoImage() const;
@@ -143,6 +150,7 @@ public:
     QList<ReplyChunk> receive(const QByteArray& bytes);
 
 private:
+    void resetMemory();
     QByteArray handle(const QByteArray& command, QString& key, QByteArray& head, QByteArray& payload);
     QByteArray writeConfigFrame(const QByteArray& frame);
     QList<ReplyChunk> applyFault(const FaultSpec& spec, const QString& key, const QByteArray& reply,
@@ -162,6 +170,7 @@ private:
     int nextBlock = 0;
     bool halted = false;
     FaultSpec active;
+    mutable std::mutex lock;
 };
 
 } // namespace kq31sim
