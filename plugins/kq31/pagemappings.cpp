@@ -23,16 +23,36 @@ Item* child(const Item* parent, int index)
     return parent ? parent->children().value(index) : nullptr;
 }
 
+// The debug lines a walk writes for each group, label and item it visits; null writes none.
+struct WalkLog
+{
+    const char* group;
+    const char* label;
+    const char* item;
+};
+const WalkLog fillLog{"Group > ", "sItem > ", "Item > "};
+const WalkLog collectLog{nullptr, "Save sItem > ", "Save Item > "};
+
+void logVisit(const char* prefix, const Item* item)
+{
+    if (prefix)
+        qDebug().noquote() << prefix << item->objectName();
+}
+
 // Groups, labels, then the items of labels without a command; onLabel after a label's items.
 void walkForm(Item* top, const std::function<void(Item*)>& onItem,
-              const std::function<void(Item*)>& onLabel = nullptr)
+              const std::function<void(Item*)>& onLabel = nullptr, const WalkLog& log = WalkLog{})
 {
     for (Item* group : top->children()) {
+        logVisit(log.group, group);
         for (Item* label : group->children()) {
+            logVisit(log.label, label);
             if (label->command().isEmpty()) {
                 for (Item* item : label->children()) {
-                    if (!item->objectName().isEmpty())
-                        onItem(item);
+                    if (item->objectName().isEmpty())
+                        continue;
+                    logVisit(log.item, item);
+                    onItem(item);
                 }
             }
             if (onLabel)
@@ -558,6 +578,7 @@ bool LocalConnector::fillThermometerPage(Item* top, bool asCurrent)
     if (!top)
         return false;
     thermometerItem = top;
+    qDebug() << "zapisu to okynek";
     KQ31_Config c;
     KQ31StatusData status;
     {
@@ -598,7 +619,8 @@ bool LocalConnector::fillThermometerPage(Item* top, bool asCurrent)
             const QColor colour = inside ? QColor(Qt::blue) : QColor(Qt::yellow);
             label->setTextColor(colour);
             qDebug().noquote() << "Barva pozadi : " << colour.name();
-        });
+        },
+        fillLog);
     emit setThermometerLimits();
     qDebug().noquote() << QTime::currentTime().toString() << "Data v Thermometer aktualizovan";
     return true;
@@ -608,6 +630,7 @@ bool LocalConnector::fillThermostatPage(Item* top, bool asCurrent)
 {
     if (!top)
         return false;
+    qDebug() << "zapisu to okynek termostatu";
     KQ31_Config c;
     KQ31StatusData status;
     {
@@ -644,7 +667,8 @@ bool LocalConnector::fillThermostatPage(Item* top, bool asCurrent)
             else if (name == QLatin1String("lNominalniTeplota"))
                 label->setValue(tr("Nastavená teplota : ") + nominalTemperature(status.thermostatState, c) +
                                 QStringLiteral(" [°C]"));
-        });
+        },
+        fillLog);
     qDebug() << "Data v Thermostat aktualizovan";
     return true;
 }
@@ -682,7 +706,8 @@ bool LocalConnector::fillCounterPage(Item* top, bool asCurrent)
             if (label->objectName() == QLatin1String("lCounterActValue"))
                 label->setValue(QString::number(status.counterValue, 'f', 3) + QStringLiteral(" [") +
                                 c.counterUnit + QStringLiteral("]"));
-        });
+        },
+        fillLog);
 
     const KQ31Status built(status, info, c);
     const int count = built.counterHistory.size();
@@ -737,25 +762,28 @@ void LocalConnector::collectThermometer(Item* top)
     if (!top)
         return;
     KQ31_Config c = config();
-    walkForm(top, [&](Item* item) {
-        const QString name = item->objectName();
-        if (name == QLatin1String("cbActFun"))
-            c.thermometerMode = flagOf(item);
-        else if (name == QLatin1String("leATH"))
-            c.upperTempLimit = signedDegreesOf(item);
-        else if (name == QLatin1String("leATL"))
-            c.lowerTempLimit = signedDegreesOf(item);
-        else if (name == QLatin1String("leSMSThermAct"))
-            c.in2OnReport = textOf(item);
-        else if (name == QLatin1String("leSMSThermDeact"))
-            c.in2OffReport = textOf(item);
-        else if (name == QLatin1String("cbThermoDelay"))
-            c.in2Delay = intOf(item);
-        else if (name == QLatin1String("cbOverATH"))
-            c.reportTempHigh = flagOf(item);
-        else if (name == QLatin1String("cbOverATL"))
-            c.reportTempLow = flagOf(item);
-    });
+    walkForm(
+        top,
+        [&](Item* item) {
+            const QString name = item->objectName();
+            if (name == QLatin1String("cbActFun"))
+                c.thermometerMode = flagOf(item);
+            else if (name == QLatin1String("leATH"))
+                c.upperTempLimit = signedDegreesOf(item);
+            else if (name == QLatin1String("leATL"))
+                c.lowerTempLimit = signedDegreesOf(item);
+            else if (name == QLatin1String("leSMSThermAct"))
+                c.in2OnReport = textOf(item);
+            else if (name == QLatin1String("leSMSThermDeact"))
+                c.in2OffReport = textOf(item);
+            else if (name == QLatin1String("cbThermoDelay"))
+                c.in2Delay = intOf(item);
+            else if (name == QLatin1String("cbOverATH"))
+                c.reportTempHigh = flagOf(item);
+            else if (name == QLatin1String("cbOverATL"))
+                c.reportTempLow = flagOf(item);
+        },
+        nullptr, collectLog);
     DataLocker lock(dataLock);
     configData.thermometerMode = c.thermometerMode;
     configData.upperTempLimit = c.upperTempLimit;
@@ -772,21 +800,24 @@ void LocalConnector::collectThermostat(Item* top)
     if (!top)
         return;
     KQ31_Config c = config();
-    walkForm(top, [&](Item* item) {
-        const QString name = item->objectName();
-        if (name == QLatin1String("leTC"))
-            c.comfortTemp = signedDegreesOf(item);
-        else if (name == QLatin1String("leTE"))
-            c.economyTemp = signedDegreesOf(item);
-        else if (name == QLatin1String("cbHystereze"))
-            c.hysteresis = quint8(textOf(item).toShort() & 0xFF);
-        else if (name == QLatin1String("leSMSTC"))
-            c.rel1OnCommand = textOf(item);
-        else if (name == QLatin1String("leSMSTE"))
-            c.rel1OffCommand = textOf(item);
-        else if (name == QLatin1String("cbActTermostat"))
-            c.thermostatMode = flagOf(item);
-    });
+    walkForm(
+        top,
+        [&](Item* item) {
+            const QString name = item->objectName();
+            if (name == QLatin1String("leTC"))
+                c.comfortTemp = signedDegreesOf(item);
+            else if (name == QLatin1String("leTE"))
+                c.economyTemp = signedDegreesOf(item);
+            else if (name == QLatin1String("cbHystereze"))
+                c.hysteresis = quint8(textOf(item).toShort() & 0xFF);
+            else if (name == QLatin1String("leSMSTC"))
+                c.rel1OnCommand = textOf(item);
+            else if (name == QLatin1String("leSMSTE"))
+                c.rel1OffCommand = textOf(item);
+            else if (name == QLatin1String("cbActTermostat"))
+                c.thermostatMode = flagOf(item);
+        },
+        nullptr, collectLog);
     DataLocker lock(dataLock);
     configData.comfortTemp = c.comfortTemp;
     configData.economyTemp = c.economyTemp;
@@ -801,19 +832,22 @@ void LocalConnector::collectCounter(Item* top)
     if (!top)
         return;
     KQ31_Config c = config();
-    walkForm(top, [&](Item* item) {
-        const QString name = item->objectName();
-        if (name == QLatin1String("cbActCounter")) {
-            c.counterMode = flagOf(item);
-        } else if (name == QLatin1String("leImpCount2Unit")) {
-            c.impulsesPerUnit = quint16(intOf(item) & 0xFFFF);
-        } else if (name == QLatin1String("leCountUnits")) {
-            c.counterUnit = textOf(item);
-        } else if (name == QLatin1String("leNewValCounter")) {
-            const QString text = textOf(item).replace(QLatin1Char(','), QLatin1Char('.'));
-            c.counterStartValue = text.isEmpty() ? 0.0 : text.toDouble();
-        }
-    });
+    walkForm(
+        top,
+        [&](Item* item) {
+            const QString name = item->objectName();
+            if (name == QLatin1String("cbActCounter")) {
+                c.counterMode = flagOf(item);
+            } else if (name == QLatin1String("leImpCount2Unit")) {
+                c.impulsesPerUnit = quint16(intOf(item) & 0xFFFF);
+            } else if (name == QLatin1String("leCountUnits")) {
+                c.counterUnit = textOf(item);
+            } else if (name == QLatin1String("leNewValCounter")) {
+                const QString text = textOf(item).replace(QLatin1Char(','), QLatin1Char('.'));
+                c.counterStartValue = text.isEmpty() ? 0.0 : text.toDouble();
+            }
+        },
+        nullptr, collectLog);
     DataLocker lock(dataLock);
     configData.counterMode = c.counterMode;
     configData.impulsesPerUnit = c.impulsesPerUnit;
