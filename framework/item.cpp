@@ -151,6 +151,7 @@ Item::~Item()
 {
     const QMap<int, Item*> children = m_children;
     m_children.clear();
+    ++m_childrenRevision;
     qDeleteAll(children);
 }
 
@@ -422,6 +423,7 @@ void Item::addChild(Item* child, int index)
     const State before = m_state;
     Item* replaced = m_children.value(index);
     m_children.insert(index, child);
+    ++m_childrenRevision;
     m_byNameValid = false;
     child->m_index = index;
     // The map owned the replaced item; nothing else does.
@@ -694,6 +696,7 @@ void Item::setRowCount(int count)
             const State before = column->m_state;
             while (column->m_children.size() > count) {
                 Item* row = column->m_children.take(column->m_children.lastKey());
+                ++column->m_childrenRevision;
                 column->m_byNameValid = false;
                 // Flags of rows that are gone no longer count.
                 column->forgetChild(row);

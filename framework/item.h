@@ -82,6 +82,9 @@ public:
     Item* parentItem() const { return m_parentItem; }
     int rowCount() const { return m_rowCount; }
     const QMap<int, Item*>& children() const { return m_children; }
+    // Grows whenever children are added, replaced or removed: an index kept over the children
+    // knows from it that it has gone stale.
+    quint64 childrenRevision() const { return m_childrenRevision; }
     QColor textColor() const { return m_textColor; }
     QColor backgroundColor() const { return m_backgroundColor; }
     bool isEnabled() const { return m_enabled; }
@@ -182,6 +185,7 @@ private:
     QColor m_textColor;
     QColor m_backgroundColor;
     QMap<int, Item*> m_children;
+    quint64 m_childrenRevision = 0;
     QString m_command;
     QString m_hint;
     int m_index = -1;

@@ -7,6 +7,25 @@
 
 namespace Framework {
 
+namespace {
+
+// The items of a children map in a vector at their keys; false when the keys are too sparse
+// (or negative) for one.
+bool indexByKey(const QMap<int, Item*>& items, QVector<Item*>& byKey)
+{
+    byKey.clear();
+    if (items.isEmpty())
+        return true;
+    if (items.firstKey() < 0 || qint64(items.lastKey()) >= 2 * qint64(items.size()) + 64)
+        return false;
+    byKey.fill(nullptr, items.lastKey() + 1);
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        byKey[it.key()] = it.value();
+    return true;
+}
+
+} // namespace
+
 Model::Model(Item* root, bool extraColumn, QObject* parent)
     : QAbstractTableModel(parent), m_extraColumn(extraColumn)
 {
@@ -20,17 +39,46 @@ int Model::columnShift() const
     return m_root && m_root->flags().testFlag(Item::FirstColumnIsHeader) ? 1 : 0;
 }
 
-Item* Model::columnItem(int column) const
+Item* Model::itemColumnAt(int itemColumn) const
 {
     if (!m_root)
         return nullptr;
-    return m_root->children().value(column + columnShift());
+    if (m_columnsRevision != m_root->childrenRevision()) {
+        m_columnsDense = indexByKey(m_root->children(), m_columns);
+        // Every column's cells are looked up afresh.
+        m_rowIndexes = QVector<RowIndex>(m_columns.size());
+        m_columnsRevision = m_root->childrenRevision();
+    }
+    if (!m_columnsDense)
+        return m_root->children().value(itemColumn);
+    return itemColumn >= 0 && itemColumn < m_columns.size() ? m_columns.at(itemColumn) : nullptr;
+}
+
+Item* Model::cellAt(int itemColumn, int row) const
+{
+    const Item* column = itemColumnAt(itemColumn);
+    if (!column)
+        return nullptr;
+    if (!m_columnsDense)
+        return column->children().value(row);
+    RowIndex& index = m_rowIndexes[itemColumn];
+    if (index.revision != column->childrenRevision()) {
+        index.dense = indexByKey(column->children(), index.cells);
+        index.revision = column->childrenRevision();
+    }
+    if (!index.dense)
+        return column->children().value(row);
+    return row >= 0 && row < index.cells.size() ? index.cells.at(row) : nullptr;
+}
+
+Item* Model::columnItem(int column) const
+{
+    return itemColumnAt(column + columnShift());
 }
 
 Item* Model::item(int column, int row) const
 {
-    const Item* columnItem = this->columnItem(column);
-    return columnItem ? columnItem->children().value(row) : nullptr;
+    return cellAt(column + columnShift(), row);
 }
 
 int Model::rowCount(const QModelIndex& parent) const
@@ -60,8 +108,11 @@ void Model::setRoot(Item* item)
                                   QStringLiteral(" does not have any indexed children!");
         return;
     }
+    // Cell connections cannot be unique ones: cells wired by an earlier call are unwired first.
+    const bool rewire = m_root != nullptr;
     m_root = item;
     m_wiredUpTo.clear();
+    m_columnsRevision = NotIndexed;
     emit layoutAboutToBeChanged();
 
     connect(m_root, &Item::rowsAboutToBeAdded, this, &Model::rowsAboutToBeAdded, Qt::UniqueConnection);
@@ -72,6 +123,10 @@ void Model::setRoot(Item* item)
     for (Item* column : m_root->children()) {
         connect(column, &Item::rowsAboutToBeAdded, this, &Model::rowsAboutToBeAdded, Qt::UniqueConnection);
         connect(column, &Item::rowsAdded, this, &Model::rowsAdded, Qt::UniqueConnection);
+        if (rewire) {
+            for (Item* cell : column->children())
+                disconnect(cell, nullptr, this, nullptr);
+        }
         wireCells(column);
     }
 
@@ -91,9 +146,12 @@ void Model::wireCells(Item* column)
         return;
     const auto wired = m_wiredUpTo.constFind(column);
     auto it = wired == m_wiredUpTo.constEnd() ? cells.cbegin() : cells.upperBound(wired.value());
+    // The cell is bound into the connection: QObject::sender() walks every sender of the
+    // receiver, which for this model is every cell of the table.
     for (; it != cells.cend(); ++it) {
-        connect(it.value(), &Item::valueChanged, this, &Model::itemChanged, Qt::UniqueConnection);
-        connect(it.value(), &Item::stateChanged, this, &Model::itemStateChanged, Qt::UniqueConnection);
+        Item* cell = it.value();
+        connect(cell, &Item::valueChanged, this, [this, cell] { itemChanged(cell); });
+        connect(cell, &Item::stateChanged, this, [this, cell] { itemStateChanged(cell); });
     }
     m_wiredUpTo.insert(column, cells.lastKey());
 }
@@ -142,19 +200,15 @@ void Model::rowsRemoved()
     wireNewCells();
 }
 
-void Model::itemChanged()
+void Model::itemChanged(Item* cell)
 {
-    if (!m_updatesEnabled)
-        return;
-    if (Item* cell = qobject_cast<Item*>(sender()))
+    if (m_updatesEnabled && cell)
         notifyItem(cell, {Qt::DisplayRole, Qt::EditRole});
 }
 
-void Model::itemStateChanged()
+void Model::itemStateChanged(Item* cell)
 {
-    if (!m_updatesEnabled)
-        return;
-    if (Item* cell = qobject_cast<Item*>(sender()))
+    if (m_updatesEnabled && cell)
         notifyItem(cell, {});
 }
 
@@ -270,12 +324,11 @@ QVariant Model::data(int column, int row, int role) const
 bool Model::setData(int column, int row, const QVariant& value, int role)
 {
     if (role == Qt::EditRole || role == StoredValueRole) {
-        Item* columnItem = this->columnItem(column);
-        if (!columnItem) {
+        if (!columnItem(column)) {
             qDebug() << "column out of range!" << column + columnShift();
             return false;
         }
-        Item* cell = columnItem->children().value(row);
+        Item* cell = item(column, row);
         if (!cell) {
             qDebug() << "row out of range!" << row;
             return false;
@@ -359,10 +412,9 @@ Qt::ItemFlags Model::flags(const QModelIndex& index) const
 {
     if (!m_editable || !index.isValid())
         return Qt::NoItemFlags;
-    const Item* columnItem = this->columnItem(index.column());
-    if (!columnItem)
+    if (!columnItem(index.column()))
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    const Item* cell = columnItem->children().value(index.row());
+    const Item* cell = item(index.column(), index.row());
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     if (!cell)
         return result;
@@ -378,12 +430,10 @@ QVariant Model::headerData(int section, Qt::Orientation orientation, int role) c
     if (!m_root)
         return QVariant();
     const Item* header = nullptr;
-    if (orientation == Qt::Horizontal) {
-        header = m_root->children().value(section + columnShift());
-    } else if (columnShift() == 1) {
-        const Item* first = m_root->children().value(0);
-        header = first ? first->children().value(section) : nullptr;
-    }
+    if (orientation == Qt::Horizontal)
+        header = itemColumnAt(section + columnShift());
+    else if (columnShift() == 1)
+        header = cellAt(0, section);
     if (!header)
         return QVariant();
     if (role == Qt::DisplayRole)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QVector>
 
 namespace Framework {
 
@@ -67,8 +68,9 @@ public:
 public slots:
     void rowsAdded();
     void rowsRemoved();
-    void itemChanged();
-    void itemStateChanged();
+    // A cell's value or state changed; each cell's connection names the cell.
+    void itemChanged(Framework::Item* cell);
+    void itemStateChanged(Framework::Item* cell);
     void rowsAboutToBeAdded(int before, int after);
     void rowsAboutToBeRemoved(int before, int after);
     // Wires the cells that a fill-up of shorter columns made.
@@ -76,6 +78,9 @@ public slots:
 
 private:
     int columnShift() const;
+    // The column item and the cell at an item column (not a view column), through the indexes.
+    Item* itemColumnAt(int itemColumn) const;
+    Item* cellAt(int itemColumn, int row) const;
     // Connects the column's cells that are not yet wired (those after the last wired key).
     void wireCells(Item* column);
     void wireNewCells();
@@ -91,6 +96,21 @@ private:
     QPointer<QObject> m_headerModel;
     // Per column, the largest row key whose cell is wired to this model.
     QHash<const Item*, int> m_wiredUpTo;
+
+    // The root's columns and each column's cells by key, so that a cell is found in constant
+    // time. Each is built again when the children revision it was built from has moved on;
+    // keys too sparse for a vector leave the lookups to the items' own maps.
+    static constexpr quint64 NotIndexed = ~quint64(0);
+    struct RowIndex
+    {
+        quint64 revision = NotIndexed;
+        bool dense = false;
+        QVector<Item*> cells;
+    };
+    mutable quint64 m_columnsRevision = NotIndexed;
+    mutable bool m_columnsDense = false;
+    mutable QVector<Item*> m_columns;
+    mutable QVector<RowIndex> m_rowIndexes;
 };
 
 } // namespace Framework

@@ -1,6 +1,5 @@
 #include "tableview.h"
 
-#include "deviceinfo.h"
 #include "itemselectionmodel.h"
 
 #include <QDebug>
@@ -19,19 +18,23 @@ namespace {
 
 QSettings* openSettings()
 {
-    auto* settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
-                                   QStringLiteral("Morvane"));
+    auto* settings = new QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                   QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
     settings->sync();
     return settings;
 }
 
 const char* const GeometryGroup = "Geometry";
 
+// The plug-in contract's ConfigurationSource values that the view tells apart. The framework
+// sits below the contract and does not include it; the pages pass the contract's values in.
+constexpr int SourceRemote = 1;
+constexpr int SourceOffline = 2;
+constexpr int SourceNone = 3;
+
 } // namespace
 
-TableView::TableView(QAbstractItemModel* model, QWidget* parent)
-    : QTableView(parent)
-    , source(SourceNone)
+TableView::TableView(QAbstractItemModel* model, QWidget* parent) : QTableView(parent), source(SourceNone)
 {
     if (model)
         setModel(model);
@@ -60,9 +63,9 @@ TableView::TableView(QAbstractItemModel* model, QWidget* parent)
 
     showExtended(true);
 
-    setStyleSheet(QStringLiteral(
-        "selection-background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0.0 rgb(234, 244, "
-        "255), stop:0.5 rgb(132, 182, 255), stop:1 rgb(146, 191, 255))"));
+    setStyleSheet(QStringLiteral("selection-background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, "
+                                 "y2:1, stop:0.0 rgb(234, 244, 255), stop:0.5 rgb(132, 182, 255), "
+                                 "stop:1 rgb(146, 191, 255))"));
 }
 
 TableView::~TableView()
@@ -275,11 +278,11 @@ void TableView::keyPressEvent(QKeyEvent* event)
 {
     // Qt 5.15 also selects the new current cell through a range request after a plain cursor
     // key, which would drop a multi-row selection; put the selection back.
-    static const QList<int> navigationKeys{Qt::Key_Up,   Qt::Key_Down,     Qt::Key_Left,     Qt::Key_Right,
-                                           Qt::Key_Home, Qt::Key_End,      Qt::Key_PageUp,   Qt::Key_PageDown,
+    static const QList<int> navigationKeys{Qt::Key_Up,   Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right,
+                                           Qt::Key_Home, Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
                                            Qt::Key_Tab,  Qt::Key_Backtab};
-    const bool keep = selectionModel() && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
-                      && navigationKeys.contains(event->key());
+    const bool keep = selectionModel() && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+                      navigationKeys.contains(event->key());
     const QItemSelection saved = keep ? selectionModel()->selection() : QItemSelection();
     QTableView::keyPressEvent(event);
     if (keep && selectionModel() && selectionModel()->selection() != saved)

@@ -1,13 +1,12 @@
 #include "firmwarefolder.h"
 
-#include <QStandardPaths>
+#include "datafolder.h"
 
 namespace platform {
 
 QString firmwareFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Quorvalen/Morvane/firmware/");
+    return dataFolder() + QStringLiteral("firmware/");
 }
 
 } // namespace platform

@@ -2,13 +2,16 @@
 // columns, event logs of 5,000 and 100,000 rows x 12 columns): building it, growing it and
 // writing it row by row, and its configuration JSON written and read in every mode. Prints
 // the time per item and, for the JSON, the ratio to QJsonDocument parsing and writing the
-// same text in the same run.
+// same text in the same run. Then 200 cell edits in tables of 10,000, 50,000 and 100,000
+// rows x 12 columns with a table model on them (updates on), against the same edits on the
+// same tree without a model, in the same run.
 //
 //   bench_item [runs [rows]]   runs: repetitions of the small case (the others scale down);
 //                              rows: leave out the cases with more rows than that
 
 #include "benchutil.h"
 #include "item.h"
+#include "model.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -167,6 +170,54 @@ void runCase(const Case& c)
     std::printf("\n");
 }
 
+// Edits spread over the table as page code makes them: each changes the value and the cell's
+// Changed mark, so the model hears a value notice and a state notice per edit.
+constexpr int Edits = 200;
+
+QVariant otherThan(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return !value.toBool();
+    case QMetaType::QString:
+        return value.toString() + QStringLiteral("x");
+    case QMetaType::Double:
+        return value.toDouble() + 1;
+    default:
+        return value.toLongLong() + 1;
+    }
+}
+
+void runEdits(int rows, int runs)
+{
+    constexpr int columns = 12;
+    std::unique_ptr<Item> tree = build(description(rows, columns));
+    Item* table = tree->children().value(0);
+    std::vector<Item*> cells;
+    for (int i = 0; i < Edits; ++i)
+        cells.push_back(
+            table->children().value(i % columns)->children().value(int(qint64(i) * rows / Edits)));
+    // One pass marks every edited cell, the next takes the marks back.
+    bool other = false;
+    const auto edit = [&] {
+        other = !other;
+        for (int i = 0; i < Edits; ++i) {
+            Item* cell = cells[size_t(i)];
+            cell->setCurrentValue(other ? otherThan(cell->storedValue()) : cell->storedValue());
+        }
+    };
+    const double plainMs = bench::medianMs(runs, edit);
+    auto model = std::make_unique<Framework::Model>(table);
+    long notices = 0;
+    QObject::connect(model.get(), &QAbstractItemModel::dataChanged, [&notices] { ++notices; });
+    const double modelMs = bench::medianMs(runs, edit);
+    if (notices != long(runs) * Edits * 2)
+        std::printf("  !! %ld notices for %d edits\n", notices, runs * Edits);
+    std::printf("  %7d rows  %10.2f ms %8.3f us/edit %10.2f ms %8.2fx\n", rows, modelMs,
+                modelMs * 1000 / Edits, plainMs, modelMs / plainMs);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -180,6 +231,13 @@ int main(int argc, char* argv[])
                           Case{100000, 12, std::max(1, runs / 7)}}) {
         if (c.rows <= largest)
             runCase(c);
+    }
+    std::printf("%d cell edits, %d columns, table model on the table (updates on), median of %d\n", Edits, 12,
+                std::max(1, runs / 7));
+    std::printf("  %12s %14s %16s %13s %9s\n", "table", "time", "per edit", "no model", "ratio");
+    for (int rows : {10000, 50000, 100000}) {
+        if (rows <= largest)
+            runEdits(rows, std::max(1, runs / 7));
     }
     return 0;
 }

@@ -77,7 +77,8 @@ int BootloaderSession::start()
 {
     if (!port)
         return QTFTDI::FTDIEnc::LostPort;
-    port->setLogging(true);
+    // The port logs this step's bytes; the log ends with the step, however it ends.
+    const QTFTDI::FTDIEnc::LogStretch logged(*port);
     qDebug() << "Start...";
     // A BREAK held long enough makes the unit enter its bootloader.
     port->setBreakOn();
@@ -92,7 +93,6 @@ int BootloaderSession::start()
     const int count = port->readFrame(receiveBuffer.data(), receiveBuffer.size(), timing().readPollMs);
     qDebug() << count;
     qDebug() << "Start - vysledek : " << count;
-    port->setLogging(false);
     return count;
 }
 
@@ -101,7 +101,8 @@ int BootloaderSession::clear(quint8 addressHigh, quint8 addressLow, quint8 block
     if (!port)
         return QTFTDI::FTDIEnc::LostPort;
     qDebug() << "Clear...";
-    port->setLogging(true);
+    // The port logs this step's bytes; the log ends with the step, however it ends.
+    const QTFTDI::FTDIEnc::LogStretch logged(*port);
     const int step = blocksPerFrame * blockSize;
     int address = addressHigh * 256 + addressLow;
     int count = 0;
@@ -129,7 +130,6 @@ int BootloaderSession::clear(quint8 addressHigh, quint8 addressLow, quint8 block
             return count;
         qDebug().noquote() << port->frameBytes(count).toHex(' ');
     }
-    port->setLogging(false);
     qDebug() << "Clean - vysledek : " << count;
     return count;
 }
@@ -138,7 +138,8 @@ int BootloaderSession::write(int blockSize)
 {
     if (!port)
         return QTFTDI::FTDIEnc::LostPort;
-    port->setLogging(true);
+    // The port logs this step's bytes; the log ends with the step, however it ends.
+    const QTFTDI::FTDIEnc::LogStretch logged(*port);
     qDebug() << "Write...";
     int address = 0;
     int count = 0;
@@ -164,7 +165,6 @@ int BootloaderSession::write(int blockSize)
         qDebug() << "NACTENO";
         address += blockSize;
     }
-    port->setLogging(false);
     qDebug() << "Write - vysledek : " << count;
     return count;
 }
@@ -173,7 +173,8 @@ int BootloaderSession::verify()
 {
     if (!port)
         return QTFTDI::FTDIEnc::LostPort;
-    port->setLogging(true);
+    // The port logs this step's bytes; the log ends with the step, however it ends.
+    const QTFTDI::FTDIEnc::LogStretch logged(*port);
     qDebug() << "Read...";
     if (!port->syncBootloader())
         return SyncFailed;
@@ -212,7 +213,6 @@ int BootloaderSession::verify()
     const QByteArray expected = image.image();
     const bool equal = !cutOff && memory.size() >= expected.size() && memory.startsWith(expected);
     qDebug() << "Read - konec ";
-    port->setLogging(false);
     return equal ? 1 : 0;
 }
 

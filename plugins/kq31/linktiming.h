@@ -10,6 +10,8 @@ struct LinkTiming
     int frameIdleLimit = 10;         // the same for a bootloader frame read
     int replyMaxChars = 16 * 1024;   // a reply that grows past this many characters ends as silence does
     int replyMaxMs = 30000;          // ... and so does one that keeps arriving for longer than this
+    int resyncSettleMs = 300;        // after an exchange without an answer, the line must be quiet this
+                                     // long (bytes read and dropped) before the next command goes out
     int writeFramePauseMs = 300;     // pause after each configuration frame's acknowledgement
     int loadPauseMs = 1000;          // pause between reading the images and filling the pages
     int statusPollMs = 500;          // status poll interval

@@ -43,8 +43,8 @@ public:
                             const QString& logPath = QTFTDI::FTDIEnc::defaultLogPath());
     ~LocalConnector() override;
 
-    // Thread-safe: ends a pending wait for a GUI pass, turns passes not yet run into no-ops
-    // and lets no further exchange start. Set before the worker thread is stopped.
+    // Thread-safe: ends a wait for a GUI pass not yet started, turns passes not yet run into
+    // no-ops and lets no further exchange start. Set before the worker thread is stopped.
     void requestStop();
     bool stopRequested() const { return guiPass.stopRequested(); }
     // True while the worker waits for a GUI pass.
@@ -78,6 +78,9 @@ public:
 
     // The command exchange.
     bool sendCommand(const QString& command);
+    // Before a command: drops what waits on the line, and after an exchange that got no answer
+    // first waits until the line has been quiet for the settle time.
+    void dropStaleInput();
     // Payload bytes of a framed reply, the reply text of an acknowledgement, or empty on failure.
     QByteArray getAnswer(const QString& command);
     // Head, payload and check of a framed reply.
@@ -225,9 +228,11 @@ protected:
     QMutex dataLock;
     // The last exchange ended on a failed status query of the driver.
     bool portLost = false;
+    // The last exchange ended without an answer: the next one waits for a quiet line first.
+    bool resyncNeeded = false;
     // The last constant-data read found the unit silent to its status request.
     bool statusFailed = false;
-    GuiPass guiPass;
+    Framework::GuiPass guiPass;
 };
 
 } // namespace moduleKQ_31

@@ -1,9 +1,9 @@
+#include "linksettings.h"
 #include "linktiming.h"
 #include "localconnector.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QSettings>
 
 namespace moduleKQ_31 {
 
@@ -18,10 +18,7 @@ constexpr int Restarts = 3;
 
 quint8 LocalConnector::firmwareOffset()
 {
-    // The host's per-user settings file, where the plug-in keeps its group.
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
-                             QStringLiteral("Morvane"));
-    const QVariant value = settings.value(QStringLiteral("KQ-31/firmwareOffset"), 0);
+    const QVariant value = linkSetting(QStringLiteral("firmwareOffset"), 0);
     bool ok = false;
     const int offset = value.toInt(&ok);
     if (!ok || offset < 0 || offset > 255) {

@@ -74,8 +74,12 @@ QByteArray LocalConnector::encodeScaledCount(double value, quint16 multiplier)
 {
     double product = value * multiplier;
     // A product that should be whole but lies a rounding error above it (1.1 × 10) stays whole.
+    // That error is at most a step of the value's last binary digit times the multiplier, plus one
+    // of the product's; a genuine fraction (333333.667 × 3) is many steps away from the whole.
     const double whole = std::round(product);
-    if (std::fabs(product - whole) < 1e-9 * std::max(1.0, std::fabs(product)))
+    const double valueStep = std::nextafter(std::fabs(value), HUGE_VAL) - std::fabs(value);
+    const double productStep = std::nextafter(std::fabs(product), HUGE_VAL) - std::fabs(product);
+    if (std::fabs(product - whole) <= 2 * (valueStep * multiplier + productStep))
         product = whole;
     quint32 count = 0;
     if (product > 0) {

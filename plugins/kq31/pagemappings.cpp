@@ -24,16 +24,36 @@ Item* child(const Item* parent, int index)
     return parent ? parent->children().value(index) : nullptr;
 }
 
+// The debug lines a walk writes for each group, label and item it visits; null writes none.
+struct WalkLog
+{
+    const char* group;
+    const char* label;
+    const char* item;
+};
+const WalkLog fillLog{"Group > ", "sItem > ", "Item > "};
+const WalkLog collectLog{nullptr, "Save sItem > ", "Save Item > "};
+
+void logVisit(const char* prefix, const Item* item)
+{
+    if (prefix)
+        qDebug().noquote() << prefix << item->objectName();
+}
+
 // Groups, labels, then the items of labels without a command; onLabel after a label's items.
 void walkForm(Item* top, const std::function<void(Item*)>& onItem,
-              const std::function<void(Item*)>& onLabel = nullptr)
+              const std::function<void(Item*)>& onLabel = nullptr, const WalkLog& log = WalkLog{})
 {
     for (Item* group : top->children()) {
+        logVisit(log.group, group);
         for (Item* label : group->children()) {
+            logVisit(log.label, label);
             if (label->command().isEmpty()) {
                 for (Item* item : label->children()) {
-                    if (!item->objectName().isEmpty())
-                        onItem(item);
+                    if (item->objectName().isEmpty())
+                        continue;
+                    logVisit(log.item, item);
+                    onItem(item);
                 }
             }
             if (onLabel)
@@ -640,6 +660,7 @@ bool PageFill::fillThermometerPage(Item* top, bool asCurrent)
     if (!top)
         return false;
     thermometer = top;
+    qDebug() << "zapisu to okynek";
     walkForm(
         top,
         [&](Item* item) {
@@ -674,7 +695,8 @@ bool PageFill::fillThermometerPage(Item* top, bool asCurrent)
             const QColor colour = inside ? QColor(Qt::blue) : QColor(Qt::yellow);
             label->setTextColor(colour);
             qDebug().noquote() << "Barva pozadi : " << colour.name();
-        });
+        },
+        fillLog);
     if (hooks.thermometerLimits)
         hooks.thermometerLimits();
     qDebug().noquote() << QTime::currentTime().toString() << "Data v Thermometer aktualizovan";
@@ -694,6 +716,7 @@ bool PageFill::fillThermostatPage(Item* top, bool asCurrent)
 {
     if (!top)
         return false;
+    qDebug() << "zapisu to okynek termostatu";
     walkForm(
         top,
         [&](Item* item) {
@@ -727,7 +750,8 @@ bool PageFill::fillThermostatPage(Item* top, bool asCurrent)
                 label->setValue(LocalConnector::tr("Nastavená teplota : ") +
                                 LocalConnector::nominalTemperature(status.thermostatState, c) +
                                 QStringLiteral(" [°C]"));
-        });
+        },
+        fillLog);
     qDebug() << "Data v Thermostat aktualizovan";
     return true;
 }
@@ -758,7 +782,8 @@ bool PageFill::fillCounterPage(Item* top, bool asCurrent)
             if (live() && label->objectName() == QLatin1String("lCounterActValue"))
                 label->setValue(QString::number(status.counterValue, 'f', 3) + QStringLiteral(" [") +
                                 c.counterUnit + QStringLiteral("]"));
-        });
+        },
+        fillLog);
     // The history is the unit's record of its counter, not configuration.
     if (!live())
         return true;
@@ -826,25 +851,28 @@ void LocalConnector::collectThermometer(Item* top)
     if (!top)
         return;
     KQ31_Config c = config();
-    walkForm(top, [&](Item* item) {
-        const QString name = item->objectName();
-        if (name == QLatin1String("cbActFun"))
-            c.thermometerMode = flagOf(item);
-        else if (name == QLatin1String("leATH"))
-            c.upperTempLimit = signedDegreesOf(item);
-        else if (name == QLatin1String("leATL"))
-            c.lowerTempLimit = signedDegreesOf(item);
-        else if (name == QLatin1String("leSMSThermAct"))
-            c.in2OnReport = textOf(item);
-        else if (name == QLatin1String("leSMSThermDeact"))
-            c.in2OffReport = textOf(item);
-        else if (name == QLatin1String("cbThermoDelay"))
-            c.in2Delay = intOf(item);
-        else if (name == QLatin1String("cbOverATH"))
-            c.reportTempHigh = flagOf(item);
-        else if (name == QLatin1String("cbOverATL"))
-            c.reportTempLow = flagOf(item);
-    });
+    walkForm(
+        top,
+        [&](Item* item) {
+            const QString name = item->objectName();
+            if (name == QLatin1String("cbActFun"))
+                c.thermometerMode = flagOf(item);
+            else if (name == QLatin1String("leATH"))
+                c.upperTempLimit = signedDegreesOf(item);
+            else if (name == QLatin1String("leATL"))
+                c.lowerTempLimit = signedDegreesOf(item);
+            else if (name == QLatin1String("leSMSThermAct"))
+                c.in2OnReport = textOf(item);
+            else if (name == QLatin1String("leSMSThermDeact"))
+                c.in2OffReport = textOf(item);
+            else if (name == QLatin1String("cbThermoDelay"))
+                c.in2Delay = intOf(item);
+            else if (name == QLatin1String("cbOverATH"))
+                c.reportTempHigh = flagOf(item);
+            else if (name == QLatin1String("cbOverATL"))
+                c.reportTempLow = flagOf(item);
+        },
+        nullptr, collectLog);
     DataLocker lock(dataLock);
     configData.thermometerMode = c.thermometerMode;
     configData.upperTempLimit = c.upperTempLimit;
@@ -861,21 +889,24 @@ void LocalConnector::collectThermostat(Item* top)
     if (!top)
         return;
     KQ31_Config c = config();
-    walkForm(top, [&](Item* item) {
-        const QString name = item->objectName();
-        if (name == QLatin1String("leTC"))
-            c.comfortTemp = signedDegreesOf(item);
-        else if (name == QLatin1String("leTE"))
-            c.economyTemp = signedDegreesOf(item);
-        else if (name == QLatin1String("cbHystereze"))
-            c.hysteresis = quint8(textOf(item).toShort() & 0xFF);
-        else if (name == QLatin1String("leSMSTC"))
-            c.rel1OnCommand = textOf(item);
-        else if (name == QLatin1String("leSMSTE"))
-            c.rel1OffCommand = textOf(item);
-        else if (name == QLatin1String("cbActTermostat"))
-            c.thermostatMode = flagOf(item);
-    });
+    walkForm(
+        top,
+        [&](Item* item) {
+            const QString name = item->objectName();
+            if (name == QLatin1String("leTC"))
+                c.comfortTemp = signedDegreesOf(item);
+            else if (name == QLatin1String("leTE"))
+                c.economyTemp = signedDegreesOf(item);
+            else if (name == QLatin1String("cbHystereze"))
+                c.hysteresis = quint8(textOf(item).toShort() & 0xFF);
+            else if (name == QLatin1String("leSMSTC"))
+                c.rel1OnCommand = textOf(item);
+            else if (name == QLatin1String("leSMSTE"))
+                c.rel1OffCommand = textOf(item);
+            else if (name == QLatin1String("cbActTermostat"))
+                c.thermostatMode = flagOf(item);
+        },
+        nullptr, collectLog);
     DataLocker lock(dataLock);
     configData.comfortTemp = c.comfortTemp;
     configData.economyTemp = c.economyTemp;
@@ -890,19 +921,22 @@ void LocalConnector::collectCounter(Item* top)
     if (!top)
         return;
     KQ31_Config c = config();
-    walkForm(top, [&](Item* item) {
-        const QString name = item->objectName();
-        if (name == QLatin1String("cbActCounter")) {
-            c.counterMode = flagOf(item);
-        } else if (name == QLatin1String("leImpCount2Unit")) {
-            c.impulsesPerUnit = quint16(intOf(item) & 0xFFFF);
-        } else if (name == QLatin1String("leCountUnits")) {
-            c.counterUnit = textOf(item);
-        } else if (name == QLatin1String("leNewValCounter")) {
-            const QString text = textOf(item).replace(QLatin1Char(','), QLatin1Char('.'));
-            c.counterStartValue = text.isEmpty() ? 0.0 : text.toDouble();
-        }
-    });
+    walkForm(
+        top,
+        [&](Item* item) {
+            const QString name = item->objectName();
+            if (name == QLatin1String("cbActCounter")) {
+                c.counterMode = flagOf(item);
+            } else if (name == QLatin1String("leImpCount2Unit")) {
+                c.impulsesPerUnit = quint16(intOf(item) & 0xFFFF);
+            } else if (name == QLatin1String("leCountUnits")) {
+                c.counterUnit = textOf(item);
+            } else if (name == QLatin1String("leNewValCounter")) {
+                const QString text = textOf(item).replace(QLatin1Char(','), QLatin1Char('.'));
+                c.counterStartValue = text.isEmpty() ? 0.0 : text.toDouble();
+            }
+        },
+        nullptr, collectLog);
     DataLocker lock(dataLock);
     configData.counterMode = c.counterMode;
     configData.impulsesPerUnit = c.impulsesPerUnit;

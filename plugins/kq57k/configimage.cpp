@@ -147,6 +147,8 @@ QVariant readField(const QByteArray& image, int offset, int size, Kind kind, con
             return qint64(value);
         return int(value);
     }
+    case Kind::UnsignedLong:
+        return readUnsigned(image, offset, size);
     case Kind::Signed:
         return qint32(readUnsigned(image, offset, size));
     case Kind::Flag: {
@@ -170,6 +172,7 @@ bool writeField(QByteArray& image, int offset, int size, Kind kind, const QVaria
 {
     switch (kind) {
     case Kind::Unsigned:
+    case Kind::UnsignedLong:
     case Kind::Signed:
         writeUnsigned(image, offset, size, quint64(value.toLongLong()));
         return true;

@@ -39,6 +39,7 @@ static_assert(SystemOffset + SystemSize + TailSize == Size);
 enum class Kind : quint8
 {
     Unsigned,     // little-endian, 1, 2 or 4 bytes
+    UnsignedLong, // little-endian, 4 bytes, kept unsigned in the item
     Signed,       // little-endian, 4 bytes
     Flag,         // read as the byte, written as 1 or 0
     InvertedFlag, // the item is true when the byte is 0
@@ -103,7 +104,7 @@ constexpr SystemField systemFields[] = {
     {"clock_sync_source", 6414, 1, Kind::Unsigned, Direction::ReadOnly},
     {"dst_enable", 6415, 1, Kind::Flag, Direction::Both},
     {"ussd.command", 6788, 31, Kind::Text, Direction::Both},
-    {"ussd.credit_limit", 6819, 4, Kind::Unsigned, Direction::Both},
+    {"ussd.credit_limit", 6819, 4, Kind::UnsignedLong, Direction::Both},
     {"ussd.period", 6823, 2, Kind::Unsigned, Direction::Both},
     {"ussd.reply_credit_position", 6825, 1, Kind::Unsigned, Direction::Both},
     {"gprs.apn", 7103, 21, Kind::Text, Direction::Both},

@@ -2,6 +2,7 @@
 
 #include "configuration.h"
 #include "event.h"
+#include "frameworktiming.h"
 #include "informations.h"
 #include "inputs.h"
 #include "linktiming.h"
@@ -41,13 +42,15 @@ const TimingField TimingFields[] = {
     {"pieceWaitMs", &LinkTiming::pieceWaitMs, nullptr},
     {"appVersionWaitMs", &LinkTiming::appVersionWaitMs, nullptr},
     {"lateOkWaitMs", &LinkTiming::lateOkWaitMs, nullptr},
+    {"settleMs", &LinkTiming::settleMs, nullptr},
+    {"resyncTries", &LinkTiming::resyncTries, nullptr},
     {"pollIntervalMs", &LinkTiming::pollIntervalMs, nullptr},
     {"afterRunPauseMs", &LinkTiming::afterRunPauseMs, nullptr},
     {"reopenPauseMs", &LinkTiming::reopenPauseMs, nullptr},
     {"reopenTries", &LinkTiming::reopenTries, nullptr},
     {"afterRunModeZeroPauseMs", &LinkTiming::afterRunModeZeroPauseMs, nullptr},
     {"clockOverlayMinMs", &LinkTiming::clockOverlayMinMs, nullptr},
-    {"passCheckMs", &LinkTiming::passCheckMs, nullptr},
+    {"passCheckMs", nullptr, nullptr}, // the framework's, in FrameworkTiming
     {"remoteFirstAnswerMs", &LinkTiming::remoteFirstAnswerMs, nullptr},
     {"remoteCodeAnswerMs", &LinkTiming::remoteCodeAnswerMs, nullptr},
     {"remoteConfigReadMs", &LinkTiming::remoteConfigReadMs, nullptr},
@@ -99,11 +102,13 @@ bool KQ_57K::setTimings(const QVariantMap& values)
     if (values.isEmpty()) {
         LinkTiming::reset();
         PluginTiming::reset();
+        Framework::FrameworkTiming::reset();
         _searchWait = PluginTiming::current().searchWaitMs;
         return true;
     }
     LinkTiming link = LinkTiming::current();
     PluginTiming plugin = PluginTiming::current();
+    Framework::FrameworkTiming framework = Framework::FrameworkTiming::current();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const TimingField* field = nullptr;
         for (const TimingField& f : TimingFields) {
@@ -116,11 +121,14 @@ bool KQ_57K::setTimings(const QVariantMap& values)
             return false;
         if (field->link)
             link.*(field->link) = value;
-        else
+        else if (field->plugin)
             plugin.*(field->plugin) = value;
+        else
+            framework.passCheckMs = value;
     }
     LinkTiming::set(link);
     PluginTiming::set(plugin);
+    Framework::FrameworkTiming::set(framework);
     if (!_searching)
         _searchWait = plugin.searchWaitMs;
     return true;

@@ -106,7 +106,7 @@ bool KQ_57K::uploadFirmware(QString path)
 
     emit showLoaderSignal(true, tr("Aktualizace firmware"));
     bool done = false;
-    LocalConnector::FirmwareUploadResult result = LocalConnector::UploadDeviceFailed;
+    LocalConnector::FirmwareUploadResult result = LocalConnector::UploadDeviceError;
     QPointer<KQ_57K> self(this);
     {
         QEventLoop loop;

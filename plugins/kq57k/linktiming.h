@@ -9,14 +9,15 @@ struct LinkTiming
     int pieceWaitMs = 5000;             // each further piece of a reply
     int appVersionWaitMs = 3000;        // the bootloader's answer to "appversion"
     int lateOkWaitMs = 100;             // an "OK" that may follow a reply taken at its value's line end
+    int settleMs = 200;                 // after a failed exchange: the line must stay this quiet before
+                                        // the link asks its question for getting back in step
+    int resyncTries = 3;                // questions asked for getting back in step
     int pollIntervalMs = 1000;          // status poll
     int afterRunPauseMs = 1500;         // the unit restarts after "run"
     int reopenPauseMs = 1000;           // between the tries to reopen a restarting unit
     int reopenTries = 31;               // tries to reopen a restarting unit
     int afterRunModeZeroPauseMs = 1000; // the unit restarts after "status.runmode=0"
     int clockOverlayMinMs = 1000;       // the overlay of a clock setting stays at least this long
-    int passCheckMs = 50;               // a thread waiting for a pass in the GUI thread looks this often
-                                        // whether it is asked to stop
 
     // Remote link
     int remoteFirstAnswerMs = 60000; // first answer after the tunnel opened, and the first status

@@ -22,6 +22,8 @@ const char* const LocalConnector::portDescription = "KQ-57K USB Interface";
 
 namespace {
 const qint32 baudRate = 115200;
+// Lines of its own that the unit may put between the answers before it counts as out of step.
+constexpr int maxStrayLines = 64;
 
 bool isDecimal(const QStringRef& text)
 {
@@ -63,6 +65,28 @@ QString lineText(const QByteArray& line)
         text.truncate(zero);
     text.replace('\r', QByteArray()).replace('\n', QByteArray());
     return QString::fromLatin1(text);
+}
+
+// Whether a reply key can answer a read of key: the key itself or one under it.
+bool isUnder(const QString& replyKey, const QString& key)
+{
+    if (!replyKey.startsWith(key))
+        return false;
+    if (replyKey.size() == key.size())
+        return true;
+    const QChar next = replyKey.at(key.size());
+    return next == QLatin1Char('.') || next == QLatin1Char('[');
+}
+
+// Whether received text holds a line other than an empty one or "OK".
+bool hasValueLine(const QByteArray& text)
+{
+    for (QByteArray line : text.split('\n')) {
+        line.replace('\r', QByteArray());
+        if (!line.isEmpty() && line != "OK")
+            return true;
+    }
+    return false;
 }
 
 IoState stateOf(const QVariant& value)
@@ -121,6 +145,7 @@ bool LocalConnector::openPort()
 void LocalConnector::portOpened()
 {
     pendingConfirmations = 0;
+    outOfStep = false;
 }
 
 void LocalConnector::closePort()
@@ -151,9 +176,19 @@ bool LocalConnector::writeLine(const QString& command, bool countConfirmation)
     // One command is one line: no value may start a second device command.
     QString line = command;
     line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(0));
-    port.write((line + QStringLiteral("\r\n")).toUtf8());
-    if (!port.waitForBytesWritten(LinkTiming::current().writeWaitMs))
+    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    if (!port.isOpen() || port.write(bytes) != bytes.size()) {
+        qDebug().noquote() << "Write failed!" << port.errorString();
+        outOfStep = true;
+        return false;
+    }
+    if (!port.waitForBytesWritten(LinkTiming::current().writeWaitMs)) {
         qDebug() << "Write timed out!";
+        // Sent later, the rest would reach the unit in front of the next command.
+        port.clear(QSerialPort::Output);
+        outOfStep = true;
+        return false;
+    }
     if (countConfirmation)
         ++pendingConfirmations;
     return true;
@@ -173,29 +208,118 @@ LocalConnector::LineResult LocalConnector::readLine(QByteArray& line, int waitMs
     return LineResult::Line;
 }
 
-void LocalConnector::drainConfirmations()
+bool LocalConnector::drainConfirmations()
 {
-    // Writes that read no reply leave their confirmations behind; a reply read after
-    // them must not take those for its own.
+    // Writes that read no reply leave their confirmations behind; a reply read after them
+    // must not take those for its own. A line of the unit's own among them is passed over.
+    int strayLines = 0;
     while (pendingConfirmations > 0) {
         QByteArray raw;
         if (readLine(raw, LinkTiming::current().pieceWaitMs) != LineResult::Line) {
             qDebug() << "Confirmations missing:" << pendingConfirmations;
             pendingConfirmations = 0;
-            return;
+            outOfStep = true;
+            return false;
         }
         const QString text = lineText(raw);
         if (text.isEmpty())
             continue;
-        if (text.endsWith(QLatin1String("OK")) || text.startsWith(QLatin1String("ERROR"))) {
-            if (!text.endsWith(QLatin1String("OK")))
-                qDebug().noquote() << "Late" << redactSecrets(text);
+        if (text == QLatin1String("OK")) {
+            --pendingConfirmations;
+            continue;
+        }
+        if (text.startsWith(QLatin1String("ERROR"))) {
+            qDebug().noquote() << "Refused:" << redactSecrets(text);
+            ++refusedConfirmations;
             --pendingConfirmations;
             continue;
         }
         qDebug().noquote() << "Unexpected line instead of a confirmation:" << redactSecrets(text);
-        pendingConfirmations = 0;
+        if (++strayLines > maxStrayLines) {
+            pendingConfirmations = 0;
+            outOfStep = true;
+            return false;
+        }
     }
+    return true;
+}
+
+bool LocalConnector::dropUntilQuiet(int quietMs, QByteArray* dropped)
+{
+    // A unit that never falls silent is not in step either.
+    QElapsedTimer talking;
+    talking.start();
+    forever
+    {
+        if (port.bytesAvailable() > 0) {
+            *dropped += port.readAll();
+            if (talking.elapsed() > LinkTiming::current().pieceWaitMs)
+                return false;
+            continue;
+        }
+        port.clearError();
+        if (!port.waitForReadyRead(quietMs))
+            return port.error() == QSerialPort::NoError || port.error() == QSerialPort::TimeoutError;
+    }
+}
+
+bool LocalConnector::resynchronise()
+{
+    // An answer that came after its wait may still be on its way, and the next command must not
+    // take it for its own. What comes is dropped until the line is quiet; then a question whose
+    // answer is known goes out, and everything before that answer is dropped. The unit answers
+    // in order, so the line is in step once that answer came and nothing followed it.
+    static const QRegularExpression probeAnswer(QStringLiteral("^status\\.runmode = -?\\d+$"));
+    const LinkTiming& timing = LinkTiming::current();
+    pendingConfirmations = 0;
+    for (int attempt = 0; attempt < timing.resyncTries; ++attempt) {
+        QByteArray dropped;
+        const bool quiet = dropUntilQuiet(timing.settleMs, &dropped);
+        if (!dropped.isEmpty())
+            qDebug().noquote() << "Dropped:" << redactSecrets(QString::fromUtf8(dropped));
+        if (!quiet || !writeLine(QStringLiteral("status.runmode?"), false))
+            break;
+        bool answered = false;
+        for (int lines = 0; !answered && lines <= maxStrayLines; ++lines) {
+            QByteArray raw;
+            if (readLine(raw, timing.pieceWaitMs) != LineResult::Line)
+                break;
+            const QString text = lineText(raw);
+            answered = probeAnswer.match(text).hasMatch();
+            if (!answered && !text.isEmpty())
+                qDebug().noquote() << "Dropped:" << redactSecrets(text);
+        }
+        if (!answered)
+            break; // a unit that does not answer is not brought back by asking again
+        // The run-mode answer may end without its "OK".
+        QByteArray raw;
+        if (readLine(raw, timing.pieceWaitMs) == LineResult::Line && lineText(raw) != QLatin1String("OK"))
+            continue;
+        QByteArray after;
+        if (dropUntilQuiet(timing.settleMs, &after) && after.isEmpty()) {
+            qDebug() << "Line in step again";
+            outOfStep = false;
+            return true;
+        }
+        qDebug().noquote() << "Dropped:" << redactSecrets(QString::fromUtf8(after));
+    }
+    qDebug() << "Line not in step!";
+    outOfStep = true;
+    return false;
+}
+
+bool LocalConnector::beginExchange(bool readsReply)
+{
+    if (!port.isOpen()) {
+        qDebug() << "Port is not open!";
+        connected = false;
+        return false;
+    }
+    if (outOfStep && !resynchronise())
+        return false;
+    if (readsReply && !drainConfirmations() && !resynchronise())
+        return false;
+    return true;
 }
 
 bool LocalConnector::sendCommand(const QString& command, bool readReply)
@@ -203,27 +327,26 @@ bool LocalConnector::sendCommand(const QString& command, bool readReply)
     if (!connected)
         return false;
     pausePoll();
-    if (readReply)
-        drainConfirmations();
-    writeLine(command, !readReply);
-    if (!readReply) {
-        resumePoll();
+    const bool ok = exchangeCommand(command, readReply);
+    resumePoll();
+    return ok;
+}
+
+bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
+{
+    if (!beginExchange(readReply) || !writeLine(command, !readReply))
+        return false;
+    if (!readReply)
         return true;
-    }
 
     // A reply is judged line by line, once its line end has arrived.
     forever
     {
         QByteArray raw;
         const LineResult result = readLine(raw, LinkTiming::current().pieceWaitMs);
-        if (result == LineResult::ReadError) {
-            qDebug() << "Read failed!";
-            resumePoll();
-            return false;
-        }
-        if (result == LineResult::Timeout) {
-            qDebug() << "nothing recieved";
-            resumePoll();
+        if (result != LineResult::Line) {
+            qDebug() << (result == LineResult::ReadError ? "Read failed!" : "nothing recieved");
+            outOfStep = true; // its answer may still come
             return false;
         }
         QByteArray text = raw;
@@ -233,17 +356,15 @@ bool LocalConnector::sendCommand(const QString& command, bool readReply)
         text.replace('\r', QByteArray());
         if (text == "\n")
             continue;
-        if (text.endsWith("OK\n")) {
-            resumePoll();
+        if (text.endsWith("OK\n"))
             return true;
-        }
         if (text.startsWith("ERROR:")) {
             qDebug().noquote() << "ERROR (" + redactSecrets(command) + ")";
-            resumePoll();
             return false;
         }
+        // Not an answer to this command: the line is out of step.
         qDebug().noquote() << redactSecrets(QString::fromLatin1(text));
-        resumePoll();
+        outOfStep = true;
         return false;
     }
 }
@@ -258,13 +379,22 @@ QHash<QString, QVariant> LocalConnector::readValues(const QString& key, bool lin
     if (!connected)
         return {};
     pausePoll();
-    drainConfirmations();
-    writeLine(key + QLatin1Char('?'), false);
+    const QHash<QString, QVariant> values = exchangeRead(key, lineEnds);
+    resumePoll();
+    return values;
+}
+
+QHash<QString, QVariant> LocalConnector::exchangeRead(const QString& key, bool lineEnds)
+{
+    if (!beginExchange(true) || !writeLine(key + QLatin1Char('?'), false))
+        return {};
 
     QByteArray data;
+    bool valueSeen = false;
     bool complete = false;
     const int pieceWaitMs = LinkTiming::current().pieceWaitMs;
-    while (connected) {
+    forever
+    {
         const QByteArray piece = port.readAll();
         if (piece.isEmpty()) {
             port.clearError();
@@ -276,45 +406,51 @@ QHash<QString, QVariant> LocalConnector::readValues(const QString& key, bool lin
             } else {
                 qDebug() << "nothing recieved";
             }
+            outOfStep = true; // the rest may still come
             break;
         }
         data += piece;
+        // Lines are judged only once whole: a value may hold "ERROR:" and end a piece there.
+        if (!data.endsWith('\n'))
+            continue;
+        const int lineStart = data.lastIndexOf('\n', data.size() - 2) + 1;
+        if (data.mid(lineStart, 6) == "ERROR:")
+            break;
+        // Confirmations of earlier writes that came late are no reply.
+        valueSeen = valueSeen || hasValueLine(data);
+        if (!valueSeen)
+            continue;
         QByteArray tail = data.right(6);
         tail.replace('\r', QByteArray());
-        if (tail.endsWith("\nOK\n")) {
+        if (tail.endsWith("\nOK\n") || lineEnds) {
             complete = true;
             break;
-        }
-        if (tail == "ERROR:")
-            break;
-        if (tail.endsWith('\n')) {
-            // An error line fails the reply as soon as it is complete.
-            const int lineStart = data.lastIndexOf('\n', data.size() - 2) + 1;
-            if (data.mid(lineStart, 6) == "ERROR:")
-                break;
-            if (lineEnds) {
-                complete = true;
-                break;
-            }
         }
     }
 
     if (complete) {
         if (lineEnds && !data.endsWith("OK\r\n") && !data.endsWith("OK\n"))
             takeLateOk();
-        resumePoll();
         QString text = QString::fromUtf8(data);
         text.remove(QLatin1Char('\r'));
         // Only the closing "OK" line goes; a value line ending the data stays.
         if (text.endsWith(QLatin1String("\nOK\n")))
             text.chop(3);
-        return parseReply(text);
+        const QHash<QString, QVariant> values = parseReply(text);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            if (!isUnder(it.key(), key)) {
+                // Another command's answer, come late: this one's is still to come.
+                qDebug().noquote() << "Reply to another command dropped:" << key << redactSecrets(text);
+                outOfStep = true;
+                return {};
+            }
+        }
+        return values;
     }
     if (!port.clear())
         qDebug() << "Clear failed";
     qDebug().noquote() << "command:" << key;
     qDebug().noquote() << "Error response:" << redactSecrets(QString::fromUtf8(data));
-    resumePoll();
     return {};
 }
 
@@ -525,6 +661,7 @@ QString LocalConnector::readApplicationIdentification()
                 qDebug() << "Read failed!";
             else
                 qDebug() << "nothing recieved";
+            outOfStep = true;
             return QString();
         }
     }
@@ -579,9 +716,10 @@ bool LocalConnector::reopenPort()
 int LocalConnector::startApplication()
 {
     emit showLoaderSignal(true, tr("Restartování zařízení"));
+    // Only the check's own "OK" lets the unit leave its bootloader.
     if (!sendCommand(QStringLiteral("check"), true)) {
         qDebug() << "Firmware check failed!";
-        emit firmwareWasUploaded(UploadDeviceFailed);
+        emit firmwareWasUploaded(UploadDeviceError);
         emit showLoaderSignal(false);
         return 1;
     }
@@ -595,7 +733,13 @@ int LocalConnector::startApplication()
         emit showLoaderSignal(false);
         return 2;
     }
-    emit deviceInfoChanged(readDeviceInfo());
+    // A port that came back is not yet an application that runs: it must answer.
+    if (!refreshStatus(false)) {
+        qDebug() << "run failed! No status after the restart";
+        emit showLoaderSignal(false);
+        return 2;
+    }
+    emit deviceInfoChanged(collectDeviceInfo());
     emit showLoaderSignal(false);
     return 0;
 }
@@ -658,6 +802,11 @@ QPair<QMap<QString, IoState>, QMap<QString, IoState>> LocalConnector::decodeIoSu
 DeviceInfo LocalConnector::readDeviceInfo()
 {
     decodeStatus(false);
+    return collectDeviceInfo();
+}
+
+DeviceInfo LocalConnector::collectDeviceInfo()
+{
     const QHash<QString, QVariant> config = readValues(QStringLiteral("config.system"));
     DeviceInfo info;
     info.type = QStringLiteral("KQ-57K");
@@ -704,13 +853,18 @@ void LocalConnector::ping(bool force)
 
 void LocalConnector::decodeStatus(bool force)
 {
-    const QHash<QString, QVariant> reply = readValues(QStringLiteral("status"));
-    if (reply.isEmpty()) {
-        stopPoll();
-        connected = false;
-        emit communicationError();
+    if (refreshStatus(force))
         return;
-    }
+    stopPoll();
+    connected = false;
+    emit communicationError();
+}
+
+bool LocalConnector::refreshStatus(bool force)
+{
+    const QHash<QString, QVariant> reply = readValues(QStringLiteral("status"));
+    if (reply.isEmpty())
+        return false;
 
     bool inputStates = false, inputCounters = false, outputStates = false, outputCounters = false,
          inputVoltages = false, flash = false;
@@ -786,6 +940,7 @@ void LocalConnector::decodeStatus(bool force)
                                          at("input_voltage", 3).toInt(), at("input_voltage", 4).toInt()});
     if (flash)
         emit flashIndicator();
+    return true;
 }
 
 void LocalConnector::startPolling()
@@ -906,7 +1061,7 @@ void LocalConnector::load(Framework::Item* topItem)
     }
 
     SectionPasses::LoadPlan plan;
-    bool ok = runPassInThreadOf(topItem, [&] { plan = SectionPasses::planLoad(topItem); });
+    bool ok = Framework::GuiPass(topItem).run([&] { plan = SectionPasses::planLoad(topItem); });
     for (int section : qAsConst(plan.sections)) {
         if (!ok)
             break;
@@ -919,7 +1074,7 @@ void LocalConnector::load(Framework::Item* topItem)
             }
         }
         if (section < SectionPasses::Events) {
-            ok = runPassInThreadOf(topItem, [&] { SectionPasses::fill(topItem, section, records); });
+            ok = Framework::GuiPass(topItem).run([&] { SectionPasses::fill(topItem, section, records); });
         } else {
             const EventsResult events = readEvents(plan.events);
             emit eventsLoaded(events == EventsResult::Loaded);
@@ -987,9 +1142,11 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
         return EventsResult::Failed;
     pausePoll();
     // A confirmation left behind by an earlier write would end the log at once, empty.
-    drainConfirmations();
     // The log's closing "OK" answers the line itself, so it is not counted as a confirmation.
-    writeLine(QStringLiteral("status.log_data=384"), false);
+    if (!beginExchange(true) || !writeLine(QStringLiteral("status.log_data=384"), false)) {
+        resumePoll();
+        return EventsResult::Failed;
+    }
 
     QByteArray text;
     const int waitMs = LinkTiming::current().pieceWaitMs;
@@ -1005,6 +1162,7 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
                     emit showLoaderSignal(false, QString());
                 }
                 port.clear();
+                outOfStep = true; // the rest of the log may still come
                 resumePoll();
                 return EventsResult::Failed;
             }
@@ -1020,7 +1178,7 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     // The rows are the GUI thread's items: they are made and written there, in one pass.
     const QVector<QVector<quint8>> records = eventRecords(text);
     qDebug() << "Event records:" << records.size();
-    if (!runPassInThreadOf(eventsItem, [&] { SectionPasses::fillEvents(eventsItem, records); }))
+    if (!Framework::GuiPass(eventsItem).run([&] { SectionPasses::fillEvents(eventsItem, records); }))
         return EventsResult::Abandoned;
     return EventsResult::Loaded;
 }
@@ -1031,17 +1189,42 @@ void LocalConnector::save(Framework::Item* topItem)
     emit setLoaderMax(6);
     QList<SectionPasses::SectionLines> sections;
     bool result = connected && topItem &&
-                  runPassInThreadOf(topItem, [&] { sections = SectionPasses::collectChanges(topItem); });
+                  Framework::GuiPass(topItem).run([&] { sections = SectionPasses::collectChanges(topItem); });
+    if (result) {
+        // A refusal of a line written before this save is not this save's.
+        pausePoll();
+        drainConfirmations();
+        resumePoll();
+    }
+    refusedConfirmations = 0;
+
+    bool writing = result;
     for (const SectionPasses::SectionLines& section : qAsConst(sections)) {
         bool written = section.complete;
-        for (const QString& line : section.lines)
-            written = sendCommand(line, false) && written;
+        for (const QString& line : section.lines) {
+            // Once a line did not leave, the rest would not either.
+            if (writing && !sendCommand(line, false))
+                writing = false;
+            written = written && writing;
+        }
         result = result && written;
         emit setLoaderValue(section.section + 1);
     }
     if (result) {
-        const bool committed = sendCommand(QStringLiteral("config.commit=1"), true);
-        qDebug() << "config.commit" << (committed ? "confirmed" : "not confirmed");
+        // The commit makes the written lines the unit's configuration: only when it took
+        // every one of them, or it would keep part of the edits.
+        pausePoll();
+        const bool taken = drainConfirmations() && refusedConfirmations == 0;
+        resumePoll();
+        if (!taken)
+            qDebug() << "Lines not taken:" << refusedConfirmations << "refused";
+        result = taken;
+    }
+    if (result) {
+        result = sendCommand(QStringLiteral("config.commit=1"), true);
+        qDebug() << "config.commit" << (result ? "confirmed" : "not confirmed");
+    } else {
+        qDebug() << "Save stopped before config.commit=1: nothing committed";
     }
     emit setLoaderValue(6);
     emit savedSignal(result);

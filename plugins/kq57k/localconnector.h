@@ -31,10 +31,8 @@ public:
     {
         UploadOk = 0,
         UploadFileError = 1,
-        UploadCrcMismatch = 2,
-        UploadDeviceFailed = 3,
-        UploadChecksumError = UploadCrcMismatch,
-        UploadDeviceError = UploadDeviceFailed
+        UploadChecksumError = 2,
+        UploadDeviceError = 3
     };
     Q_ENUM(FirmwareUploadResult)
 
@@ -152,10 +150,25 @@ private:
     void portOpened();
     void closePort();
 
-    // Writes one command line; a line whose confirmation nobody reads is counted.
+    // Writes one command line; a line whose confirmation nobody reads is counted. False when
+    // the line did not leave.
     bool writeLine(const QString& command, bool countConfirmation);
-    void drainConfirmations();
+    // Reads the confirmations still due; false when one did not come.
+    bool drainConfirmations();
+    // Reads and drops until nothing came for quietMs; false when the port failed or the unit
+    // never fell silent.
+    bool dropUntilQuiet(int quietMs, QByteArray* dropped);
+    bool resynchronise();
+    // Every command starts here: false when it may not be sent.
+    bool beginExchange(bool readsReply);
+    bool exchangeCommand(const QString& command, bool readReply);
+    QHash<QString, QVariant> exchangeRead(const QString& key, bool lineEnds);
     void takeLateOk();
+    // Reads the status into lastStatus and emits what changed; false, and nothing else done,
+    // when no status came.
+    bool refreshStatus(bool force);
+    // The identity from lastStatus and a read of "config.system".
+    DeviceInfo collectDeviceInfo();
     LineResult readLine(QByteArray& line, int waitMs);
     void pausePoll();
     void resumePoll();
@@ -170,6 +183,8 @@ private:
     std::shared_ptr<PortLister> lister;
     bool pollActive = false;      // the poll runs from load() until it is stopped
     int pendingConfirmations = 0; // lines written since the port opened whose "OK" is not read yet
+    int refusedConfirmations = 0; // of those, answered with an error when they were read
+    bool outOfStep = false;       // an answer may still be on its way: resynchronise first
 };
 
 } // namespace moduleKQ_57K

@@ -71,6 +71,7 @@ void SimBus::unplug(const SimUnit& unit)
     if (index >= 0) {
         devices[index]->plugged = false;
         devices[index]->queue.clear();
+        devices[index]->wire.clear();
     }
 }
 
@@ -85,7 +86,7 @@ void SimBus::queueBytes(const SimUnit& unit, const QByteArray& bytes, double del
 {
     const int index = deviceOf(unit);
     if (index >= 0)
-        devices[index]->queue.append({nowMs() + delayMs, bytes});
+        enqueue(*devices[index], {nowMs() + delayMs, bytes});
 }
 
 void SimBus::setStatusFails(const SimUnit& unit, bool fails)
@@ -139,6 +140,19 @@ SimBus::Device* SimBus::device(Handle handle, Status& status)
 
 void SimBus::schedule(Device& target, double startMs, const QByteArray& bytes)
 {
+    // The unit sends one reply at a time: a reply due while the line is busy follows the one on it.
+    const double duration = bytes.size() / bytesPerMs;
+    const double now = nowMs();
+    while (!target.wire.isEmpty() && target.wire.first().second <= now)
+        target.wire.removeFirst();
+    int slot = 0;
+    for (; slot < target.wire.size(); ++slot) {
+        const QPair<double, double>& busy = target.wire.at(slot);
+        if (startMs + duration <= busy.first)
+            break;
+        startMs = qMax(startMs, busy.second);
+    }
+    target.wire.insert(slot, qMakePair(startMs, startMs + duration));
     // Bytes leave the unit at the wire rate; the converter hands them over per packet.
     for (int from = 0; from < bytes.size(); from += packetSize) {
         const QByteArray packet = bytes.mid(from, packetSize);
@@ -146,10 +160,19 @@ void SimBus::schedule(Device& target, double startMs, const QByteArray& bytes)
         const double lastAt = startMs + (from + packet.size()) / bytesPerMs;
         const double visibleAt =
             packet.size() == packetSize ? lastAt : qMax(lastAt, firstAt + latencyTimerMs);
-        target.queue.append({visibleAt, packet});
+        enqueue(target, {visibleAt, packet, firstAt});
     }
+}
+
+void SimBus::enqueue(Device& target, Pending pending)
+{
+    if (pending.wireAt < 0)
+        pending.wireAt = pending.visibleAt;
+    target.queue.append(pending);
     std::stable_sort(target.queue.begin(), target.queue.end(),
-                     [](const Pending& a, const Pending& b) { return a.visibleAt < b.visibleAt; });
+                     [](const Pending& a, const Pending& b) { return a.wireAt < b.wireAt; });
+    for (int i = 1; i < target.queue.size(); ++i)
+        target.queue[i].visibleAt = qMax(target.queue.at(i).visibleAt, target.queue.at(i - 1).visibleAt);
 }
 
 quint32 SimBus::available(const Device& entry) const
@@ -302,6 +325,7 @@ Status SimBus::setBreakOff(Handle handle)
         entry->breaks.append(held);
         entry->breakSince = -1;
         entry->queue.clear();
+        entry->wire.clear();
         if (held >= breakThresholdMs && entry->unit)
             enterBootloader(*entry);
     }

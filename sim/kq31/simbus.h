@@ -103,6 +103,7 @@ private:
     {
         double visibleAt = 0;
         QByteArray bytes;
+        double wireAt = -1; // when its first byte was on the line; -1: when it shows
     };
     struct Device
     {
@@ -112,6 +113,8 @@ private:
         bool plugged = true;
         bool statusFails = false;
         QList<Pending> queue;
+        // Stretches of time the unit's line is busy sending, in order: one reply after another.
+        QList<QPair<double, double>> wire;
         double breakSince = -1;
         QList<double> breaks;
         std::unique_ptr<SimBootloader> bootloader;
@@ -128,6 +131,9 @@ private:
     // The device of a working handle, or null with the status to return.
     Device* device(ftdidriver::Handle handle, ftdidriver::Status& status);
     void schedule(Device& device, double startMs, const QByteArray& bytes);
+    // Queues bytes for the host in line order: the converter hands nothing over before the bytes
+    // that were on the line ahead of it.
+    static void enqueue(Device& device, Pending pending);
     quint32 available(const Device& device) const;
     void enterBootloader(Device& device);
     // True when the bootloader or a starting unit took the write.

@@ -1,8 +1,6 @@
 // The bus's side of the bootloader mode: entering it, routing writes, starting the new firmware.
 #include "simbus.h"
 
-#include <algorithm>
-
 namespace kq31sim {
 
 SimBootloader& SimBus::bootloader(const SimUnit& unit)
@@ -46,9 +44,7 @@ bool SimBus::bootloaderWrite(Device& entry, const QByteArray& bytes)
         entry.bootEndsAt = nowMs() + boot.faults.bootDelayMs;
     }
     if (answer.instant) {
-        entry.queue.append({nowMs(), answer.bytes});
-        std::stable_sort(entry.queue.begin(), entry.queue.end(),
-                         [](const Pending& a, const Pending& b) { return a.visibleAt < b.visibleAt; });
+        enqueue(entry, {nowMs(), answer.bytes});
     } else if (!answer.bytes.isEmpty())
         schedule(entry, nowMs() + bytes.size() / bytesPerMs + latencyMs, answer.bytes);
     return true;

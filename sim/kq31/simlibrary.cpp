@@ -2,7 +2,9 @@
 // MORVANE_D2XX_LIBRARY names this file, so the whole program runs without a unit.
 //   MORVANE_KQ31SIM_UNITS    number of units (default 1)
 //   MORVANE_KQ31SIM_SERIALS  their USB serials, comma separated (default FTSIM001, FTSIM002, ...)
-//   MORVANE_KQ31SIM_FAULTS   command:fault pairs, e.g. RD_STATUS:silence,RD_CONFIG:crc
+//   MORVANE_KQ31SIM_FAULTS   command:fault pairs, e.g. RD_STATUS:silence,RD_CONFIG:crc; the command
+//                            "*" stands for every command without a fault of its own ("*:refuse":
+//                            a unit that refuses every write); "WR_CONFIG:stop" stops mid-save
 //   MORVANE_KQ31SIM_CLOCK    "virtual" to run every wait at once (default: real time)
 
 #include "simbus.h"
@@ -17,7 +19,7 @@ kq31sim::Fault faultByName(const QString& name)
         {"silence", Fault::Silence},    {"crc", Fault::WrongCrc},   {"lowercrc", Fault::LowerCaseCrc},
         {"nocheck", Fault::EmptyCheck}, {"odd", Fault::OddPayload}, {"short", Fault::ShortPayload},
         {"error", Fault::Error},        {"cr", Fault::InsertCr},    {"late", Fault::Late},
-        {"refuse", Fault::Refuse}};
+        {"refuse", Fault::Refuse},      {"stop", Fault::Stop}};
     return names.value(name.trimmed().toLower(), Fault::None);
 }
 

@@ -40,10 +40,16 @@ QByteArray flag(bool on)
 SimUnit::SimUnit(const QString& usbSerial, const QString& serialNumber)
     : usb(usbSerial), serialNumber(serialNumber), history(50, '\0')
 {
-    resetToDefaults();
+    resetMemory();
 }
 
 void SimUnit::resetToDefaults()
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    resetMemory();
+}
+
+void SimUnit::resetMemory()
 {
     // Factory state: a name and password, no phone numbers, every switch off.
     memory = QByteArray(ConfigSize, '\0');
@@ -58,18 +64,27 @@ void SimUnit::resetToDefaults()
         memory[offset] = '0';
 }
 
+QByteArray SimUnit::configMemory() const
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    return memory;
+}
+
 void SimUnit::setConfigMemory(const QByteArray& bytes)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     memory = bytes.leftJustified(ConfigSize, '\0', true);
 }
 
 void SimUnit::setConfigBytes(int offset, const QByteArray& bytes)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     put(memory, offset, bytes, bytes.size());
 }
 
 void SimUnit::setPasswordAtStart(bool on)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     memory[0x019] = on ? '1' : '0';
 }
 
@@ -127,15 +142,82 @@ QByteArray SimUnit::sysInfoImage() const
     return image;
 }
 
+void SimUnit::setFault(const QString& command, const FaultSpec& spec)
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    faults.insert(command, spec);
+}
+
+QList<QByteArray> SimUnit::receivedSoFar() const
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    return received;
+}
+
+void SimUnit::forgetReceived()
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    received.clear();
+}
+
+void SimUnit::clearFaults()
+{
+    const std::lock_guard<std::mutex> locker(lock);
+    faults.clear();
+    halted = false;
+    nextBlock = 0;
+    pendingBlocks.clear();
+}
+
+FaultSpec SimUnit::faultFor(const QString& key) const
+{
+    if (key.isEmpty())
+        return FaultSpec();
+    return faults.contains(key) ? faults.value(key) : faults.value(QLatin1String(Command::Any));
+}
+
+QString SimUnit::keyOf(const QByteArray& command)
+{
+    static const char* const prefixes[][2] = {
+        {"$RD_SYSINFO$", Command::SysInfo},         {"$RD_STATUS$", Command::Status},
+        {"$RD_CONFIG$", Command::Config},           {"$WR_CONFIG|", Command::WriteConfig},
+        {"$SET_TIME:", Command::SetTime},           {"$REL", Command::Relay},
+        {"$LANG_DEF|", Command::Language},          {"$LOAD_DEFAULT_VALUES$", Command::LoadDefaults},
+        {"$SEND_PASSWORD$", Command::SendPassword},
+    };
+    for (const auto& prefix : prefixes) {
+        if (command.startsWith(prefix[0]))
+            return QLatin1String(prefix[1]);
+    }
+    return QString();
+}
+
 QList<ReplyChunk> SimUnit::receive(const QByteArray& bytes)
 {
+    const std::lock_guard<std::mutex> locker(lock);
     received.append(bytes);
-    QString key;
+    if (halted)
+        return {};
+    const QString key = keyOf(bytes);
+    active = faultFor(key);
+    if (active.fault != Fault::None) {
+        const QString owner = faults.contains(key) ? key : QLatin1String(Command::Any);
+        FaultSpec& stored = faults[owner];
+        if (stored.skip > 0) {
+            // Not yet: this command is answered as usual.
+            --stored.skip;
+            active = FaultSpec();
+        } else if (stored.times > 0 && --stored.times == 0) {
+            // A fault for a number of commands wears off.
+            faults.remove(owner);
+        }
+    }
+    QString handledKey;
     QByteArray head, payload;
-    const QByteArray reply = handle(bytes, key, head, payload);
+    const QByteArray reply = handle(bytes, handledKey, head, payload);
     if (reply.isEmpty())
         return {};
-    return applyFault(key, reply, head, payload, !head.isEmpty());
+    return applyFault(active, handledKey, reply, head, payload, !head.isEmpty());
 }
 
 QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& head, QByteArray& payload)
@@ -158,6 +240,8 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
     }
     if (command.startsWith("$SET_TIME:")) {
         key = QLatin1String(Command::SetTime);
+        if (refused())
+            return "$TIME_ERR$";
         const QByteArray digits = command.mid(10);
         const QDateTime time = QDateTime::fromString(QString::fromLatin1("20" + digits), "yyyyMMddHHmm");
         if (digits.size() != 10 || !time.isValid())
@@ -168,6 +252,8 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
     if (command == "$REL1_ON$" || command == "$REL1_OFF$" || command == "$REL2_ON$" ||
         command == "$REL2_OFF$") {
         key = QLatin1String(Command::Relay);
+        if (refused())
+            return "ERROR:REL";
         const bool on = command.endsWith("_ON$");
         (command.at(4) == '1' ? relay1 : relay2) = on;
         switch (relayReply) {
@@ -181,19 +267,25 @@ QByteArray SimUnit::handle(const QByteArray& command, QString& key, QByteArray& 
     }
     if (command == "$LANG_DEF|CZ|$" || command == "$LANG_DEF|EN|$") {
         key = QLatin1String(Command::Language);
+        if (refused())
+            return "$LANG_ERR$";
         language = QString::fromLatin1(command.mid(10, 2));
         if (languageReply == LanguageReply::Separate)
             return "$LANG_OK$";
-        resetToDefaults();
+        resetMemory();
         return "$LANG_DEF_OK$$LOAD_DEFAULT_VALUES_OK$";
     }
     if (command == "$LOAD_DEFAULT_VALUES$") {
         key = QLatin1String(Command::LoadDefaults);
-        resetToDefaults();
+        if (refused())
+            return "$LOAD_DEFAULT_VALUES_ERR$";
+        resetMemory();
         return "$LOAD_DEFAULT_VALUES_OK$";
     }
     if (command == "$SEND_PASSWORD$") {
         key = QLatin1String(Command::SendPassword);
+        if (refused())
+            return "$SEND_PASSWORD_ERR$";
         return passwordSendSucceeds ? "$SEND_PASSWORD_OK$" : "$SEND_PASSWORD_ERR$";
     }
     // Bytes that do not start a command are ignored; an unknown command is refused.
@@ -206,11 +298,20 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
     const QList<QByteArray> parts = frame.split('|');
     const QByteArray index = parts.value(1);
     auto ack = [&](const char* check) { return "$WR_CONFIG|" + index + '|' + check + "|$"; };
-    const FaultSpec spec = faults.value(QLatin1String(Command::WriteConfig));
+    const FaultSpec& spec = active;
     if (spec.fault == Fault::Refuse)
         return ack("ER");
     bool ok = false;
     const int block = index.toInt(&ok);
+    if (spec.fault == Fault::Stop && ok && block >= spec.splitAt.value(0, 2)) {
+        halted = true;
+        return QByteArray();
+    }
+    // Block 0 begins a new image; the blocks of an image that was never finished are dropped.
+    if (ok && block == 0) {
+        nextBlock = 0;
+        pendingBlocks.clear();
+    }
     const QByteArray hex = parts.value(2);
     const QByteArray data = QByteArray::fromHex(hex);
     const bool valid = ok && block == nextBlock && parts.size() == 5 && frame.size() == 220 &&
@@ -242,16 +343,16 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
     return ack("OK");
 }
 
-QList<ReplyChunk> SimUnit::applyFault(const QString& key, const QByteArray& reply, const QByteArray& head,
-                                      const QByteArray& payload, bool framed) const
+QList<ReplyChunk> SimUnit::applyFault(const FaultSpec& spec, const QString& key, const QByteArray& reply,
+                                      const QByteArray& head, const QByteArray& payload, bool framed) const
 {
-    const FaultSpec spec = faults.value(key);
     QByteArray text = reply;
     const QByteArray hex = payload.toHex().toUpper();
     const QByteArray crc = crcText(crc16Arc(payload));
     switch (spec.fault) {
     case Fault::None:
     case Fault::Refuse:
+    case Fault::Stop:
         break;
     case Fault::Silence:
         return {};

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <mutex>
+
 namespace kq31sim {
 
 // What the unit does wrong in its reply to one command.
@@ -23,17 +25,23 @@ enum class Fault
     Split,         // the reply in chunks cut at splitAt, each splitGapMs after the one before
     LastByteAlone, // the last byte splitGapMs after the rest
     Late,          // the whole reply lateMs after the command
-    Refuse         // configuration frames: acknowledged with "ER" in place of "OK"
+    Refuse,        // a command that changes the unit is refused and changes nothing: configuration
+                   // frames acknowledged with "ER", the other commands with their refusal
+    Stop           // configuration frames: from frame splitAt[0] (default 2) on, the unit answers
+                   // nothing at all until its faults are cleared (it restarts, the frames it took lost)
 };
 
 struct FaultSpec
 {
     Fault fault = Fault::None;
     QList<int> splitAt;
+    int times = -1; // replies the fault affects; -1 every one
+    int skip = 0;   // replies of the command answered as usual before the fault begins
 };
 
 // Command names the faults are set by.
 namespace Command {
+constexpr const char* Any = "*"; // a fault for every command without one of its own
 constexpr const char* SysInfo = "RD_SYSINFO";
 constexpr const char* Status = "RD_STATUS";
 constexpr const char* Config = "RD_CONFIG";
@@ -77,7 +85,8 @@ public:
     QString usbSerial() const { return usb; }
 
     // Configuration memory, set by tests byte by byte.
-    QByteArray configMemory() const { return memory; }
+    // These lock the unit: a test may call them while a link thread talks to it.
+    QByteArray configMemory() const;
     void setConfigMemory(const QByteArray& bytes);
     void setConfigBytes(int offset, const QByteArray& bytes);
     void setPasswordAtStart(bool on);
@@ -92,9 +101,11 @@ public:
     void setCounterHistory(int index, quint32 count, quint16 divisor, int day, int month, int yearSince2000);
     void setSerialNumber(const QString& serial) { serialNumber = serial; }
 
-    void setFault(const QString& command, const FaultSpec& spec) { faults.insert(command, spec); }
-    void setFault(const QString& command, Fault fault) { faults.insert(command, FaultSpec{fault, {}}); }
-    void clearFaults() { faults.clear(); }
+    void setFault(const QString& command, const FaultSpec& spec);
+    void setFault(const QString& command, Fault fault) { setFault(command, FaultSpec{fault, {}}); }
+    // Also restarts a unit that stopped.
+    void clearFaults();
+    bool stopped() const { return halted; }
 
     // Live state shown in the status image.
     bool input1 = false;
@@ -123,10 +134,14 @@ public:
     double splitGapMs = 150;
     double lateMs = 7000;
 
-    // What the unit received: every write, the configuration frames, the last language.
+    // What the unit received: every write, the configuration frames, the last language. While a
+    // link thread talks to the unit, read and clear them through receivedSoFar() and forgetReceived().
     QList<QByteArray> received;
     QList<QByteArray> configFrames;
     QString language;
+
+    QList<QByteArray> receivedSoFar() const;
+    void forgetReceived();
 
     QByteArray statusImage() const;
     QByteArray sysInfoImage() const;
@@ -135,10 +150,15 @@ public:
     QList<ReplyChunk> receive(const QByteArray& bytes);
 
 private:
+    void resetMemory();
     QByteArray handle(const QByteArray& command, QString& key, QByteArray& head, QByteArray& payload);
     QByteArray writeConfigFrame(const QByteArray& frame);
-    QList<ReplyChunk> applyFault(const QString& key, const QByteArray& reply, const QByteArray& head,
-                                 const QByteArray& payload, bool framed) const;
+    QList<ReplyChunk> applyFault(const FaultSpec& spec, const QString& key, const QByteArray& reply,
+                                 const QByteArray& head, const QByteArray& payload, bool framed) const;
+    FaultSpec faultFor(const QString& key) const;
+    // The fault of the command being handled.
+    bool refused() const { return active.fault == Fault::Refuse; }
+    static QString keyOf(const QByteArray& command);
 
     QString usb;
     QString serialNumber;
@@ -148,6 +168,9 @@ private:
     QHash<QString, FaultSpec> faults;
     QByteArray pendingBlocks;
     int nextBlock = 0;
+    bool halted = false;
+    FaultSpec active;
+    mutable std::mutex lock;
 };
 
 } // namespace kq31sim

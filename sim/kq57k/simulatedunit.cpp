@@ -28,6 +28,9 @@ struct SimulatedUnit::State
     Faults faults;
     QMap<QString, QString> status = SimulatedUnit::defaultStatus();
     QMap<QString, QString> configuration = SimulatedUnit::defaultConfiguration();
+    QMap<QString, QString> stored = configuration;
+    int writesTaken = 0; // configuration writes since the switches were set
+    bool stopped = false;
     QByteArray identification = QByteArrayLiteral("TV70215\r\n");
     int restartMs = 200;
     QStringList log;
@@ -182,6 +185,12 @@ private:
         }
         if (faults.silent)
             return;
+        {
+            QMutexLocker lock(&state->mutex);
+            if (state->stopped)
+                return;
+        }
+        currentLine = line;
         if (mode == Mode::Bootloader)
             handleBootloader(line, faults);
         else
@@ -246,17 +255,32 @@ private:
             sendEventLog(value.toInt(), faults);
             return;
         }
+        const QByteArray notice =
+            faults.unsolicitedLine ? QByteArrayLiteral("NOTICE: GSM registered\r\n") : QByteArray();
         if (key == QLatin1String("status.runmode") && value == QLatin1String("0")) {
-            reply(ok, faults);
+            reply(notice + ok, faults);
             restart(Mode::Bootloader, faults);
+            return;
+        }
+        const bool configurationWrite = key.startsWith(QLatin1String("config.")) &&
+                                        key != QLatin1String("config.commit") &&
+                                        key != QLatin1String("config.reset");
+        if (configurationWrite && faults.refuseWrites) {
+            reply(notice + "ERROR: refused\r\n", faults);
+            return;
+        }
+        if (key == QLatin1String("config.commit") && faults.refuseCommit) {
+            reply(notice + "ERROR: commit refused\r\n", faults);
             return;
         }
         {
             QMutexLocker lock(&state->mutex);
             if (key == QLatin1String("config.commit")) {
                 ++state->commits;
+                state->stored = state->configuration;
             } else if (key == QLatin1String("config.reset")) {
                 state->configuration = SimulatedUnit::defaultConfiguration();
+                state->stored = state->configuration;
             } else {
                 QMap<QString, QString>& store =
                     key.startsWith(QLatin1String("config.")) ? state->configuration : state->status;
@@ -264,13 +288,20 @@ private:
                 QString stored;
                 if (!typedValue(known != store.constEnd() ? known.value() : QString(), value, &stored)) {
                     lock.unlock();
-                    reply(QByteArrayLiteral("ERROR: bad value\r\n"), faults);
+                    reply(notice + "ERROR: bad value\r\n", faults);
                     return;
                 }
                 store.insert(key, stored);
+                if (configurationWrite && faults.stopAfterWrites >= 0 &&
+                    ++state->writesTaken >= faults.stopAfterWrites) {
+                    // Gone before its answer: what was not committed is lost with the unit's work.
+                    state->stopped = true;
+                    state->configuration = state->stored;
+                    return;
+                }
             }
         }
-        reply(ok, faults);
+        reply(notice + ok, faults);
     }
 
     void sendEventLog(int count, const Faults& faults)
@@ -340,14 +371,23 @@ private:
     void reply(const QByteArray& answer, const Faults& faults)
     {
         const QByteArray bytes = faults.blankLineFirst ? "\r\n" + answer : answer;
-        if (faults.lateMs > 0)
-            QThread::msleep(static_cast<unsigned long>(faults.lateMs));
+        int lateMs = faults.lateMs;
+        for (auto it = faults.lateReplies.constBegin(); it != faults.lateReplies.constEnd(); ++it) {
+            if (currentLine.startsWith(it.key()))
+                lateMs = qMax(lateMs, it.value());
+        }
+        if (lateMs > 0)
+            QThread::msleep(static_cast<unsigned long>(lateMs));
         QList<int> cuts;
         if (faults.byteByByte) {
             for (int i = 1; i < bytes.size(); ++i)
                 cuts += i;
         } else {
-            for (int cut : faults.cuts) {
+            QList<int> positions = faults.cuts;
+            const int after = faults.cutAfter.isEmpty() ? -1 : bytes.indexOf(faults.cutAfter);
+            if (after >= 0)
+                positions += after + faults.cutAfter.size();
+            for (int cut : qAsConst(positions)) {
                 const int at = cut < 0 ? bytes.size() + cut : cut;
                 if (at > 0 && at < bytes.size() && !cuts.contains(at))
                     cuts += at;
@@ -391,6 +431,8 @@ private:
             QMutexLocker lock(&state->mutex);
             state->away = true;
             restartMs = state->restartMs;
+            // A restart comes back with the unit's memory: writes not committed are gone.
+            state->configuration = state->stored;
             QFile::remove(state->linkPath);
         }
         if (faults.neverComesBack)
@@ -415,6 +457,7 @@ private:
     QString terminalPath;
     QSocketNotifier* notifier = nullptr;
     QByteArray received;
+    QString currentLine; // the line being answered
     bool restarting = false;
 };
 
@@ -505,6 +548,8 @@ void SimulatedUnit::setFaults(const Faults& faults)
 {
     QMutexLocker lock(&state->mutex);
     state->faults = faults;
+    state->writesTaken = 0;
+    state->stopped = false;
 }
 
 QMap<QString, QString> SimulatedUnit::status() const
@@ -537,16 +582,24 @@ QMap<QString, QString> SimulatedUnit::configuration() const
     return state->configuration;
 }
 
+QMap<QString, QString> SimulatedUnit::storedConfiguration() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->stored;
+}
+
 void SimulatedUnit::setConfiguration(const QString& key, const QString& valueText)
 {
     QMutexLocker lock(&state->mutex);
     state->configuration.insert(key, valueText);
+    state->stored.insert(key, valueText);
 }
 
 void SimulatedUnit::setConfigurationStore(const QMap<QString, QString>& store)
 {
     QMutexLocker lock(&state->mutex);
     state->configuration = store;
+    state->stored = store;
 }
 
 void SimulatedUnit::setApplicationIdentification(const QByteArray& raw)

@@ -37,6 +37,17 @@ struct Faults
                                     // (the port reads an error); it comes back on a new terminal
     bool logNonHexPair = false;     // the first log line's seventh pair (the record's type) is "zz"
     bool logOddDigit = false;       // the first log line ends with one digit too many
+
+    // The reply to a line that begins with the key leaves that many ms late. The unit answers
+    // in order, so whatever it was asked afterwards waits behind it.
+    QMap<QString, int> lateReplies;
+    QByteArray cutAfter;          // every reply is also cut right after the first occurrence of this text
+    bool unsolicitedLine = false; // every answer to a write begins with a line of the unit's own
+    bool refuseWrites = false;    // every configuration write is answered "ERROR: ..." and not taken
+    bool refuseCommit = false;    // "config.commit=1" is answered "ERROR: ..." and nothing is stored
+    int stopAfterWrites = -1;     // after taking this many configuration writes (counted from when the
+                                  // switches were set) the unit stops: it answers nothing more and
+                                  // loses what it had not committed
 };
 
 // A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.
@@ -67,6 +78,7 @@ public:
     bool isAway() const; // restarting: the link is gone
 
     Faults faults() const;
+    // New switches also start the count of stopAfterWrites anew, and a stopped unit answers again.
     void setFaults(const Faults& faults);
 
     // Value texts as the unit sends them: "true", "12", "\"text\"".
@@ -74,7 +86,11 @@ public:
     void setStatus(const QString& key, const QString& valueText);
     void removeStatus(const QString& key);
     void setStatusStore(const QMap<QString, QString>& store);
+    // The configuration as reads answer it: the stored one with the writes not yet committed.
     QMap<QString, QString> configuration() const;
+    // The unit's memory: what the last "config.commit=1" stored, and what a restart comes back with.
+    QMap<QString, QString> storedConfiguration() const;
+    // Both set: the unit's memory as a test gives it.
     void setConfiguration(const QString& key, const QString& valueText);
     void setConfigurationStore(const QMap<QString, QString>& store);
 

@@ -292,6 +292,7 @@ void TestTableView::columnAndRowSets()
 {
     QStandardItemModel model(4, 6);
     Table view(&model);
+    QCOMPARE(view.configurationSource(), int(SourceNone));
     view.alwaysHiddenColumns = {0, 99};
     view.basicHiddenColumns = {1};
     view.remoteHiddenColumns = {2};

@@ -78,6 +78,8 @@ private slots:
     void headerModelRole();
     void rootWithoutChildren();
     void firstColumnAsHeader();
+    void cellLookupFollowsTheTree();
+    void rootSetAgainNotifiesOnce();
 };
 
 void TestModel::passesModelTester()
@@ -434,6 +436,50 @@ void TestModel::firstColumnAsHeader()
     table->children().value(0)->children().value(0)->setValue(QStringLiteral("Výstup"));
     QCOMPARE(header.count(), 1);
     QCOMPARE(header.first().at(0).value<Qt::Orientation>(), Qt::Vertical);
+}
+
+void TestModel::cellLookupFollowsTheTree()
+{
+    auto table = makeTable();
+    Model model(table.get(), true);
+    // Every lookup, inside and around the table, finds what the items' own maps hold.
+    const auto matchesTree = [&] {
+        for (int column = -1; column <= 5; ++column) {
+            const Item* columnItem = table->children().value(column);
+            if (model.columnItem(column) != columnItem)
+                return false;
+            for (int row = -1; row <= 1002; ++row) {
+                if (model.item(column, row) != (columnItem ? columnItem->children().value(row) : nullptr))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(matchesTree());
+    table->setRowCount(9);
+    QVERIFY(matchesTree());
+    table->setRowCount(4);
+    QVERIFY(matchesTree());
+    // A cell replaced at its key, a column put into the gap, and a key far beyond the others.
+    new Item(QStringLiteral("replaced"), table->children().value(1), 2);
+    QVERIFY(matchesTree());
+    new Item(QStringLiteral("c"), table.get(), 2);
+    new Item(QStringLiteral("c0"), table->children().value(2), 0);
+    QVERIFY(matchesTree());
+    new Item(QStringLiteral("far"), table->children().value(0), 1000);
+    QVERIFY(model.item(0, 1000));
+    QVERIFY(matchesTree());
+}
+
+void TestModel::rootSetAgainNotifiesOnce()
+{
+    auto table = makeTable();
+    Model model(table.get(), false);
+    model.setRoot(table.get());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.item(0, 1)->setValue(42);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(notices(changed).first().from, model.index(1, 0));
 }
 
 MORVANE_TEST_MAIN(TestModel)

@@ -241,6 +241,8 @@ private slots:
         QTest::newRow("12.5 x 1000") << 12.5 << 1000 << hex("000030D4");
         QTest::newRow("0.0001 x 1000") << 0.0001 << 1000 << hex("00000001");
         QTest::newRow("1.1 x 10 stays whole") << 1.1 << 10 << hex("0000000B");
+        QTest::newRow("0.035 x 400 stays whole") << 0.035 << 400 << hex("0000000E");
+        QTest::newRow("fraction above a million") << 333333.667 << 3 << hex("000F4242");
         QTest::newRow("no divisor") << 5.0 << 0 << hex("00000000");
         QTest::newRow("negative") << -3.0 << 10 << hex("00000000");
         QTest::newRow("saturates") << 999999.999 << 10000 << hex("FFFFFFFF");

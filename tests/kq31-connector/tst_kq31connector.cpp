@@ -23,6 +23,18 @@ using kq31test::find;
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
+// What the link is doing when the unit misbehaves.
+enum class Operation
+{
+    Poll,
+    Load,
+    Save,
+    SetTime,
+    SendPassword,
+    SetLanguage
+};
+Q_DECLARE_METATYPE(Operation)
+
 namespace {
 QString logPath()
 {
@@ -49,6 +61,19 @@ void writeKnownConfig(SimUnit& unit)
     unit.setConfigBytes(0x191, QByteArray::fromHex("777FFFFFFFFFFFFF"));
 }
 
+// The pages' edit of the fault table's save.
+void editForSave(Item* root)
+{
+    find(root, "settings/gbPasswords/lName/leName")->setCurrentValue(QStringLiteral("NOVA CHATA"));
+    cell(find(root, "users/usersTable"), 1, 2)->setCurrentValue(QStringLiteral("+420999"));
+}
+
+QStringList captured;
+void capture(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    captured << text;
+}
+
 QList<int> progressValues(const QSignalSpy& spy)
 {
     QList<int> values;
@@ -73,6 +98,7 @@ class TestKq31Connector : public QObject
         QSignalSpy found(link.get(), &LocalConnector::deviceFound);
         link->getSerialDevices();
         QVERIFY(!found.isEmpty());
+        link->setProperty("chosen", found.first().at(0));
         link->deviceSelected(found.first().at(0).value<DeviceInfo>());
         link->connectDevice();
     }
@@ -190,6 +216,9 @@ private slots:
 
     void pollAndItsFailure()
     {
+        LinkTiming timing;
+        timing.statusPollMs = 5;
+        LinkTiming::set(timing);
         QSignalSpy lost(link.get(), &Connector::communicationError);
         // Before a connection there is no poll timer: a failure is dropped.
         unit->setFault(kq31sim::Command::Status, Fault::Silence);
@@ -210,11 +239,85 @@ private slots:
         link->ping();
         QCOMPARE(lost.size(), 1);
         QCOMPARE(status.size(), 1);
-        // The poll stopped: a command that restarts "when it ran" leaves it stopped.
+        // The poll stopped: a write, which restarts it only when it ran, leaves it stopped.
         unit->clearFaults();
-        link->disconnectDevice();
-        link->ping();
+        link->save(root.get());
+        const int requests = unit->received.count("$RD_STATUS$");
+        QTest::qWait(20 * timing.statusPollMs);
+        QCOMPARE(unit->received.count("$RD_STATUS$"), requests);
         QCOMPARE(status.size(), 1);
+    }
+
+    void reconnectWithoutSearch_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("disconnected") << QString("disconnect");
+        QTest::newRow("communication error") << QString("statusFails");
+        QTest::newRow("unit unplugged and back") << QString("unplugged");
+        QTest::newRow("handle gone bad") << QString("invalidHandle");
+    }
+
+    // The same unit connects again, as the host's "Online" does it, without a new search; the
+    // other unit found by the search stays out of it.
+    void reconnectWithoutSearch()
+    {
+        QFETCH(QString, ending);
+        SimUnit& other = bus->addUnit("FT02", "KQ31CD00000002");
+        QSignalSpy found(link.get(), &LocalConnector::deviceFound);
+        link->getSerialDevices();
+        QCOMPARE(found.size(), 2);
+        const DeviceInfo chosen = found.at(1).at(0).value<DeviceInfo>();
+        link->deviceSelected(chosen);
+        link->connectDevice();
+        QSignalSpy result(link.get(), &Connector::connectionResult);
+        QSignalSpy lost(link.get(), &Connector::communicationError);
+        QSignalSpy status(link.get(), &LocalConnector::deviceStatusChanged);
+
+        if (ending == QLatin1String("statusFails")) {
+            bus->setStatusFails(other, true);
+            link->ping();
+            bus->setStatusFails(other, false);
+        } else if (ending == QLatin1String("unplugged")) {
+            bus->unplug(other);
+            link->ping();
+            bus->replug(other);
+        } else if (ending == QLatin1String("invalidHandle")) {
+            bus->invalidateHandles(other);
+            link->ping();
+        }
+        QCOMPARE(lost.size(), ending == QLatin1String("disconnect") ? 0 : 1);
+        // The plug-in ends the session, the user goes online again.
+        link->disconnectDevice();
+        QCOMPARE(bus->openHandleCount(), 0);
+        QSignalSpy selected(link.get(), &LocalConnector::deviceSelectionResult);
+        link->deviceSelected(chosen);
+        QCOMPARE(selected.takeFirst().at(0).toBool(), true);
+        link->connectDevice();
+        QCOMPARE(result.takeFirst().at(0).value<ConnectionResult>(), ConnectionConnected);
+        unit->received.clear();
+        other.received.clear();
+        link->startPingTimer(true);
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(other.received, QList<QByteArray>{"$RD_STATUS$"});
+        QVERIFY(unit->received.isEmpty());
+        QCOMPARE(bus->openHandleCount(), 1);
+        loadTree();
+        QCOMPARE(link->config().name, QStringLiteral("KQ31"));
+
+        // Twice more, the same way.
+        for (int i = 0; i < 2; ++i) {
+            link->disconnectDevice();
+            link->deviceSelected(chosen);
+            link->connectDevice();
+            QCOMPARE(result.takeFirst().at(0).value<ConnectionResult>(), ConnectionConnected);
+        }
+        QCOMPARE(bus->openHandleCount(), 1);
+        // A unit gone for good does not connect.
+        link->disconnectDevice();
+        bus->unplug(other);
+        link->deviceSelected(chosen);
+        link->connectDevice();
+        QCOMPARE(result.takeFirst().at(0).value<ConnectionResult>(), ConnectionNoAnswer);
     }
 
     // The unit's values arrive as stored values: no page shows an edit.
@@ -311,6 +414,160 @@ private slots:
         link->save(root.get());
         QCOMPARE(saved.at(1).at(0).toBool(), false);
         QCOMPARE(unit->configFrames.size(), 1);
+    }
+
+    // The memory a fault-free save of editForSave() leaves in a unit that held writeKnownConfig().
+    static QByteArray memoryAfterCleanSave()
+    {
+        auto cleanBus = std::make_shared<SimBus>();
+        SimUnit& clean = cleanBus->addUnit("FT01", "KQ31AB12345678");
+        writeKnownConfig(clean);
+        LocalConnector cleanLink(cleanBus, testsupport::sandboxPath() + QStringLiteral("/clean.log"));
+        std::unique_ptr<Item> tree = kq31test::buildTree();
+        cleanLink.getSerialDevices();
+        DeviceInfo device;
+        device.serialNumber = QStringLiteral("KQ31-AB-1234-5678");
+        cleanLink.deviceSelected(device);
+        cleanLink.connectDevice();
+        QSignalSpy saved(&cleanLink, &Connector::savedSignal);
+        cleanLink.load(tree.get());
+        editForSave(tree.get());
+        cleanLink.save(tree.get());
+        if (saved.size() != 1 || !saved.first().at(0).toBool())
+            qFatal("the clean save failed");
+        return clean.configMemory();
+    }
+
+    void faultTable_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<bool>("lateReplyWaiting"); // in the queue before the next command is sent
+        QTest::addColumn<bool>("unitTookTheSave");
+
+        const int late = int(Fault::Late);
+        const struct
+        {
+            const char* name;
+            const char* command;
+            int skip;
+            Operation operation;
+            bool took;
+        } lateRows[] = {
+            {"late status (poll)", kq31sim::Command::Status, 0, Operation::Poll, false},
+            {"late system information (load)", kq31sim::Command::SysInfo, 0, Operation::Load, false},
+            {"late configuration (load)", kq31sim::Command::Config, 0, Operation::Load, false},
+            {"late last write acknowledgement", kq31sim::Command::WriteConfig, 4, Operation::Save, true},
+            {"late clock acknowledgement", kq31sim::Command::SetTime, 0, Operation::SetTime, false},
+            {"late password acknowledgement", kq31sim::Command::SendPassword, 0, Operation::SendPassword,
+             false},
+            {"late language acknowledgement", kq31sim::Command::Language, 0, Operation::SetLanguage, false},
+        };
+        for (const auto& row : lateRows) {
+            for (bool waiting : {false, true}) {
+                QTest::newRow(qPrintable(QString::fromLatin1(row.name) +
+                                         (waiting ? QStringLiteral(", reply waiting")
+                                                  : QStringLiteral(", reply during the next"))))
+                    << QString(row.command) << late << row.skip << row.operation << waiting << row.took;
+            }
+        }
+        QTest::newRow("refuses every write")
+            << QString(kq31sim::Command::Any) << int(Fault::Refuse) << 0 << Operation::Save << false << false;
+        QTest::newRow("stops mid-save") << QString(kq31sim::Command::WriteConfig) << int(Fault::Stop) << 0
+                                        << Operation::Save << false << false;
+    }
+
+    // A unit that answers late, refuses or stops: afterwards every command gets its own answer,
+    // and the unit holds either its old configuration or exactly the new one.
+    void faultTable()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, fault);
+        QFETCH(int, skip);
+        QFETCH(Operation, operation);
+        QFETCH(bool, lateReplyWaiting);
+        QFETCH(bool, unitTookTheSave);
+        writeKnownConfig(*unit);
+        const QByteArray newMemory = memoryAfterCleanSave();
+        connectFirst();
+        loadTree();
+        const QByteArray oldMemory = unit->configMemory();
+        QVERIFY(newMemory != oldMemory);
+        QSignalSpy lost(link.get(), &Connector::communicationError);
+        QSignalSpy loaded(link.get(), &Connector::loadedSignal);
+        QSignalSpy saved(link.get(), &Connector::savedSignal);
+        QSignalSpy password(link.get(), &LocalConnector::sendPasswordDone);
+        QSignalSpy status(link.get(), &LocalConnector::deviceStatusChanged);
+
+        kq31sim::FaultSpec spec;
+        spec.fault = Fault(fault);
+        spec.skip = skip;
+        spec.times = spec.fault == Fault::Late ? 1 : -1;
+        unit->setFault(command, spec);
+        switch (operation) {
+        case Operation::Poll:
+            link->ping();
+            QCOMPARE(lost.size(), 1);
+            break;
+        case Operation::Load:
+            link->load(root.get());
+            QCOMPARE(loaded.last().at(0).toBool(), false);
+            break;
+        case Operation::Save:
+            editForSave(root.get());
+            link->save(root.get());
+            QCOMPARE(saved.last().at(0).toBool(), false);
+            break;
+        case Operation::SetTime:
+            link->setDeviceTime(QDateTime(QDate(2030, 1, 2), QTime(3, 4)));
+            break;
+        case Operation::SendPassword:
+            link->sendPassword();
+            QCOMPARE(password.last().at(0).toBool(), false);
+            break;
+        case Operation::SetLanguage:
+            link->setLang(1);
+            break;
+        }
+        QCOMPARE(unit->configMemory().toHex(), (unitTookTheSave ? newMemory : oldMemory).toHex());
+
+        // The unit is well again (a stopped one has restarted).
+        unit->clearFaults();
+        if (lateReplyWaiting)
+            bus->sleepMs(2000);
+        if (!lost.isEmpty()) {
+            // As the plug-in does it: the session ends, the user goes online again.
+            link->disconnectDevice();
+            link->deviceSelected(link->property("chosen").value<DeviceInfo>());
+            QSignalSpy result(link.get(), &Connector::connectionResult);
+            link->connectDevice();
+            QCOMPARE(result.first().at(0).value<ConnectionResult>(), ConnectionConnected);
+            lost.clear();
+        }
+        // A password request, polls while a late reply comes in, another request and a load: each
+        // gets its own answer.
+        link->sendPassword();
+        QCOMPARE(password.last().at(0).toBool(), true);
+        status.clear();
+        const double until = bus->nowMs() + 2000;
+        for (int polls = 1; bus->nowMs() < until; ++polls) {
+            link->ping();
+            QCOMPARE(lost.size(), 0);
+            QCOMPARE(status.size(), polls);
+            const KQ31Status polled = status.last().at(0).value<KQ31Status>();
+            QCOMPARE(polled.temperature, unit->temperature);
+            QCOMPARE(polled.operatorName, QString::fromLatin1(unit->operatorName));
+            QCOMPARE(polled.signalPercent, int(unit->signalPercent));
+        }
+        link->sendPassword();
+        QCOMPARE(password.last().at(0).toBool(), true);
+        link->load(root.get());
+        QCOMPARE(loaded.last().at(0).toBool(), true);
+        QCOMPARE(find(root.get(), "settings/gbPasswords/lName/leName")->value().toString(),
+                 QString::fromLatin1(unit->configMemory().left(20)).remove(QLatin1Char('\0')));
+        QCOMPARE(lost.size(), 0);
     }
 
     void failedReadKeepsPages_data()
@@ -530,6 +787,38 @@ private slots:
         Item* label = find(root.get(), "thermometer/gbThermometer/lCurrTemp");
         QCOMPARE(label->value().toString(), text);
         QCOMPARE(label->textColor(), colour);
+    }
+
+    // The function pages' fill and collect walks say where they are.
+    void functionPageWalksInTheLog()
+    {
+        connectFirst();
+        captured.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(capture);
+        loadTree();
+        const QStringList filled = captured;
+        captured.clear();
+        link->save(root.get());
+        qInstallMessageHandler(previous);
+        const QStringList collected = captured;
+
+        const int thermometer = filled.indexOf(QStringLiteral("zapisu to okynek"));
+        const int thermostat = filled.indexOf(QStringLiteral("zapisu to okynek termostatu"));
+        QVERIFY(thermometer >= 0);
+        QVERIFY(thermostat > thermometer);
+        QCOMPARE(filled.at(thermometer + 1), QStringLiteral("Group >  gbNastaveniHlidTeploty"));
+        const int label = filled.indexOf(QStringLiteral("sItem >  lActFun"), thermometer);
+        QVERIFY(label > thermometer);
+        QCOMPARE(filled.at(label + 1), QStringLiteral("Item >  cbActFun"));
+        for (const char* line : {"Group >  gbNastaveniTermostat", "Item >  leTC", "Group >  gbHistory",
+                                 "sItem >  lCounterActValue", "Item >  leCountUnits"})
+            QVERIFY2(filled.contains(QLatin1String(line)), line);
+        for (const char* line : {"Save sItem >  lATH", "Save Item >  leATH", "Save Item >  leTC",
+                                 "Save Item >  leNewValCounter"})
+            QVERIFY2(collected.contains(QLatin1String(line)), line);
+        // The users' and settings pages have walks of their own.
+        QVERIFY(!filled.contains(QStringLiteral("Item >  leName")));
+        QVERIFY(!collected.contains(QStringLiteral("Save Item >  leName")));
     }
 
     void thermostatAndCounterLabels()

@@ -2,6 +2,7 @@
 #include "linktiming.h"
 #include "localconnector.h"
 #include "simbus.h"
+#include "simcodec.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>
@@ -292,6 +293,46 @@ private slots:
         QCOMPARE(bus->nowMs() - start, elapsedMs);
     }
 
+    void staleTextNeverAnswers_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("stale"); // on the line just before the unit's own reply
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray status = kq31sim::framedReply("$RD_STATUS", QByteArray(68, '\x11'));
+        QTest::newRow("status reply, system information asked")
+            << "$RD_SYSINFO$" << status << QByteArray("<sysinfo>");
+        QTest::newRow("write acknowledgement, status asked")
+            << "$RD_STATUS$" << QByteArray("$WR_CONFIG|4|OK|$") << QByteArray("<status>");
+        QTest::newRow("password acknowledgement, status asked")
+            << "$RD_STATUS$" << QByteArray("$SEND_PASSWORD_OK$") << QByteArray("<status>");
+        QTest::newRow("tail of a reply, status asked")
+            << "$RD_STATUS$" << QByteArray("A1B2C3|BEEF|$") << QByteArray("<status>");
+        QTest::newRow("clock acknowledgement, password asked")
+            << "$SEND_PASSWORD$" << QByteArray("$TIME_OK$") << QByteArray("$SEND_PASSWORD_OK$");
+        QTest::newRow("language acknowledgement, clock asked")
+            << "$SET_TIME:2402011345" << QByteArray("$LANG_OK$") << QByteArray("$TIME_OK$");
+        QTest::newRow("another frame's acknowledgement")
+            << "<frame 0>" << QByteArray("$WR_CONFIG|4|OK|$") << QByteArray("$WR_CONFIG|0|OK|$");
+        QTest::newRow("another frame's refusal")
+            << "<frame 0>" << QByteArray("$WR_CONFIG|4|ER|$") << QByteArray("$WR_CONFIG|0|OK|$");
+    }
+
+    // A reply left over from an exchange that gave up on it is no answer: the command gets its own.
+    void staleTextNeverAnswers()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, stale);
+        QFETCH(QByteArray, expected);
+        if (command == QLatin1String("<frame 0>"))
+            command = LocalConnector::configFrame(QByteArray(500, '\0'), 0);
+        if (expected == "<status>")
+            expected = unit->statusImage();
+        else if (expected == "<sysinfo>")
+            expected = unit->sysInfoImage();
+        bus->queueBytes(*unit, stale, 1);
+        QCOMPARE(link->getAnswer(command).toHex(), expected.toHex());
+    }
+
     void secretsNeverReachTheLog()
     {
         // Password "9876" and SIM PIN "4321" in the unit, as hex in every configuration payload.
@@ -307,6 +348,10 @@ private slots:
         link->getAnswer("$RD_CONFIG$");
         unit->setFault("RD_CONFIG", kq31sim::FaultSpec{Fault::Split, {900}});
         link->getAnswer("$RD_CONFIG$");
+        // A configuration reply that comes late, in front of another command's reply.
+        unit->clearFaults();
+        bus->queueBytes(*unit, kq31sim::framedReply("$RD_CONFIG", unit->configMemory()), 1);
+        QVERIFY(!link->getAnswer("$RD_STATUS$").isEmpty());
         qInstallMessageHandler(previous);
 
         QCOMPARE(read.mid(0x014, 4), QByteArray("9876"));

@@ -136,6 +136,12 @@ class TestKq31Firmware : public QObject
         return path;
     }
 
+    QByteArray usbLog() const
+    {
+        QFile file(testsupport::sandboxPath() + QStringLiteral("/link.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     void setOffset(int offset)
     {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
@@ -380,7 +386,62 @@ private slots:
         QCOMPARE(session.writeStart(3840), 0);
         boot.faults.unplugAtBlock = 1;
         QCOMPARE(session.write(3840), QTFTDI::FTDIEnc::LostPort);
-        QVERIFY(BootloaderSession::SyncFailed != QTFTDI::FTDIEnc::LostPort);
+        // Gone for good: the next steps find it lost, not silent to the synchronisation.
+        QCOMPARE(session.verify(), QTFTDI::FTDIEnc::LostPort);
+        QCOMPARE(session.clear(0xFC, 0xC0, 60, 64), QTFTDI::FTDIEnc::LostPort);
+    }
+
+    // However a step ends, the USB log is off afterwards: a later write leaves no trace in it.
+    void logOffAfterEveryStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("unitFault");
+        for (const char* step : {"start", "clear", "write", "verify"}) {
+            for (const char* fault : {"none", "noSync", "unplugged"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(step, fault))) << step << fault;
+        }
+    }
+
+    void logOffAfterEveryStep()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, unitFault);
+        BootloaderSession session(hexText(firmware(9000)), link->ftdi());
+        SimBootloader& boot = bus->bootloader(*unit);
+        if (step != QLatin1String("start"))
+            QVERIFY(session.start() > 0);
+        if (unitFault == QLatin1String("noSync"))
+            boot.faults.noSyncAnswer = true;
+        else if (unitFault == QLatin1String("unplugged"))
+            bus->unplug(*unit);
+        if (step == QLatin1String("start"))
+            session.start();
+        else if (step == QLatin1String("clear"))
+            session.clear(0xFC, 0xC0, 60, 64);
+        else if (step == QLatin1String("write"))
+            session.write(3840);
+        else
+            session.verify();
+        link->ftdi()->write("\x7E\x5A\x5A\x7E", 4);
+        QVERIFY(!usbLog().contains("7e5a5a7e"));
+    }
+
+    // Configuration frames carry the unit password and the SIM PIN: never in the USB log, even
+    // inside a logged stretch.
+    void configurationNeverLogged()
+    {
+        QByteArray image(500, '\0');
+        image.replace(0x014, 4, "9876");
+        image.replace(0x183, 4, "4321");
+        link->ftdi()->setLogging(true);
+        for (int block = 0; block < 5; ++block)
+            link->getAnswer(LocalConnector::configFrame(image, block));
+        link->getAnswer(QStringLiteral("$RD_CONFIG$"));
+        link->ftdi()->setLogging(false);
+        const QByteArray log = usbLog();
+        QVERIFY(log.contains("Start zapisu."));
+        for (const char* secret : {"39383736", "34333231", "2457525f434f4e464947", "9876", "4321"})
+            QVERIFY2(!log.contains(secret), secret);
     }
 
     void faults_data()
@@ -473,6 +534,9 @@ private slots:
             QCOMPARE(boot.programImage().left(data.size()), data);
             QCOMPARE(unit->firmwareId, boot.newFirmwareId);
         }
+        // The USB log is off however the upload ended.
+        link->ftdi()->write("\x7E\x5A\x5A\x7E", 4);
+        QVERIFY(!usbLog().contains("7e5a5a7e"));
     }
 };
 

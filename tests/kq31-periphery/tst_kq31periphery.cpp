@@ -85,7 +85,7 @@ void fillEvents(Item* events, const QList<QPair<QString, QString>>& rows)
 QStringList commandsOf(const kq31sim::SimUnit* unit, const QStringList& wanted)
 {
     QStringList out;
-    for (const QByteArray& bytes : unit->received) {
+    for (const QByteArray& bytes : unit->receivedSoFar()) {
         for (const QString& command : wanted) {
             if (bytes.contains(command.toLatin1()))
                 out << command;
@@ -405,7 +405,7 @@ private slots:
         Session s;
         QVERIFY(s.start());
         QVERIFY(s.load(QByteArray()));
-        unit->received.clear();
+        unit->forgetReceived();
         const int entries = bus()->bootloader(*unit).entries;
         s.plugin->language = language;
 
@@ -441,7 +441,7 @@ private slots:
             Session s;
             QVERIFY(s.start());
             QVERIFY(s.load(QByteArray()));
-            unit->received.clear();
+            unit->forgetReceived();
             s.plugin->language = QStringLiteral("en");
             QSignalSpy ping(s.plugin.get(), SIGNAL(requestPing(bool)));
             ModalAnswerer answerer;

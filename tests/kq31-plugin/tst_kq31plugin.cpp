@@ -603,6 +603,34 @@ private slots:
         QVERIFY(s.item(NamePath)->flags().testFlag(Item::Changed));
     }
 
+    // Offline, then online again without a new search, as the host's "Online" does it; the same
+    // after a communication error ended the session.
+    void reconnectWithoutSearch()
+    {
+        Watchdog watchdog(60);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        ModalAnswerer answerer;
+        s.plugin->disconnectDevice();
+        QVERIFY(s.plugin->connectDevice(SourceLocal));
+        unit->setConfigBytes(0x000, QByteArray("ZNOVU").leftJustified(20, '\0'));
+        QVERIFY(s.load(QByteArray()));
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("ZNOVU"));
+
+        answerer.press(QMessageBox::Ok);
+        kq31TestBus()->setStatusFails(*unit, true);
+        QVERIFY(answerer.waitForRecords(1, 10000));
+        kq31TestBus()->setStatusFails(*unit, false);
+        QTest::qWait(50);
+        QVERIFY(s.plugin->connectDevice(SourceLocal));
+        unit->setConfigBytes(0x000, QByteArray("POTRETI").leftJustified(20, '\0'));
+        QVERIFY(s.load(QByteArray()));
+        QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("POTRETI"));
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(boxes(answerer), QStringList{"Chyba|Chyba komunikace se zařízením!"});
+    }
+
     void import_data()
     {
         QTest::addColumn<QByteArray>("data");

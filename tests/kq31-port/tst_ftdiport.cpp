@@ -4,7 +4,9 @@
 #include "testenvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -279,8 +281,22 @@ private slots:
         QVERIFY(!enc.checkHandle());
         QVERIFY(!enc.currentHandle());
         QCOMPARE(bus->openHandleCount(), 0);
+        // The current unit is kept by its record, not by its handle: once back, it is reopened,
+        // also after every handle was closed.
         bus->replug(second);
-        QVERIFY(!enc.checkHandle()); // no record holds a current handle any more
+        QVERIFY(enc.checkHandle());
+        QCOMPARE(enc.currentIndex(), 1);
+        QCOMPARE(enc.currentHandle(), enc.devices().at(1).handle);
+        enc.closeAll();
+        QVERIFY(!enc.currentHandle());
+        QVERIFY(enc.checkHandle());
+        QVERIFY(enc.writeText("$RD_STATUS$"));
+        QCOMPARE(second.received.size(), 2);
+        QCOMPARE(bus->openHandleCount(), 1);
+        // A new search forgets it.
+        enc.openAll(enc.listDevices());
+        QCOMPARE(enc.currentIndex(), -1);
+        QVERIFY(!enc.checkHandle());
     }
 
     void refusedRateOnReacquireStillOwnsTheHandle()
@@ -343,13 +359,54 @@ private slots:
         QVERIFY(!text.contains("0fcd"));
     }
 
+    // The path is read from the program's own settings file, written here by hand, group [KQ-31];
+    // without it the log lies in the program's data folder.
     void logPathIsASetting()
     {
-        QVERIFY(FTDIEnc::defaultLogPath().endsWith("/FWDownload.log"));
-        QVERIFY(!FTDIEnc::defaultLogPath().contains(":\\"));
-        QSettings().setValue("KQ31/usbLogPath", testsupport::sandboxPath() + "/elsewhere.log");
-        QCOMPARE(FTDIEnc::defaultLogPath(), testsupport::sandboxPath() + "/elsewhere.log");
-        QSettings().remove("KQ31/usbLogPath");
+        const QString home = testsupport::sandboxPath() + QStringLiteral("/home");
+        const QString ini = home + QStringLiteral("/.config/Quorvalen/Morvane/Morvane.ini");
+        QFile::remove(ini);
+        const QString fallback = home + QStringLiteral("/.local/share/Quorvalen/Morvane/FWDownload.log");
+        QCOMPARE(FTDIEnc::defaultLogPath(), fallback);
+        {
+            FTDIEnc enc(FTDIEnc::defaultLogPath(), bus);
+        }
+        QVERIFY(QFile::exists(fallback));
+
+        const QString chosen = testsupport::sandboxPath() + QStringLiteral("/elsewhere/usb.log");
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("[General]\nlastLanguage=cs\n\n[KQ-31]\ndefaultPassword=8069\nusbLogPath=" +
+                   chosen.toUtf8() + "\n");
+        file.close();
+        QCOMPARE(FTDIEnc::defaultLogPath(), chosen);
+        QFile::remove(ini);
+    }
+
+    // The log keeps its newest part: past twice the kept size it is cut back to the kept size,
+    // from the start of a line.
+    void logSizeIsBounded()
+    {
+        openOne();
+        port->setLogging(true);
+        const QByteArray block(100 * 1024, char(0xA5)); // 200 KiB of text a write
+        for (int i = 0; i < 12; ++i) {
+            QByteArray data = block;
+            data[0] = char(i);
+            QVERIFY(port->write(data.constData(), data.size()));
+        }
+        port->write("\x0F\xEE", 2);
+        port->setLogging(false);
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.size() <= 2 * FTDIEnc::LogKeptBytes, QByteArray::number(text.size()));
+        QVERIFY2(text.size() >= FTDIEnc::LogKeptBytes, QByteArray::number(text.size()));
+        QVERIFY(text.endsWith("\n0fee\nftStatus : 0 BytesWritten : 2"));
+        QVERIFY(text.contains("\n0ba5a5"));  // the last big write
+        QVERIFY(!text.contains("\n00a5a5")); // the first one is gone
+        QVERIFY(!text.startsWith("a5"));     // cut at a line start
     }
 };
 

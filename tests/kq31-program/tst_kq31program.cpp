@@ -12,6 +12,7 @@
 #include "testplugins.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -413,6 +414,47 @@ private slots:
         p.leave();
     }
 
+    // The toolbar's "Online", off and on again, reaches the same unit without a new search; so
+    // does going online again after a communication error ended the session.
+    void onlineToggleReconnects()
+    {
+        Watchdog watchdog(120);
+        Program p;
+        QVERIFY(p.connectLocally());
+        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
+        QVERIFY(online && online->isChecked());
+        const auto setFirstReport = [&](const char* text) {
+            unit->setConfigBytes(0x07E, QByteArray(text).leftJustified(20, '\0'));
+        };
+
+        // The unit's configuration was never stored: the host asks whether to store it when it goes
+        // offline, and again when it goes online (it still counts the session as local); not stored.
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        online->trigger();
+        QVERIFY(!online->isChecked());
+        setFirstReport("ZNOVU");
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.waitForPages());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("ZNOVU"));
+        QVERIFY(boxes(p.answerer).isEmpty());
+
+        const int shown = p.answerer.records().size();
+        p.answerer.press(QMessageBox::Ok);
+        kq31TestBus()->setStatusFails(*unit, true);
+        QVERIFY(p.answerer.waitForRecords(shown + 1, 10000));
+        kq31TestBus()->setStatusFails(*unit, false);
+        QTRY_VERIFY(!online->isChecked());
+        setFirstReport("POTRETI");
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("POTRETI"));
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Chyba komunikace se zařízením!"});
+        p.leave();
+    }
+
     void failedWriteLosesNothing()
     {
         Program p;
@@ -432,6 +474,45 @@ private slots:
         QVERIFY(p.stored(db).contains("POPLACH"));
         QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
         QVERIFY(p.controller->currentDevice()->configurationState().testFlag(Changed));
+        p.leave();
+    }
+
+    // The unit stops in the middle of the write: the user is told, the unit keeps its old
+    // configuration and the database the edit. Once the unit is back, "Online" reaches it again,
+    // shows what it holds and says that it differs from the database.
+    void unitStopsMidSave()
+    {
+        Watchdog watchdog(120);
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QByteArray before = unit->configMemory();
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        // The write fails, then the reload finds the unit silent.
+        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(3, 10000));
+        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
+        QTRY_VERIFY(!online->isChecked());
+        QVERIFY(p.stored(db).contains("POPLACH"));
+        QCOMPARE(unit->configMemory(), before);
+        // It took two frames and heard nothing from the third on.
+        QCOMPARE(unit->configFrames.size(), 3);
+
+        unit->clearFaults(); // the unit restarts
+        p.answerer.press(QMessageBox::Ok);
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.answerer.waitForRecords(4, 10000));
+        QVERIFY(p.waitForPages());
+        QTRY_COMPARE(p.reportText(), QString());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer),
+                 (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
+                              "Chyba|Chyba komunikace se zařízením!",
+                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
+        QCOMPARE(unit->configMemory(), before);
         p.leave();
     }
 

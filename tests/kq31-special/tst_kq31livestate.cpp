@@ -30,7 +30,7 @@ const QString OwnNumber = QStringLiteral("informations/values/ownphonenumber");
 QList<QByteArray> receivedStarting(const kq31sim::SimUnit* unit, const QByteArray& head)
 {
     QList<QByteArray> out;
-    for (const QByteArray& command : unit->received)
+    for (const QByteArray& command : unit->receivedSoFar())
         if (command.startsWith(head))
             out << command;
     return out;
@@ -429,7 +429,7 @@ private slots:
         QVERIFY(s.load(QByteArray()));
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(boxes(answerer).value(1), box);
-        QCOMPARE(unit->received.count("$SEND_PASSWORD$"), 1);
+        QCOMPARE(unit->receivedSoFar().count("$SEND_PASSWORD$"), 1);
     }
 
     // ---- clock ----

@@ -112,6 +112,7 @@ private slots:
     void crc32();
     void identification_data();
     void identification();
+    void resultNames();
 
     void uploadFlashesTheUnit_data();
     void uploadFlashesTheUnit();
@@ -155,6 +156,17 @@ void TestKq57kFirmware::identification()
     QFETCH(QByteArray, head);
     QFETCH(QString, identification);
     QCOMPARE(FirmwareFile::identificationOf(firmwareBytes(head, bodyOf(4))), identification);
+}
+
+void TestKq57kFirmware::resultNames()
+{
+    // The names the debug log and the meta-object show for the four answers.
+    const QMetaEnum names = QMetaEnum::fromType<LocalConnector::FirmwareUploadResult>();
+    QCOMPARE(names.keyCount(), 4);
+    QCOMPARE(QByteArray(names.valueToKey(0)), QByteArray("UploadOk"));
+    QCOMPARE(QByteArray(names.valueToKey(1)), QByteArray("UploadFileError"));
+    QCOMPARE(QByteArray(names.valueToKey(2)), QByteArray("UploadChecksumError"));
+    QCOMPARE(QByteArray(names.valueToKey(3)), QByteArray("UploadDeviceError"));
 }
 
 void TestKq57kFirmware::uploadFlashesTheUnit_data()

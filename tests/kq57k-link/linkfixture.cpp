@@ -1,5 +1,6 @@
 #include "linkfixture.h"
 
+#include "frameworktiming.h"
 #include "linktiming.h"
 
 #include <QElapsedTimer>
@@ -271,13 +272,16 @@ void useShortTiming()
     t.writeWaitMs = 500;
     t.pieceWaitMs = 400;
     t.appVersionWaitMs = 400;
+    t.settleMs = 60;
     t.pollIntervalMs = 50;
     t.afterRunPauseMs = 60; // the unit must have taken its port away by then
     t.reopenPauseMs = 20;
     t.afterRunModeZeroPauseMs = 60;
     t.clockOverlayMinMs = 150;
-    t.passCheckMs = 10;
     LinkTiming::set(t);
+    Framework::FrameworkTiming pass;
+    pass.passCheckMs = 10;
+    Framework::FrameworkTiming::set(pass);
 }
 
 LinkFixture::LinkFixture()
@@ -309,6 +313,7 @@ LinkFixture::~LinkFixture()
     for (auto& unit : units)
         unit->stop();
     LinkTiming::reset();
+    Framework::FrameworkTiming::reset();
 }
 
 kq57ksim::SimulatedUnit& LinkFixture::addUnit(kq57ksim::SimulatedUnit::Mode mode)

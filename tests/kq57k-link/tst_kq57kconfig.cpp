@@ -1,6 +1,5 @@
 // Configuration read and write of the KQ-57K link against the simulated unit, on a
 // parameter tree built from a description by the framework's reader.
-#include "guipass.h"
 #include "linkfixture.h"
 #include "sectionpasses.h"
 #include "testenvironment.h"
@@ -104,7 +103,6 @@ private slots:
     void largeIntegersAreWrittenInDecimal();
     void valueWithLineBreaksStaysOneLine();
     void logHoldsNoSecrets();
-    void passWaitCanBeAbandoned();
     void unitCommands_data();
     void unitCommands();
 };
@@ -289,23 +287,31 @@ void TestKq57kConfig::saveWithoutChangesOnlyCommits()
 
 void TestKq57kConfig::saveFailsWithoutCommit_data()
 {
-    QTest::addColumn<bool>("columnMissing");
+    QTest::addColumn<QString>("cause");
     QTest::addColumn<QStringList>("lines");
     // The users' last column is gone: the section is written up to it, and not committed.
     QTest::newRow("users column missing")
-        << true << QStringList{"config.user[1].name = Bob", "config.input[1].name = Door"};
-    QTest::newRow("not connected") << false << QStringList{};
+        << "column" << QStringList{"config.user[1].name = Bob", "config.input[1].name = Door"};
+    QTest::newRow("not connected") << "disconnected" << QStringList{};
+    // A search probed the port and closed it, and nothing opened it again.
+    QTest::newRow("port closed") << "closed" << QStringList{};
 }
 
 void TestKq57kConfig::saveFailsWithoutCommit()
 {
-    QFETCH(bool, columnMissing);
+    QFETCH(QString, cause);
     QFETCH(QStringList, lines);
     kq57ktest::LinkFixture fixture;
     SimulatedUnit& unit = fixture.addUnit();
-    QCOMPARE(fixture.connectTo(unit), Connector::Connected);
+    if (cause == "closed") {
+        fixture.lister().entries = {{unit.linkPath(), QString::fromLatin1(LocalConnector::portDescription)}};
+        fixture.inWorker([&] { fixture.connector().getSerialDevices(); });
+        QCOMPARE(fixture.recorder().count("deviceFound"), 1);
+    } else {
+        QCOMPARE(fixture.connectTo(unit), Connector::Connected);
+    }
     QJsonObject description = kq57ktest::DescriptionTree::read();
-    if (columnMissing) {
+    if (cause == "column") {
         QJsonObject users = description.value("users").toObject();
         users.remove("limitsY");
         description.insert("users", users);
@@ -314,13 +320,16 @@ void TestKq57kConfig::saveFailsWithoutCommit()
     QVERIFY(tree.isComplete());
     tree.cell(S::Users, 1, 0)->setCurrentValue("Bob");
     tree.cell(S::Inputs, 1, 0)->setCurrentValue("Door");
-    if (!columnMissing)
+    if (cause == "disconnected")
         fixture.inWorker([&] { fixture.connector().disconnectDevice(); });
     unit.clearLog();
+    LogCapture log;
 
     QCOMPARE(fixture.save(&tree.top), std::optional<bool>(false));
     QTRY_COMPARE(received(unit), lines);
     QCOMPARE(unit.commits(), 0);
+    QVERIFY2(log.text().contains("Save stopped before config.commit=1: nothing committed"),
+             qPrintable(log.text()));
 }
 
 void TestKq57kConfig::failedReadLeavesTheTree_data()
@@ -401,33 +410,6 @@ void TestKq57kConfig::logHoldsNoSecrets()
     for (const char* secret : {"svc-secret", "8426", "gprs-secret", "rk-secret-0042", "new-code-77",
                                "new-pin-88", "new-apn-pw-99"})
         QVERIFY2(!text.contains(QLatin1String(secret)), secret);
-}
-
-void TestKq57kConfig::passWaitCanBeAbandoned()
-{
-    // This thread serves no events while it waits for the worker: unless the worker's wait
-    // ends when it is asked to stop, the two wait for each other for ever.
-    QObject context;
-    bool ran = false;
-    std::optional<bool> answer;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { answer = moduleKQ_57K::runPassInThreadOf(&context, [&] { ran = true; }); }));
-    worker->start();
-    worker->requestInterruption();
-    QVERIFY(worker->wait(5000));
-    QCOMPARE(answer, std::optional<bool>(false));
-    QCoreApplication::sendPostedEvents();
-    QVERIFY(!ran); // an abandoned pass never runs later
-
-    // Served, the pass runs in the context's thread.
-    QThread* ranIn = nullptr;
-    worker.reset(QThread::create([&] {
-        answer = moduleKQ_57K::runPassInThreadOf(&context, [&] { ranIn = QThread::currentThread(); });
-    }));
-    worker->start();
-    QTRY_VERIFY(worker->isFinished());
-    QCOMPARE(answer, std::optional<bool>(true));
-    QCOMPARE(ranIn, QThread::currentThread());
 }
 
 void TestKq57kConfig::unitCommands_data()

@@ -266,6 +266,10 @@ void TestKq57kConnect::connectFailures_data()
     Faults away;
     away.neverComesBack = true;
     QTest::newRow("never comes back") << away << int(Connector::NoAnswer) << 0;
+    // The port is back, the application does not answer: not started.
+    Faults mute;
+    mute.lateReplies = {{QStringLiteral("status?"), 700}};
+    QTest::newRow("no status after run") << mute << int(Connector::NoAnswer) << 0;
 }
 
 void TestKq57kConnect::connectFailures()
@@ -283,7 +287,7 @@ void TestKq57kConnect::connectFailures()
     const auto uploads = record.named(QStringLiteral("firmwareWasUploaded"));
     QCOMPARE(uploads.size(), uploadAnswers);
     for (const auto& e : uploads)
-        QCOMPARE(e.args.at(0).toInt(), int(LocalConnector::UploadDeviceFailed));
+        QCOMPARE(e.args.at(0).toInt(), int(LocalConnector::UploadDeviceError));
     // The overlay is hidden again.
     QCOMPARE(record.named(QStringLiteral("showLoaderSignal")).last().args.at(0).toBool(), false);
 }

@@ -1,6 +1,5 @@
 // The event log read over the local link against the simulated unit, into the events table of
 // the plug-in's own description.
-#include "event.h"
 #include "linkfixture.h"
 #include "sectionpasses.h"
 #include "testenvironment.h"
@@ -132,14 +131,17 @@ void TestKq57kLog::logFillsTheRows_data()
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QList<int>>("rowTypes");
-    QTest::newRow("three lines") << threeLines << "" << QList<int>{13, 14, 7};
+    QTest::addColumn<QStringList>("typeTexts");
+    const QStringList texts{"chyba napájení", "obnova napájení", "časované vypnutí výstupu"};
+    QTest::newRow("three lines") << threeLines << "" << QList<int>{13, 14, 7} << texts;
     // The confirmation of a write nobody read must not be taken for the end of the log.
-    QTest::newRow("after a write") << threeLines << "write first" << QList<int>{13, 14, 7};
-    QTest::newRow("cut into pieces") << threeLines << "pieces" << QList<int>{13, 14, 7};
-    QTest::newRow("non-hex pair") << threeLines << "non-hex pair" << QList<int>{0, 14, 7};
-    QTest::newRow("odd digit") << threeLines << "odd digit" << QList<int>{13, 14, 7};
+    QTest::newRow("after a write") << threeLines << "write first" << QList<int>{13, 14, 7} << texts;
+    QTest::newRow("cut into pieces") << threeLines << "pieces" << QList<int>{13, 14, 7} << texts;
+    QTest::newRow("non-hex pair") << threeLines << "non-hex pair" << QList<int>{0, 14, 7}
+                                  << QStringList{"žádná událost", texts.at(1), texts.at(2)};
+    QTest::newRow("odd digit") << threeLines << "odd digit" << QList<int>{13, 14, 7} << texts;
     // One cleared row stays for an empty log.
-    QTest::newRow("empty log") << QStringList{} << "" << QList<int>{0};
+    QTest::newRow("empty log") << QStringList{} << "" << QList<int>{0} << QStringList{QString()};
 }
 
 void TestKq57kLog::logFillsTheRows()
@@ -147,6 +149,7 @@ void TestKq57kLog::logFillsTheRows()
     QFETCH(QStringList, log);
     QFETCH(QString, fault);
     QFETCH(QList<int>, rowTypes);
+    QFETCH(QStringList, typeTexts);
     LogLink l;
     // A longer table from before shrinks to the log.
     l.events()->setRowCount(5);
@@ -165,15 +168,17 @@ void TestKq57kLog::logFillsTheRows()
     QCOMPARE(l.loadEvents(), std::optional<bool>(true));
     QCOMPARE(types(l.events()), rowTypes);
     QVERIFY(l.unit.log().contains("status.log_data=384"));
+    const QList<QVariantList> rows = table(l.events());
+    QStringList shownTypes;
+    for (const QVariantList& row : rows)
+        shownTypes += row.at(8).toString();
+    QCOMPARE(shownTypes, typeTexts);
     if (!log.isEmpty()) {
-        // Each row holds its line's event, decoded here and now.
-        const QList<QVariantList> rows = table(l.events());
-        moduleKQ_57K::Event last(LocalConnector::eventRecords(log.last().toLatin1()).value(0));
-        QCOMPARE(rows.last().at(8).toString(), last.typeText());
-        QCOMPARE(rows.last().at(10).toString(), Connector::outputText(1, &l.tree.top));
+        // Output Y has no name in the unit: the row names it by its letter.
+        QCOMPARE(rows.last().at(10).toString(), QStringLiteral("výstup Y"));
         QVERIFY(rows.last().at(1).toDateTime().isValid());
     } else {
-        QCOMPARE(table(l.events()).first().at(8), QVariant());
+        QCOMPARE(rows.first().at(8), QVariant());
     }
     // The rows are the GUI thread's items, whoever read the log.
     for (const Item* column : l.events()->children()) {

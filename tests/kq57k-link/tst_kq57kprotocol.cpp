@@ -246,6 +246,11 @@ void TestKq57kProtocol::readValuesUnderFaults_data()
     QTest::newRow("line without equals") << faults([](Faults& f) { f.lineWithoutEquals = true; }) << true;
     QTest::newRow("bad value") << faults([](Faults& f) { f.badValue = true; }) << false;
     QTest::newRow("error") << faults([](Faults& f) { f.errorReplies = true; }) << false;
+    // Judged once the line is whole.
+    QTest::newRow("error cut after its prefix") << faults([](Faults& f) {
+        f.errorReplies = true;
+        f.cutAfter = "ERROR:";
+    }) << false;
     QTest::newRow("silent") << faults([](Faults& f) { f.silent = true; }) << false;
     QTest::newRow("later than the wait") << faults([](Faults& f) { f.lateMs = 700; }) << false;
 }

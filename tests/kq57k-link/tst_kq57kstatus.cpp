@@ -2,6 +2,7 @@
 // of the KQ-57K link.
 #include "linkfixture.h"
 #include "linktiming.h"
+#include "remoteconnector.h"
 #include "testenvironment.h"
 
 #include <QtTest>
@@ -350,8 +351,19 @@ void TestKq57kStatus::connectorMetaObject()
                                 SIGNAL(deviceSelectionResult(bool, DeviceInfo))};
     for (const char* signal : live)
         QVERIFY2(QObject::connect(&link, signal, &receiver, SLOT(deleteLater())), signal);
-    for (const char* signal : live)
-        QVERIFY2(link.metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signal + 1)) >= 0, signal);
+    // They leave the worker thread queued, and a queued signal whose argument type is not
+    // registered is dropped; the first twelve the remote link declares under the same texts.
+    moduleKQ_57K::registerLinkMetaTypes();
+    const QMetaObject& remote = moduleKQ_57K::RemoteConnector::staticMetaObject;
+    const int shared = 12;
+    for (int i = 0; i < int(std::size(live)); ++i) {
+        const QByteArray signature = QMetaObject::normalizedSignature(live[i] + 1);
+        const QMetaMethod method = link.metaObject()->method(link.metaObject()->indexOfSignal(signature));
+        for (const QByteArray& type : method.parameterTypes())
+            QVERIFY2(QMetaType::type(type) != QMetaType::UnknownType, qPrintable(signature + ": " + type));
+        if (i < shared)
+            QVERIFY2(remote.indexOfSignal(signature) >= 0, signature.constData());
+    }
     QVERIFY(QObject::connect(&receiver, SIGNAL(objectNameChanged(QString)), &link, SLOT(ping())));
 }
 
@@ -374,7 +386,7 @@ void TestKq57kStatus::queuedDeliveryOfRegisteredTypes()
         emit link.inputsCountersChanged(Connector::Inputs{1, 2, 3, 4});
         emit link.outputsCountersChanged(Connector::Outputs{5, 6});
         emit link.inputStatesChanged({IoStateActive, IoStateInactive, IoStateInactive, IoStateActive});
-        emit link.firmwareWasUploaded(LocalConnector::UploadCrcMismatch);
+        emit link.firmwareWasUploaded(LocalConnector::UploadChecksumError);
         emit link.deviceFound(info);
         emit link.lastCreditChanged(-3);
     });
@@ -386,7 +398,7 @@ void TestKq57kStatus::queuedDeliveryOfRegisteredTypes()
     QCOMPARE(r.events.at(1).args, (QVariantList{1, 2, 3, 4}));
     QCOMPARE(r.events.at(2).args, (QVariantList{5, 6}));
     QCOMPARE(r.events.at(3).args, states({IoStateActive, IoStateInactive, IoStateInactive, IoStateActive}));
-    QCOMPARE(r.events.at(4).args.at(0).toInt(), int(LocalConnector::UploadCrcMismatch));
+    QCOMPARE(r.events.at(4).args.at(0).toInt(), int(LocalConnector::UploadChecksumError));
     QCOMPARE(r.events.at(5).args.at(0).value<DeviceInfo>().serialNumber, info.serialNumber);
     QCOMPARE(r.events.at(6).args.at(0).toInt(), -3);
 }

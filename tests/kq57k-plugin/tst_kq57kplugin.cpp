@@ -777,6 +777,62 @@ private slots:
         QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
     }
 
+    // A save the unit did not take ends as a failed save: the box, the unit's memory as it
+    // was, and the edit still on the page and still marked as an edit.
+    void saveTheUnitDidNotTakeFails_data()
+    {
+        QTest::addColumn<kq57ksim::Faults>("unitFaults");
+        kq57ksim::Faults f;
+        f.refuseWrites = true;
+        QTest::newRow("every write refused") << f;
+        f = kq57ksim::Faults();
+        f.refuseCommit = true;
+        QTest::newRow("commit refused") << f;
+        f = kq57ksim::Faults();
+        f.stopAfterWrites = 1;
+        QTest::newRow("unit stops mid-save") << f;
+    }
+
+    void saveTheUnitDidNotTakeFails()
+    {
+        QFETCH(kq57ksim::Faults, unitFaults);
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        {
+            ModalAnswerer quiet;
+            QVERIFY(rig.load());
+            QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the localised texts, saved
+            QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
+        }
+        const QMap<QString, QString> before = unit.storedConfiguration();
+        const int reloads = host.reloads;
+        unit.setFaults(unitFaults);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QSignalSpy state(&p, &KQ_57K::connectionStateChangedSignal);
+
+        Framework::Model* users = p.configuration()->usersModel;
+        QVERIFY(users->setData(1, 0, QStringLiteral("Novák"), Qt::EditRole));
+        p.configurationSaveRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+        QTRY_VERIFY(!answerer.records().isEmpty());
+
+        QCOMPARE(answerer.records().at(0).title, QStringLiteral("Chyba"));
+        QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba ukládání konfigurace!"));
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QVERIFY(!state.isEmpty());
+        QCOMPARE(state.last().at(0).toInt(), int(ConnectionNone));
+        QCOMPARE(host.reloads, reloads); // nothing is read back as saved
+        QCOMPARE(unit.storedConfiguration(), before);
+        QCOMPARE(rig.cell(users, 1, 0), QStringLiteral("Novák"));
+        QVERIFY(p.configuration()->topItem.flags().testFlag(Framework::Item::Changed));
+        QVERIFY(p.configurationState().testFlag(Changed));
+    }
+
     void factoryResetIsReadBackLocalisedAndSaved()
     {
         PluginRig rig;

@@ -197,7 +197,9 @@ void ConfigImageTest::readsEveryField()
     QCOMPARE(setting("timeSourceComboBox").toInt(), 2);
     QCOMPARE(setting("command").toString(), QStringLiteral("*101#"));
     QCOMPARE(setting("minimum").toLongLong(), 3000000000LL);
+    QCOMPARE(setting("minimum").userType(), int(QMetaType::UInt)); // the credit limit is unsigned
     QCOMPARE(setting("period").toInt(), 30);
+    QCOMPARE(setting("period").userType(), int(QMetaType::Int));
     QCOMPARE(setting("position").toInt(), 12);
     QCOMPARE(setting("apn").toString(), QStringLiteral("internet"));
     QCOMPARE(setting("username").toString(), QStringLiteral("uzivatel"));

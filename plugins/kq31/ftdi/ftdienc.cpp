@@ -1,12 +1,12 @@
 #include "ftdienc.h"
 
+#include "datafolder.h"
+#include "linksettings.h"
 #include "linktiming.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <cstring>
 #include <vector>
@@ -35,9 +35,9 @@ QString handleText(Handle handle)
 
 QString FTDIEnc::defaultLogPath()
 {
-    const QString fallback =
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/FWDownload.log");
-    return QSettings().value(QStringLiteral("KQ31/usbLogPath"), fallback).toString();
+    const QString fallback = platform::dataFolder() + QStringLiteral("FWDownload.log");
+    const QString path = moduleKQ_31::linkSetting(QStringLiteral("usbLogPath"), fallback).toString();
+    return path.isEmpty() ? fallback : path;
 }
 
 FTDIEnc::FTDIEnc(const QString& logPath, std::shared_ptr<Backend> backend)
@@ -76,6 +76,29 @@ void FTDIEnc::logLine(const QString& text)
         return;
     log << text;
     log.flush();
+    if (logFile.size() > 2 * LogKeptBytes)
+        boundLog();
+}
+
+void FTDIEnc::boundLog()
+{
+    logFile.close();
+    QByteArray tail;
+    {
+        QFile reader(logPath);
+        if (reader.open(QIODevice::ReadOnly) && reader.seek(qMax<qint64>(0, reader.size() - LogKeptBytes)))
+            tail = reader.readAll();
+    }
+    // From the first whole line on.
+    const int lineStart = tail.indexOf('\n');
+    tail.remove(0, lineStart + 1);
+    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "Log soubor se nepodarilo otevrit!!!";
+        return;
+    }
+    logFile.write(tail);
+    logFile.flush();
+    log.setDevice(&logFile);
 }
 
 void FTDIEnc::sleepMs(int ms)
@@ -105,7 +128,8 @@ int FTDIEnc::libraryVersion(quint32& version)
 bool FTDIEnc::write(const char* data, int length)
 {
     qDebug().noquote() << "Write handle " << handleText(handle);
-    if (logging) {
+    const bool logged = logging && unlogged == 0;
+    if (logged) {
         logLine(QStringLiteral("\n\nZapis : \nDelka dat : %1\n").arg(length));
         logLine(QString::fromLatin1(QByteArray(data, length).toHex()) + QLatin1Char('\n'));
     }
@@ -114,7 +138,7 @@ bool FTDIEnc::write(const char* data, int length)
     quint32 written = 0;
     const Status status = backend->write(handle, data, quint32(length), &written);
     qDebug().noquote() << "ftStatus" << status << " BytesWritten : " << written;
-    if (logging)
+    if (logged)
         logLine(QStringLiteral("ftStatus : %1 BytesWritten : %2").arg(status).arg(written));
     return written == quint32(length);
 }
@@ -144,6 +168,7 @@ void FTDIEnc::openAll(const QStringList& usbSerials)
     // Handles of an earlier search are closed and forgotten, so none is used after its close.
     closeAll();
     records.clear();
+    current = -1;
     baudRate = BaudRate;
     for (const QString& serial : usbSerials) {
         qDebug().noquote() << "sn" << serial;
@@ -168,6 +193,7 @@ void FTDIEnc::select(int index)
         qDebug() << "Current handle: no record" << index;
         return;
     }
+    current = index;
     handle = records.at(index).handle;
     qDebug().noquote() << "Current handle" << handleText(handle) << " - " << index;
 }
@@ -196,14 +222,8 @@ bool FTDIEnc::checkHandle()
     bool valid = handle && backend->getDeviceInfo(handle, nullptr, nullptr, serial, description) == StatusOk;
     if (!valid) {
         qDebug() << "Stavajici ftHandle neni platne. Pokus o ziskani noveho.";
-        // Reopen by the USB serial of the record that holds the current handle.
-        int index = -1;
-        for (int i = 0; handle && i < records.size(); ++i) {
-            if (records.at(i).handle == handle) {
-                index = i;
-                break;
-            }
-        }
+        // Reopened by the USB serial number of the current unit's record.
+        const int index = current >= 0 && current < records.size() ? current : -1;
         closeAll();
         if (index >= 0) {
             const QString usbSerial = records.at(index).usbSerial;
@@ -277,6 +297,22 @@ int FTDIEnc::bytesOnPort()
         return -1;
     logLine(QStringLiteral("BytesOnPort() RxBytes %1\n").arg(rx));
     return int(qMin<quint32>(rx, 0x7FFFFFFF));
+}
+
+int FTDIEnc::dropWaiting()
+{
+    if (!handle)
+        return LostPort;
+    quint32 rx = 0, tx = 0, events = 0;
+    if (backend->getStatus(handle, &rx, &tx, &events) != StatusOk)
+        return LostPort;
+    if (rx == 0)
+        return 0;
+    std::vector<char> chunk(rx);
+    quint32 got = 0;
+    if (backend->read(handle, chunk.data(), rx, &got) != StatusOk)
+        return 0;
+    return int(qMin(got, rx));
 }
 
 bool FTDIEnc::place(const char* bytes, int count, char* buffer, int capacity, Placement& state)

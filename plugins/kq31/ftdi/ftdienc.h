@@ -23,9 +23,12 @@ public:
     static constexpr char Etx = 0x04;
     static constexpr char Dle = 0x05;
     static constexpr char SyncByte = 0x0F;
+    // The USB log keeps at least its newest this many bytes and never grows past twice as many.
+    static constexpr qint64 LogKeptBytes = 1024 * 1024;
     static const char* const UnitDescription;
 
-    // The log path setting; on Linux its default lies in the program's data folder.
+    // The log path: setting usbLogPath of group KQ-31 in the program's settings file, by default
+    // FWDownload.log in the program's data folder.
     static QString defaultLogPath();
 
     // backend null: the program's backend (ftdidriver::systemBackend).
@@ -48,17 +51,50 @@ public:
     void select(int index);
     bool select(const QString& deviceSerial);
     void setDeviceSerial(int index, const QString& deviceSerial);
-    // True when the current handle is valid afterwards.
+    // True when the current handle is valid afterwards. An invalid or closed handle is replaced
+    // by reopening the current unit by its USB serial number.
     bool checkHandle();
+    // Closes every handle; the current unit stays current, so that checkHandle() reopens it.
     void closeAll();
     bool syncBootloader();
     int bytesOnPort();
+    // Reads and drops whatever already waits in the receive queue, without waiting; the number of
+    // bytes dropped, or the lost-port result when the status query fails.
+    int dropWaiting();
     int readFrame(int pollMs);
     int readFrame(char* buffer, int capacity, int pollMs);
     QByteArray frameBytes(int count) const;
     void setLogging(bool on);
 
+    // A logged stretch that ends however the scope is left.
+    class LogStretch
+    {
+    public:
+        explicit LogStretch(FTDIEnc& port) : port(port) { port.setLogging(true); }
+        ~LogStretch() { port.setLogging(false); }
+        LogStretch(const LogStretch&) = delete;
+        LogStretch& operator=(const LogStretch&) = delete;
+
+    private:
+        FTDIEnc& port;
+    };
+
+    // Writes made while it lives never reach the log, even inside a logged stretch.
+    class Unlogged
+    {
+    public:
+        explicit Unlogged(FTDIEnc& port) : port(port) { ++port.unlogged; }
+        ~Unlogged() { --port.unlogged; }
+        Unlogged(const Unlogged&) = delete;
+        Unlogged& operator=(const Unlogged&) = delete;
+
+    private:
+        FTDIEnc& port;
+    };
+
     ftdidriver::Handle currentHandle() const { return handle; }
+    // Index of the current unit's record, -1 before a unit is selected.
+    int currentIndex() const { return current; }
     // Every fixed wait of the port and the link.
     void sleepMs(int ms);
 
@@ -72,9 +108,13 @@ private:
     static bool place(const char* bytes, int count, char* buffer, int capacity, Placement& state);
     bool openLog(QIODevice::OpenMode mode, const char* firstLine);
     void logLine(const QString& text);
+    // Past twice the kept size the log is cut back to its newest kept bytes, from a line start.
+    void boundLog();
 
     std::shared_ptr<ftdidriver::Backend> backend;
     ftdidriver::Handle handle = nullptr;
+    // The current unit is kept by its record, not by its handle, which a close forgets.
+    int current = -1;
     QList<FTDIDeviceRecord> records;
     quint32 baudRate = BaudRate;
     QByteArray receiveBuffer;
@@ -82,6 +122,7 @@ private:
     QFile logFile;
     QTextStream log;
     bool logging = false;
+    int unlogged = 0;
 };
 
 } // namespace QTFTDI

@@ -1,0 +1,271 @@
+// The KQ-57K link against a unit that answers late, refuses or goes away: whatever the fault,
+// the command after it gets its own answer or fails cleanly, and the unit's memory afterwards
+// is its old configuration or exactly the new one.
+#include "firmwarefile.h"
+#include "linkfixture.h"
+#include "testenvironment.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+using kq57ksim::Faults;
+using kq57ksim::SimulatedUnit;
+using moduleKQ_57K::Connector;
+using moduleKQ_57K::LocalConnector;
+using Memory = QMap<QString, QString>;
+
+namespace {
+
+Faults faults(std::function<void(Faults&)> change)
+{
+    Faults f;
+    change(f);
+    return f;
+}
+
+// Longer than the link's wait for a reply (400 ms in the tests).
+const int Late = 700;
+
+const QByteArray FirmwareBody = [] {
+    QByteArray body;
+    for (int i = 0; i < 300; ++i)
+        body += char((i * 37 + 11) & 0xff);
+    return body;
+}();
+
+// Every block line of that body is late ("program init" is not).
+QMap<QString, int> lateBlocks()
+{
+    QMap<QString, int> late;
+    for (int at = 0; at < FirmwareBody.size(); at += 128)
+        late.insert(QStringLiteral("program ") + QString::fromLatin1(FirmwareBody.mid(at, 1).toHex()), Late);
+    return late;
+}
+
+QByteArray firmwareFile(const QByteArray& head, const QByteArray& body)
+{
+    QByteArray data = head.leftJustified(8, '\0', true) + QByteArray(8, '\x5a') + QByteArray(4, '\0') + body;
+    qToLittleEndian(moduleKQ_57K::firmwareCrc32(data), data.data() + 16);
+    return data;
+}
+
+// One unit, connected and polled once, whose user 1 is called Alice.
+struct Run
+{
+    kq57ktest::LinkFixture fixture;
+    SimulatedUnit& unit = fixture.addUnit();
+    LocalConnector& link = fixture.connector();
+    QTemporaryDir dir;
+
+    Run()
+    {
+        unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Alice\""));
+        if (fixture.connectTo(unit) != Connector::Connected)
+            qFatal("no connection");
+        fixture.inWorker([this] { link.ping(true); });
+        fixture.recorder().clear();
+    }
+
+    // What a read answered: its own keys and all of them, some of them, another command's, or nothing.
+    QString read(const QString& key)
+    {
+        const QHash<QString, QVariant> values = fixture.inWorker([&] { return link.readValues(key); });
+        if (values.isEmpty())
+            return QStringLiteral("failed");
+        int own = 0;
+        for (auto it = unit.status().constBegin(); it != unit.status().constEnd(); ++it)
+            own += it.key() == key || it.key().startsWith(key + QLatin1Char('.'));
+        const Memory config = unit.configuration();
+        for (auto it = config.constBegin(); it != config.constEnd(); ++it)
+            own += it.key() == key || it.key().startsWith(key + QLatin1Char('.'));
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            if (it.key() != key && !it.key().startsWith(key + QLatin1Char('.')))
+                return QStringLiteral("foreign");
+        }
+        return values.size() == own ? QStringLiteral("own") : QStringLiteral("partial");
+    }
+
+    QString command(const QString& line)
+    {
+        return fixture.inWorker([&] { return link.sendCommand(line, true); }) ? QStringLiteral("ok")
+                                                                              : QStringLiteral("failed");
+    }
+
+    QString save()
+    {
+        kq57ktest::DescriptionTree tree;
+        tree.cell(0, 1, 0)->setCurrentValue(QStringLiteral("Bob"));  // user 1
+        tree.cell(1, 1, 0)->setCurrentValue(QStringLiteral("Door")); // input A
+        const std::optional<bool> saved = fixture.save(&tree.top);
+        return !saved   ? QStringLiteral("no answer")
+               : *saved ? QStringLiteral("saved")
+                        : QStringLiteral("failed");
+    }
+
+    QString load()
+    {
+        kq57ktest::DescriptionTree tree;
+        const std::optional<bool> loaded = fixture.load(&tree.top);
+        if (!loaded)
+            return QStringLiteral("no answer");
+        if (!*loaded)
+            return QStringLiteral("failed");
+        return tree.cell(0, 1, 0)->value() == QVariant(QStringLiteral("Alice"))
+                   ? QStringLiteral("loaded")
+                   : QStringLiteral("loaded wrong");
+    }
+
+    // The answers of the upload, and whether the link called the session broken on the way.
+    QString upload()
+    {
+        unit.expectImage(FirmwareBody, QStringLiteral("TV70216"));
+        const QString path = dir.filePath(QStringLiteral("KQ-57K.gwp"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(firmwareFile("TV70216", FirmwareBody)) != FirmwareBody.size() + 20)
+            qFatal("Cannot write %s", qPrintable(path));
+        file.close();
+        fixture.inWorker([&] { link.uploadFirmware(path); });
+        QStringList answers;
+        for (const auto& e : fixture.recorder().named(QStringLiteral("firmwareWasUploaded")))
+            answers += QString::number(e.args.at(0).toInt());
+        QString result = answers.join(QLatin1Char(','));
+        if (fixture.recorder().count(QStringLiteral("communicationError")))
+            result += QStringLiteral(" + communication error");
+        return result;
+    }
+
+    // What runs in the unit once it has settled.
+    QString mode()
+    {
+        QTest::qWait(3 * Late);
+        if (unit.mode() == SimulatedUnit::Mode::Bootloader)
+            return QStringLiteral("bootloader");
+        return QStringLiteral("application ") +
+               unit.status().value(QStringLiteral("status.system.fw_version"));
+    }
+
+    QString perform(const QString& action)
+    {
+        if (action.startsWith(QLatin1String("read ")))
+            return read(action.mid(5));
+        if (action == QLatin1String("commit"))
+            return command(QStringLiteral("config.commit=1"));
+        if (action == QLatin1String("check"))
+            return command(QStringLiteral("check"));
+        if (action == QLatin1String("three writes")) {
+            for (int n = 0; n < 3; ++n)
+                fixture.inWorker(
+                    [&] { return link.sendCommand(QStringLiteral("status.gsm.sms_sent = 0"), false); });
+            return QStringLiteral("sent");
+        }
+        if (action == QLatin1String("save"))
+            return save();
+        if (action == QLatin1String("load"))
+            return load();
+        if (action == QLatin1String("upload"))
+            return upload();
+        if (action == QLatin1String("mode"))
+            return mode();
+        qFatal("unknown action %s", qPrintable(action));
+        return QString();
+    }
+};
+
+} // namespace
+
+class TestKq57kFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandAfterAFault_data();
+    void commandAfterAFault();
+};
+
+void TestKq57kFaults::commandAfterAFault_data()
+{
+    QTest::addColumn<Faults>("unitFaults");
+    QTest::addColumn<QString>("operatorName"); // of the unit's status, when set
+    QTest::addColumn<QString>("first");        // the command that meets the fault
+    QTest::addColumn<QString>("firstAnswer");
+    QTest::addColumn<QString>("then"); // the command after it
+    QTest::addColumn<QString>("thenAnswer");
+    QTest::addColumn<QString>("memory"); // the unit's stored configuration afterwards: old or new
+
+    const auto row = [](const char* name, const Faults& f, const QString& first, const QString& firstAnswer,
+                        const QString& then, const QString& thenAnswer, const QString& memory,
+                        const QString& operatorName = QString()) {
+        QTest::newRow(name) << f << operatorName << first << firstAnswer << then << thenAnswer << memory;
+    };
+    const Faults lateRssi = faults([](Faults& f) { f.lateReplies = {{"status.gsm.rssi?", Late}}; });
+    const Faults lateCommit = faults([](Faults& f) { f.lateReplies = {{"config.commit", Late}}; });
+    const Faults lateBlocksRefusedCheck = faults([](Faults& f) {
+        f.lateReplies = lateBlocks();
+        f.checkFails = true;
+    });
+    const QString newVersion = QStringLiteral("application \"TV70216\"");
+
+    row("late reply, then a read of other keys", lateRssi, "read status.gsm.rssi", "failed",
+        "read config.system", "own", "old");
+    // The question that brings the line back in step is answered without its "OK".
+    const Faults lateRssiNoOk = faults([](Faults& f) {
+        f.lateReplies = {{"status.gsm.rssi?", Late}};
+        f.runModeWithoutOk = true;
+    });
+    row("late reply from a unit whose run-mode answer has no OK, then a read", lateRssiNoOk,
+        "read status.gsm.rssi", "failed", "read config.system", "own", "old");
+    row("late reply, then a load", lateRssi, "read status.gsm.rssi", "failed", "load", "loaded", "old");
+    row("late commit, then a check the unit refuses", lateCommit, "commit", "failed", "check", "failed",
+        "old");
+    row("own lines among the confirmations, then a read", faults([](Faults& f) { f.unsolicitedLine = true; }),
+        "three writes", "sent", "read status", "own", "old");
+    row("error prefix split inside a value, then the next read",
+        faults([](Faults& f) { f.cutAfter = "ERROR:"; }), "read status", "own", "read status", "own", "old",
+        "\"ERROR: no credit\"");
+    row("every write refused, then a read", faults([](Faults& f) { f.refuseWrites = true; }), "save",
+        "failed", "read config.system", "own", "old");
+    row("commit refused, then a read", faults([](Faults& f) { f.refuseCommit = true; }), "save", "failed",
+        "read status", "own", "old");
+    // The unit took the commit, but too late to say so: the save cannot count as done.
+    row("late commit confirmation, then a read", lateCommit, "save", "failed", "read config.system", "own",
+        "new");
+    row("unit stops mid-save, then a read", faults([](Faults& f) { f.stopAfterWrites = 1; }), "save",
+        "failed", "read status", "failed", "old");
+    // The check's own refusal counts: "run" is never sent, the unit stays in its bootloader.
+    row("late block replies and a refused check", lateBlocksRefusedCheck, "upload", "3,3", "mode",
+        "bootloader", "old");
+    row("late block replies", faults([](Faults& f) { f.lateReplies = lateBlocks(); }), "upload", "0", "mode",
+        newVersion, "old");
+    // The port came back, but the application does not answer: not started.
+    const Faults lateStatus = faults([](Faults& f) { f.lateReplies = {{"status?", Late}}; });
+    row("no status after the restart", lateStatus, "upload", "3", "mode", newVersion, "old");
+}
+
+void TestKq57kFaults::commandAfterAFault()
+{
+    QFETCH(Faults, unitFaults);
+    QFETCH(QString, operatorName);
+    QFETCH(QString, first);
+    QFETCH(QString, firstAnswer);
+    QFETCH(QString, then);
+    QFETCH(QString, thenAnswer);
+    QFETCH(QString, memory);
+    Run run;
+    if (!operatorName.isEmpty())
+        run.unit.setStatus(QStringLiteral("status.gsm.operator_name"), operatorName);
+    const Memory old = run.unit.storedConfiguration();
+    Memory edited = old;
+    edited.insert(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob\""));
+    edited.insert(QStringLiteral("config.input[1].name"), QStringLiteral("\"Door\""));
+    run.unit.setFaults(unitFaults);
+
+    QCOMPARE(run.perform(first), firstAnswer);
+    QTest::qWait(Late); // whatever comes late has come
+    QCOMPARE(run.perform(then), thenAnswer);
+    const Memory stored = run.unit.storedConfiguration();
+    QVERIFY(stored == old || stored == edited);
+    QCOMPARE(stored == old ? QStringLiteral("old") : QStringLiteral("new"), memory);
+}
+
+MORVANE_TEST_GUILESS_MAIN(TestKq57kFaults)
+#include "tst_kq57kfaults.moc"
