@@ -190,19 +190,6 @@ struct Program
     testsupport::ModalAnswerer answerer;
 };
 
-// Takes the unit off the bus when told.
-class Unplugger : public QObject
-{
-    Q_OBJECT
-public:
-    explicit Unplugger(kq31sim::SimUnit* unit) : unit(unit) {}
-public slots:
-    void unplug() { kq31TestBus()->unplug(*unit); }
-
-private:
-    kq31sim::SimUnit* unit;
-};
-
 } // namespace
 
 class tst_Kq31BadDay : public QObject
@@ -374,34 +361,21 @@ private slots:
         Program p;
         QVERIFY(p.connectLocally());
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        // Two frames taken, then nothing more heard from the unit.
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        QStringList seen;
-        p.answerer.chooseFile(db);
-        for (int i = 0; i < 3; ++i) {
-            p.answerer.answer([&seen](QDialog* dialog) {
-                auto* box = qobject_cast<QMessageBox*>(dialog);
-                if (!box)
-                    return QStringLiteral("unexpected dialog");
-                seen << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->accept();
-                return QString();
-            });
-        }
-        Unplugger unplugger(unit);
-        QVERIFY(
-            connect(p.plugin(), SIGNAL(requestConfigurationSaveSignal(QString)), &unplugger, SLOT(unplug())));
+        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
         QVERIFY(p.save());
-        QVERIFY(QTest::qWaitFor([&] { return !seen.isEmpty() && p.frame()->isEnabled(); }, 20000));
-        QTest::qWait(300);
-        kq31TestBus()->replug(*unit);
-        QVERIFY2(seen.contains(WriteFailed) ||
-                     seen.contains(QStringLiteral("Chyba|Chyba komunikace se zařízením!")),
-                 qPrintable(seen.join('\n')));
+        QVERIFY(p.answerer.waitForRecords(3, 10000));
+        QTest::qWait(100);
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), (QStringList{WriteFailed, "Chyba|Chyba komunikace se zařízením!"}));
         QCOMPARE(unit->configMemory(), factory);
         const QByteArray json = p.stored(db);
         QVERIFY(json.contains("POPLACH"));
         QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
         QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        unit->clearFaults();
         p.leave();
     }
 

@@ -219,20 +219,12 @@ class TestKq57kBadDay : public QObject
         QFAIL("no offline menu");
     }
 
-    // The unit stops answering as soon as the configuration read begins.
-    void silentFromTheRead()
+    // The unit answers everything but its configuration, whose reply comes too late for the read.
+    void configurationReplyLate()
     {
-        kq57ksim::Faults slow;
-        slow.lateMs = 300;
-        unit->setFaults(slow);
-    }
-    // The read's first line, ahead of its configuration request.
-    bool readBegun() const { return !unit->log().filter(QStringLiteral("status.hostname=")).isEmpty(); }
-    void silence()
-    {
-        kq57ksim::Faults silent;
-        silent.silent = true;
-        unit->setFaults(silent);
+        kq57ksim::Faults late;
+        late.lateReplies.insert(QStringLiteral("config?"), 3000);
+        unit->setFaults(late);
     }
 
     int run(Script& script, int guardMs = 60000)
@@ -321,9 +313,8 @@ private slots:
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
              [&] {
                  keepAnswering(answerer, seen);
-                 connectFirstFound([this] { silentFromTheRead(); });
+                 connectFirstFound([this] { configurationReplyLate(); });
              }},
-            {QStringLiteral("read under way"), [&] { return readBegun(); }, [&] { silence(); }},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  wasLocked = locked();
@@ -338,7 +329,6 @@ private slots:
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QVERIFY(wasLocked);
         QCOMPARE(afterRead, ConfigurationState());
-        seen.removeAll(LinkLost); // the silent unit's status poll may fail as well
         QCOMPARE(seen, (QStringList{ReadFailed, Unreadable}));
         QVERIFY(!QFileInfo::exists(db()));
         QCOMPARE(written(), QStringList());
@@ -364,9 +354,8 @@ private slots:
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
              [&] {
                  keepAnswering(answerer, seen);
-                 connectFirstFound([this] { silentFromTheRead(); });
+                 connectFirstFound([this] { configurationReplyLate(); });
              }},
-            {QStringLiteral("read under way"), [&] { return readBegun(); }, [&] { silence(); }},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  shownName = userName(0);
@@ -381,7 +370,6 @@ private slots:
         QCOMPARE(shownName, QStringLiteral("Novák"));
         QVERIFY(!wasLocked);
         QCOMPARE(afterRead, ConfigurationState());
-        seen.removeAll(LinkLost);
         QCOMPARE(seen, QStringList{ReadFailed});
         QCOMPARE(stored(), before);
         QCOMPARE(written(), QStringList());
@@ -408,7 +396,7 @@ private slots:
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
                  unit->clearLog();
-                 silence();
+                 configurationReplyLate();
                  action("actionReloadConfiguration")->trigger();
              }},
             {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
@@ -426,7 +414,6 @@ private slots:
         QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
         QCOMPARE(written(), QStringList());
-        seen.removeAll(LinkLost);
         QCOMPARE(seen, QStringList{ReadFailed});
     }
 
@@ -449,7 +436,7 @@ private slots:
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
                  kq57ksim::Faults refuse;
-                 refuse.errorReplies = true;
+                 refuse.refuseWrites = true;
                  unit->setFaults(refuse);
                  action("actionSave")->trigger();
              }},
@@ -458,9 +445,10 @@ private slots:
         };
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
-        QVERIFY2(seen.contains(WriteFailed) || seen.contains(ReadFailed) || seen.contains(LinkLost),
-                 qPrintable(seen.join('\n')));
-        QCOMPARE(unit->configuration().value(QStringLiteral("config.user[2].name")), QStringLiteral("\"\""));
+        // The edit stays in the pages, not written to the unit: leaving asks about it.
+        QCOMPARE(seen, (QStringList{WriteFailed, QStringLiteral("(unsaved-work question)")}));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
+                 QStringLiteral("\"\""));
         const QByteArray json = stored();
         QVERIFY(json.contains("Svoboda"));
         QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
@@ -476,7 +464,7 @@ private slots:
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
         QStringList seen;
-        const QMap<QString, QString> before = unit->configuration();
+        const QMap<QString, QString> before = unit->storedConfiguration();
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
@@ -489,32 +477,22 @@ private slots:
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
                  QVERIFY(setUserName(2, QStringLiteral("Dvořák")));
                  unit->clearLog();
-                 kq57ksim::Faults slow;
-                 slow.lateMs = 300;
-                 unit->setFaults(slow);
+                 kq57ksim::Faults stops;
+                 stops.stopAfterWrites = 1;
+                 unit->setFaults(stops);
                  action("actionSave")->trigger();
              }},
-            {QStringLiteral("save under way"), [&] { return !written().isEmpty(); }, [&] { unit->stop(); }},
             {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
              [&] { hub->window().close(); }},
         };
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
-        QVERIFY2(seen.contains(WriteFailed) || seen.contains(LinkLost) || seen.contains(ReadFailed),
-                 qPrintable(seen.join('\n')));
+        QVERIFY2(!seen.isEmpty() && seen.first() == WriteFailed, qPrintable(seen.join('\n')));
         const QByteArray json = stored();
         QVERIFY(json.contains("Svoboda") && json.contains("Dvořák"));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
-        const QMap<QString, QString> after = unit->configuration();
-        for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
-            if (it.value() == before.value(it.key()))
-                continue;
-            QVERIFY2((it.key() == QLatin1String("config.user[2].name") &&
-                      it.value() == QStringLiteral("\"Svoboda\"")) ||
-                         (it.key() == QLatin1String("config.user[3].name") &&
-                          it.value() == QStringLiteral("\"Dvořák\"")),
-                     qPrintable(it.key() + QStringLiteral(" = ") + it.value()));
-        }
+        // Nothing was committed: the unit holds what it held.
+        QCOMPARE(unit->storedConfiguration(), before);
     }
 
     // A web-service page imported, left for "Aktuální", one edit saved: the unit gets that edit

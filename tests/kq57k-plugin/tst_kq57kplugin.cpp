@@ -498,32 +498,20 @@ private slots:
         KQ_57K& p = *rig.plugin;
         const QByteArray json = withValue(p.configuration()->topItem.toJsonString().toUtf8(), FirstUserName,
                                           QStringLiteral("Chata"));
-        kq57ksim::Faults silent;
-        silent.silent = true;
-        unit.setFaults(silent);
+        // Everything but the configuration is answered; its reply comes too late for the read.
+        kq57ksim::Faults late;
+        late.lateReplies.insert(QStringLiteral("config?"), 1000);
+        unit.setFaults(late);
         QSignalSpy request(&p, &KQ_57K::requestConfigurationSaveSignal);
-        QStringList seen;
         {
-            // A unit silent to everything also fails its status poll: the link may report that too.
             ModalAnswerer failure;
-            std::function<void()> arm = [&] {
-                failure.answer([&](QDialog* dialog) {
-                    arm();
-                    seen << dialog->windowTitle() + QLatin1Char('|') +
-                                static_cast<QMessageBox*>(dialog)->text();
-                    dialog->accept();
-                    return QString();
-                });
-            };
-            arm();
+            failure.press(QMessageBox::Ok);
             QVERIFY(!rig.load(stored ? json : QByteArray()));
             QVERIFY(failure.waitForRecords(1));
             QTest::qWait(300);
+            QCOMPARE(boxes(failure), QStringList{"Chyba|Chyba načítání konfigurace!"});
+            QVERIFY2(failure.allAnswered(), qPrintable(problems(failure)));
         }
-        QVERIFY2(seen.removeAll(QStringLiteral("Chyba|Chyba načítání konfigurace!")) == 1,
-                 qPrintable(seen.join('\n')));
-        seen.removeAll(QStringLiteral("Chyba|Chyba komunikace se zařízením!"));
-        QVERIFY2(seen.isEmpty(), qPrintable(seen.join('\n')));
         ModalAnswerer answerer;
         QVERIFY(!p.configuration()->topItem.flags().testFlag(Framework::Item::Changed));
         QCOMPARE(p.configurationState(), ConfigurationState());
@@ -547,8 +535,10 @@ private slots:
         QCOMPARE(done.size(), 1);
         QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
 
-        // Connected again and read: the pages are back.
+        // The unit started anew, connected again and read: the pages are back.
+        unit.stop();
         unit.setFaults(kq57ksim::Faults());
+        QVERIFY(unit.start());
         HostStandIn host(&p);
         QVERIFY(p.connectDevice(SourceLocal));
         QVERIFY(rig.load());
