@@ -40,13 +40,13 @@
     <name>Framework::Widget</name>
     <message>
         <location filename="../../framework/widget.cpp" line="+95"/>
-        <location line="+180"/>
+        <location line="+181"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-183"/>
+        <location line="-184"/>
         <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
         <translation type="unfinished"></translation>
     </message>
@@ -61,7 +61,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+144"/>
+        <location line="+145"/>
         <location line="+37"/>
         <source>Základní</source>
         <translation type="unfinished"></translation>
@@ -678,7 +678,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+328"/>
+        <location line="+329"/>
         <source>po USB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1912,7 +1912,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1997,7 +1997,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+470"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+490"/>
         <source>Žádná</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2012,8 +2012,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+199"/>
-        <location line="+52"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+200"/>
+        <location line="+54"/>
         <source>Teplota : </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2669,7 +2669,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+225"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
         <location line="+86"/>
         <location line="+8"/>
@@ -2818,12 +2818,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+718"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+242"/>
+        <location line="+260"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>

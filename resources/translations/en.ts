@@ -40,13 +40,13 @@
     <name>Framework::Widget</name>
     <message>
         <location filename="../../framework/widget.cpp" line="+95"/>
-        <location line="+180"/>
+        <location line="+181"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation>Advanced</translation>
     </message>
     <message>
-        <location line="-183"/>
+        <location line="-184"/>
         <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
         <translation>Switch between the simplified and the full view of the parameters</translation>
     </message>
@@ -61,7 +61,7 @@
         <translation>Discard</translation>
     </message>
     <message>
-        <location line="+144"/>
+        <location line="+145"/>
         <location line="+37"/>
         <source>Základní</source>
         <translation>Basic</translation>
@@ -694,7 +694,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Import</translation>
     </message>
     <message>
-        <location line="+328"/>
+        <location line="+329"/>
         <source>po USB</source>
         <translation>USB</translation>
     </message>
@@ -1984,7 +1984,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
@@ -2069,7 +2069,7 @@ Set it from the computer?</translation>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+470"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+490"/>
         <source>Žádná</source>
         <translation>None</translation>
     </message>
@@ -2084,8 +2084,8 @@ Set it from the computer?</translation>
         <translation>Thermostat</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+199"/>
-        <location line="+52"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+200"/>
+        <location line="+54"/>
         <source>Teplota : </source>
         <translation>Temperature : </translation>
     </message>
@@ -2741,7 +2741,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+225"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
         <location line="+86"/>
         <location line="+8"/>
@@ -2891,12 +2891,12 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+718"/>
         <source>Restartování zařízení</source>
         <translation>Restarting the device</translation>
     </message>
     <message>
-        <location line="+242"/>
+        <location line="+260"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
