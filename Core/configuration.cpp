@@ -316,7 +316,12 @@ QString Configuration::startFolder(QSettings& settings)
     const QString last = settings.value(LastPathKey).toString();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A file dialog takes a folder that does not exist for a file name in its parent: a fresh
+    // account gets its documents folder made, or the home folder when that cannot be.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return QDir::homePath();
 }
 
 void Configuration::rememberFolder(QSettings& settings, const QString& path)

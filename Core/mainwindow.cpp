@@ -586,8 +586,9 @@ void MainWindow::showActualView()
 
 void MainWindow::showImportView()
 {
-    tabBar->setCurrentIndex(2);
+    // Before the switch: a plug-in whose import fails turns back to the live view from within it.
     ui->actionReloadConfiguration->setEnabled(false);
+    tabBar->setCurrentIndex(2);
 }
 
 int MainWindow::currentTabIndex() const

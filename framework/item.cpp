@@ -618,6 +618,10 @@ void Item::reset(int mode)
         m_ownFlags |= Changed;
         refreshPropagated();
         emit stateChanged();
+    } else if (mode == 2) {
+        if (role() == STATIC)
+            return;
+        setCurrentValue(defaultValue(true));
     } else if (mode == 0) {
         // Values that live only in the database keep the edit: it becomes the stored value.
         if (role() == DYNAMICONLY)

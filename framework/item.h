@@ -112,7 +112,9 @@ public:
     void setCurrentValueAgainstDefault(const QVariant& value);
     void setValue(const QVariant& value, bool asCurrent);
     void validate(bool compareToDefault);
-    // Mode 0 reverts every current value to the stored one; mode 1 loads the defaults.
+    // Mode 0 reverts every current value to the stored one; mode 1 loads the defaults as stored
+    // and current values, every one marked; mode 2 makes the defaults current values only, marked
+    // where they differ from the stored ones (an import starts so: what the unit holds stays).
     void reset(int mode);
     // Makes the edits the stored values (after the device accepted them).
     void apply();

@@ -1,8 +1,8 @@
 #include "widget.h"
 
+#include "tableview.h"
 #include "tabwidget.h"
 #include "tabwidgetbase.h"
-#include "tableview.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -88,9 +88,7 @@ struct Widget::Form
 };
 
 Widget::Widget(bool extendedAvailable, QWidget* parent)
-    : QWidget(parent)
-    , ui(new Form)
-    , extendedAvailable(extendedAvailable)
+    : QWidget(parent), ui(new Form), extendedAvailable(extendedAvailable)
 {
     ui->setup(this);
     retranslateForm();
@@ -111,7 +109,8 @@ Widget::Widget(bool extendedAvailable, QWidget* parent)
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &Widget::tabChanged);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &Widget::currentTabChanged);
 
-    nextTabShortcut = new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_Tab), this, nullptr, nullptr, Qt::WindowShortcut);
+    nextTabShortcut =
+        new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_Tab), this, nullptr, nullptr, Qt::WindowShortcut);
     connect(nextTabShortcut, &QShortcut::activated, ui->tabWidget, &TabWidget::goToNextTab);
 
     ui->buttonBox->hide();
@@ -177,19 +176,32 @@ void Widget::bindState(Item* item)
 
 void Widget::setSaveEnabled(bool enabled)
 {
-    ui->saveButton->setEnabled(enabled);
+    ui->saveButton->setEnabled(enabled && !isLocked());
 }
 
 void Widget::setDiscardEnabled(bool enabled)
 {
-    ui->discardButton->setEnabled(enabled);
+    ui->discardButton->setEnabled(enabled && !isLocked());
 }
 
 void Widget::setItemState(Item::State flags)
 {
     const bool changed = flags.testFlag(Item::Changed);
-    ui->saveButton->setEnabled(changed);
-    ui->discardButton->setEnabled(changed);
+    setSaveEnabled(changed);
+    setDiscardEnabled(changed);
+}
+
+void Widget::setLocked(const QString& reason)
+{
+    lockReason = reason;
+    ui->tabWidget->setEnabled(!isLocked());
+    ui->buttonBox->setEnabled(!isLocked());
+    ui->label->setStyleSheet(isLocked() ? QStringLiteral("color: red;") : QString());
+    if (isLocked()) {
+        ui->saveButton->setEnabled(false);
+        ui->discardButton->setEnabled(false);
+    }
+    currentTabChanged(ui->tabWidget->currentIndex());
 }
 
 void Widget::updateState()
@@ -240,10 +252,11 @@ void Widget::currentTabChanged(int index)
     const QList<QAbstractButton*> buttons = base->buttons();
     for (QAbstractButton* button : buttons)
         ui->buttonBox->addButton(button, QDialogButtonBox::ActionRole);
-    ui->buttonBox->setVisible(!buttons.isEmpty());
-    ui->spacerWidget->setVisible(!buttons.isEmpty());
+    // A locked frame's bar is the reason's.
+    ui->buttonBox->setVisible(!buttons.isEmpty() && !isLocked());
+    ui->spacerWidget->setVisible(!buttons.isEmpty() && !isLocked());
 
-    const QString help = base->helpText();
+    const QString help = isLocked() ? lockReason : base->helpText();
     if (help.isEmpty())
         ui->label->clear();
     else

@@ -34,6 +34,10 @@ public:
     void setDiscardEnabled(bool enabled);
     void setItemState(Item::State flags);
     void clearSelections();
+    // Locked: the pages take no input, Save and Discard stay off and the bar shows the reason
+    // in place of the page's help text. An empty reason unlocks.
+    void setLocked(const QString& reason);
+    bool isLocked() const { return !lockReason.isEmpty(); }
 
 signals:
     void discardClicked();
@@ -64,6 +68,7 @@ private:
     QPointer<QWidget> buttonsPage; // the page whose buttons the bar shows now
     const bool extendedAvailable;
     bool extended = false;
+    QString lockReason;
 };
 
 } // namespace Framework

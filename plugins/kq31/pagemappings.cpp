@@ -6,6 +6,7 @@
 #include "item.h"
 #include "kq31command.h"
 #include "localconnector.h"
+#include "pagefill.h"
 
 #include <QColor>
 #include <QDebug>
@@ -155,11 +156,32 @@ bool shownTemperature(quint16 raw, double* value)
 
 // --- Dispatch --------------------------------------------------------------------------------
 
-bool LocalConnector::fillPages(Item* root, bool asCurrent)
+PageFill::PageFill(const KQ31_Config& config, const KQ31StatusData& status, const KQ31SysInfo& info,
+                   Mode mode, Hooks hooks)
+    : c(config), status(status), info(info), mode(mode), hooks(std::move(hooks))
+{
+}
+
+void PageFill::put(Item* item, const QVariant& value, bool asCurrent) const
+{
+    if (mode == Mode::Import)
+        item->setCurrentValue(value);
+    else
+        item->setValue(value, asCurrent);
+}
+
+void PageFill::call(const std::function<void(bool)>& hook, bool on)
+{
+    if (hook)
+        hook(on);
+}
+
+bool PageFill::fillPages(Item* root, bool asCurrent)
 {
     if (!root)
         return false;
-    emit setLoaderMax(9);
+    if (hooks.loaderMax)
+        hooks.loaderMax(9);
     bool result = true;
     int step = 0;
     for (Item* page : root->children()) {
@@ -195,9 +217,49 @@ bool LocalConnector::fillPages(Item* root, bool asCurrent)
             continue;
         }
         result = result && ok;
-        emit setLoaderValue(++step);
+        if (hooks.loaderValue)
+            hooks.loaderValue(++step);
     }
-    emit setLoaderValue(9);
+    if (hooks.loaderValue)
+        hooks.loaderValue(9);
+    return result;
+}
+
+namespace {
+// The link's own fill: its records, and what it tells the pages through its signals.
+PageFill::Hooks linkHooks(LocalConnector* link)
+{
+    PageFill::Hooks hooks;
+    hooks.thermometerState = [link](bool on) { emit link->setThermometerState(on); };
+    hooks.thermostatState = [link](bool on) { emit link->setThermostatState(on); };
+    hooks.counterState = [link](bool on) { emit link->setCounterState(on); };
+    hooks.thermometerLimits = [link] { emit link->setThermometerLimits(); };
+    hooks.loaderMax = [link](int value) { emit link->setLoaderMax(value); };
+    hooks.loaderValue = [link](int value) { emit link->setLoaderValue(value); };
+    return hooks;
+}
+
+// The link's fill passes run on copies of its records, taken under its lock.
+PageFill linkFill(LocalConnector* link, QMutex& lock, const KQ31_Config& config, const KQ31StatusData& status,
+                  const KQ31SysInfo& info)
+{
+    DataLocker locker(lock);
+    return PageFill(config, status, info, PageFill::Mode::Unit, linkHooks(link));
+}
+} // namespace
+
+bool LocalConnector::fillPages(Item* root, bool asCurrent)
+{
+    // A reset request set before a write never survives the next fill.
+    setCounterResetRequest(false);
+    setHistoryResetRequest(false, nullptr);
+    PageFill fill = linkFill(this, dataLock, configData, statusData, sysInfo);
+    const bool result = fill.fillPages(root, asCurrent);
+    // The items the report switches' refreshes go to.
+    if (fill.thermometerItem())
+        thermometerItem = fill.thermometerItem();
+    if (fill.serviceSmsItem())
+        serviceSmsItem = fill.serviceSmsItem();
     return result;
 }
 
@@ -239,14 +301,13 @@ void LocalConnector::collectPages(Item* root)
 
 // --- Users and service SMS -------------------------------------------------------------------
 
-void LocalConnector::loadUsers(Item* usersTop)
+void PageFill::loadUsers(Item* usersTop)
 {
     if (!usersTop)
         return;
-    const KQ31_Config c = config();
     Item* table = child(usersTop, 0);
     Item* dialog = child(usersTop, 1);
-    serviceSmsItem = dialog;
+    serviceSms = dialog;
     static const int columnOrder[] = {4, 5, 2, 3, 6, 7, 8, 9, 10};
     for (int row = 0; row < KQ31_Config::UserCount && table; ++row) {
         const quint16 rights = c.rights.value(row);
@@ -262,25 +323,37 @@ void LocalConnector::loadUsers(Item* usersTop)
             return item;
         };
         if (Item* number = cell(1))
-            number->setValue(c.phones.value(row));
+            put(number, c.phones.value(row));
         for (int column : columnOrder) {
             if (Item* item = cell(column))
-                item->setValue(uint((rights >> rightsBit(column)) & 1));
+                put(item, uint((rights >> rightsBit(column)) & 1));
         }
     }
     loadSMSSettings(dialog, false);
 }
 
-bool LocalConnector::loadSMSSettings(Item* dialog, bool asCurrent)
+void LocalConnector::loadUsers(Item* usersTop)
+{
+    PageFill fill = linkFill(this, dataLock, configData, statusData, sysInfo);
+    fill.loadUsers(usersTop);
+    if (fill.serviceSmsItem())
+        serviceSmsItem = fill.serviceSmsItem();
+}
+
+bool PageFill::loadSMSSettings(Item* dialog, bool asCurrent)
 {
     if (!dialog)
         return false;
-    const KQ31_Config c = config();
     walkDialog(dialog, [&](Item* item) {
         if (bool KQ31_Config::*field = serviceSmsField(item->objectName()))
-            item->setValue(c.*field, asCurrent);
+            put(item, c.*field, asCurrent);
     });
     return true;
+}
+
+bool LocalConnector::loadSMSSettings(Item* dialog, bool asCurrent)
+{
+    return linkFill(this, dataLock, configData, statusData, sysInfo).loadSMSSettings(dialog, asCurrent);
 }
 
 bool LocalConnector::refreshLinkedSmsSwitches(Item* dialog, bool compareToDefault)
@@ -400,11 +473,10 @@ QString in2FunctionName(const KQ31_Config& c)
 }
 } // namespace
 
-void LocalConnector::fillInputsPage(Item* inputsTop)
+void PageFill::fillInputsPage(Item* inputsTop)
 {
     if (!inputsTop)
         return;
-    const KQ31_Config c = config();
     for (int row = 0; row < 2; ++row) {
         const bool first = row == 0;
         for (int column : {2, 1, 3, 5, 6, 7}) {
@@ -415,33 +487,37 @@ void LocalConnector::fillInputsPage(Item* inputsTop)
                 continue;
             switch (column) {
             case 1:
-                cell->setValue(first ? tr("Žádná") : in2FunctionName(c));
+                put(cell, first ? LocalConnector::tr("Žádná") : in2FunctionName(c));
                 break;
             case 2:
-                cell->setValue(first ? c.in1OnReport : c.in2OnReport);
+                put(cell, first ? c.in1OnReport : c.in2OnReport);
                 break;
             case 3:
-                cell->setValue(first ? c.in1OffReport : c.in2OffReport);
+                put(cell, first ? c.in1OffReport : c.in2OffReport);
                 break;
             case 5:
-                cell->setValue(first ? c.in1Delay : c.in2Delay);
+                put(cell, first ? c.in1Delay : c.in2Delay);
                 break;
             case 6:
-                cell->setValue(c.in1Inverted);
+                put(cell, c.in1Inverted);
                 break;
             case 7:
-                cell->setValue(c.in1SwitchesRel1);
+                put(cell, c.in1SwitchesRel1);
                 break;
             }
         }
     }
 }
 
-void LocalConnector::fillOutputsPage(Item* outputsTop)
+void LocalConnector::fillInputsPage(Item* inputsTop)
+{
+    linkFill(this, dataLock, configData, statusData, sysInfo).fillInputsPage(inputsTop);
+}
+
+void PageFill::fillOutputsPage(Item* outputsTop)
 {
     if (!outputsTop)
         return;
-    const KQ31_Config c = config();
     for (int row = 0; row < 2; ++row) {
         const bool first = row == 0;
         const int seconds = secondsOf(first ? c.rel1OnTime : c.rel2OnTime);
@@ -451,29 +527,35 @@ void LocalConnector::fillOutputsPage(Item* outputsTop)
                 continue;
             switch (column) {
             case 1:
-                cell->setValue(first ? thermostatFunctionName(c.thermostatMode) : in2FunctionName(c));
+                put(cell,
+                    first ? LocalConnector::thermostatFunctionName(c.thermostatMode) : in2FunctionName(c));
                 break;
             case 2:
-                cell->setValue(first ? c.rel1OnCommand : c.rel2OnCommand);
+                put(cell, first ? c.rel1OnCommand : c.rel2OnCommand);
                 break;
             case 3:
-                cell->setValue(first ? c.rel1OffCommand : c.rel2OffCommand);
+                put(cell, first ? c.rel1OffCommand : c.rel2OffCommand);
                 break;
             case 4:
-                cell->setValue(seconds >= 1 ? 1 : 0);
+                put(cell, seconds >= 1 ? 1 : 0);
                 break;
             case 5:
-                cell->setValue(seconds * 1000);
+                put(cell, seconds * 1000);
                 break;
             case 6:
-                cell->setValue(first ? c.rel1OnReport : c.rel2OnReport);
+                put(cell, first ? c.rel1OnReport : c.rel2OnReport);
                 break;
             case 7:
-                cell->setValue(first ? c.rel1OffReport : c.rel2OffReport);
+                put(cell, first ? c.rel1OffReport : c.rel2OffReport);
                 break;
             }
         }
     }
+}
+
+void LocalConnector::fillOutputsPage(Item* outputsTop)
+{
+    linkFill(this, dataLock, configData, statusData, sysInfo).fillOutputsPage(outputsTop);
 }
 
 void LocalConnector::collectInputs(Item* inputsTop)
@@ -573,46 +655,40 @@ void LocalConnector::collectOutputs(Item* outputsTop)
 
 // --- Thermometer, thermostat, counter --------------------------------------------------------
 
-bool LocalConnector::fillThermometerPage(Item* top, bool asCurrent)
+bool PageFill::fillThermometerPage(Item* top, bool asCurrent)
 {
     if (!top)
         return false;
-    thermometerItem = top;
+    thermometer = top;
     qDebug() << "zapisu to okynek";
-    KQ31_Config c;
-    KQ31StatusData status;
-    {
-        DataLocker lock(dataLock);
-        c = configData;
-        status = statusData;
-    }
     walkForm(
         top,
         [&](Item* item) {
             const QString name = item->objectName();
             if (name == QLatin1String("cbActFun")) {
-                item->setValue(c.thermometerMode, asCurrent);
-                emit setThermometerState(c.thermometerMode);
+                put(item, c.thermometerMode, asCurrent);
+                call(hooks.thermometerState, c.thermometerMode);
             } else if (name == QLatin1String("leATH")) {
-                item->setValue(int(c.upperTempLimit), asCurrent);
+                put(item, int(c.upperTempLimit), asCurrent);
             } else if (name == QLatin1String("leATL")) {
-                item->setValue(int(c.lowerTempLimit), asCurrent);
+                put(item, int(c.lowerTempLimit), asCurrent);
             } else if (name == QLatin1String("leSMSThermAct")) {
-                item->setValue(c.in2OnReport, asCurrent);
+                put(item, c.in2OnReport, asCurrent);
             } else if (name == QLatin1String("leSMSThermDeact")) {
-                item->setValue(c.in2OffReport, asCurrent);
+                put(item, c.in2OffReport, asCurrent);
             } else if (name == QLatin1String("cbThermoDelay")) {
-                item->setValue(c.in2Delay, asCurrent);
+                put(item, c.in2Delay, asCurrent);
             } else if (name == QLatin1String("cbOverATH")) {
-                item->setValue(c.reportTempHigh, asCurrent);
+                put(item, c.reportTempHigh, asCurrent);
             } else if (name == QLatin1String("cbOverATL")) {
-                item->setValue(c.reportTempLow, asCurrent);
+                put(item, c.reportTempLow, asCurrent);
             }
         },
         [&](Item* label) {
-            if (label->objectName() != QLatin1String("lCurrTemp"))
+            if (!live() || label->objectName() != QLatin1String("lCurrTemp"))
                 return;
-            label->setValue(tr("Teplota : ") + temperatureText(status.temperature) + QStringLiteral(" [°C]"));
+            label->setValue(LocalConnector::tr("Teplota : ") +
+                            LocalConnector::temperatureText(status.temperature) + QStringLiteral(" [°C]"));
             double t = 0;
             const bool inside =
                 shownTemperature(status.temperature, &t) && c.lowerTempLimit < t && t <= c.upperTempLimit;
@@ -621,51 +697,58 @@ bool LocalConnector::fillThermometerPage(Item* top, bool asCurrent)
             qDebug().noquote() << "Barva pozadi : " << colour.name();
         },
         fillLog);
-    emit setThermometerLimits();
+    if (hooks.thermometerLimits)
+        hooks.thermometerLimits();
     qDebug().noquote() << QTime::currentTime().toString() << "Data v Thermometer aktualizovan";
     return true;
 }
 
-bool LocalConnector::fillThermostatPage(Item* top, bool asCurrent)
+bool LocalConnector::fillThermometerPage(Item* top, bool asCurrent)
+{
+    PageFill fill = linkFill(this, dataLock, configData, statusData, sysInfo);
+    const bool result = fill.fillThermometerPage(top, asCurrent);
+    if (fill.thermometerItem())
+        thermometerItem = fill.thermometerItem();
+    return result;
+}
+
+bool PageFill::fillThermostatPage(Item* top, bool asCurrent)
 {
     if (!top)
         return false;
     qDebug() << "zapisu to okynek termostatu";
-    KQ31_Config c;
-    KQ31StatusData status;
-    {
-        DataLocker lock(dataLock);
-        c = configData;
-        status = statusData;
-    }
     walkForm(
         top,
         [&](Item* item) {
             const QString name = item->objectName();
             if (name == QLatin1String("leTC")) {
-                item->setValue(int(c.comfortTemp), asCurrent);
+                put(item, int(c.comfortTemp), asCurrent);
             } else if (name == QLatin1String("leTE")) {
-                item->setValue(int(c.economyTemp), asCurrent);
+                put(item, int(c.economyTemp), asCurrent);
             } else if (name == QLatin1String("cbHystereze")) {
-                item->setValue(int(c.hysteresis), asCurrent);
+                put(item, int(c.hysteresis), asCurrent);
             } else if (name == QLatin1String("leSMSTC")) {
-                item->setValue(c.rel1OnCommand, asCurrent);
+                put(item, c.rel1OnCommand, asCurrent);
             } else if (name == QLatin1String("leSMSTE")) {
-                item->setValue(c.rel1OffCommand, asCurrent);
+                put(item, c.rel1OffCommand, asCurrent);
             } else if (name == QLatin1String("cbActTermostat")) {
-                item->setValue(c.thermostatMode, asCurrent);
-                emit setThermostatState(c.thermostatMode);
+                put(item, c.thermostatMode, asCurrent);
+                call(hooks.thermostatState, c.thermostatMode);
             }
         },
         [&](Item* label) {
+            if (!live())
+                return;
             const QString name = label->objectName();
             if (name == QLatin1String("lActTeplota"))
-                label->setValue(tr("Teplota : ") + temperatureText(status.temperature) +
+                label->setValue(LocalConnector::tr("Teplota : ") +
+                                LocalConnector::temperatureText(status.temperature) +
                                 QStringLiteral(" [°C]"));
             else if (name == QLatin1String("lStavTermostatu"))
-                label->setValue(thermostatStateText(status.thermostatState), asCurrent);
+                label->setValue(LocalConnector::thermostatStateText(status.thermostatState), asCurrent);
             else if (name == QLatin1String("lNominalniTeplota"))
-                label->setValue(tr("Nastavená teplota : ") + nominalTemperature(status.thermostatState, c) +
+                label->setValue(LocalConnector::tr("Nastavená teplota : ") +
+                                LocalConnector::nominalTemperature(status.thermostatState, c) +
                                 QStringLiteral(" [°C]"));
         },
         fillLog);
@@ -673,47 +756,43 @@ bool LocalConnector::fillThermostatPage(Item* top, bool asCurrent)
     return true;
 }
 
-bool LocalConnector::fillCounterPage(Item* top, bool asCurrent)
+bool LocalConnector::fillThermostatPage(Item* top, bool asCurrent)
+{
+    return linkFill(this, dataLock, configData, statusData, sysInfo).fillThermostatPage(top, asCurrent);
+}
+
+bool PageFill::fillCounterPage(Item* top, bool asCurrent)
 {
     if (!top)
         return false;
-    // A reset request set before a write never survives the next fill.
-    setCounterResetRequest(false);
-    setHistoryResetRequest(false, nullptr);
-    KQ31_Config c;
-    KQ31StatusData status;
-    KQ31SysInfo info;
-    {
-        DataLocker lock(dataLock);
-        c = configData;
-        status = statusData;
-        info = sysInfo;
-    }
     walkForm(
         top,
         [&](Item* item) {
             const QString name = item->objectName();
             if (name == QLatin1String("cbActCounter")) {
-                item->setValue(c.counterMode, asCurrent);
-                emit setCounterState(c.counterMode);
+                put(item, c.counterMode, asCurrent);
+                call(hooks.counterState, c.counterMode);
             } else if (name == QLatin1String("leImpCount2Unit")) {
-                item->setValue(int(c.impulsesPerUnit), asCurrent);
+                put(item, int(c.impulsesPerUnit), asCurrent);
             } else if (name == QLatin1String("leCountUnits")) {
-                item->setValue(c.counterUnit, asCurrent);
+                put(item, c.counterUnit, asCurrent);
             }
         },
         [&](Item* label) {
-            if (label->objectName() == QLatin1String("lCounterActValue"))
+            if (live() && label->objectName() == QLatin1String("lCounterActValue"))
                 label->setValue(QString::number(status.counterValue, 'f', 3) + QStringLiteral(" [") +
                                 c.counterUnit + QStringLiteral("]"));
         },
         fillLog);
+    // The history is the unit's record of its counter, not configuration.
+    if (!live())
+        return true;
 
     const KQ31Status built(status, info, c);
     const int count = built.counterHistory.size();
     qDebug() << "+++ Events Size : " << count;
     if (Item* history = child(top, 2)) {
-        const QString format = dateDisplayFormat();
+        const QString format = LocalConnector::dateDisplayFormat();
         for (int i = 0; i < count && i < KQ31SysInfo::HistorySize; ++i) {
             const HistoryEvent* event = built.counterHistory.at(i);
             if (Item* date = child(history, i))
@@ -725,6 +804,16 @@ bool LocalConnector::fillCounterPage(Item* top, bool asCurrent)
     }
     qDebug().noquote() << "Data v Counter aktualizovan" << QTime::currentTime().toString();
     return true;
+}
+
+bool LocalConnector::fillCounterPage(Item* top, bool asCurrent)
+{
+    if (!top)
+        return false;
+    // A reset request set before a write never survives the next fill.
+    setCounterResetRequest(false);
+    setHistoryResetRequest(false, nullptr);
+    return linkFill(this, dataLock, configData, statusData, sysInfo).fillCounterPage(top, asCurrent);
 }
 
 bool LocalConnector::refreshOverLimitSwitches(Item* thermometerTop, bool compareToDefault)
@@ -857,61 +946,65 @@ void LocalConnector::collectCounter(Item* top)
 
 // --- Settings and informations ---------------------------------------------------------------
 
-bool LocalConnector::fillSettingsPage(Item* top, bool asCurrent)
+bool PageFill::fillSettingsPage(Item* top, bool asCurrent)
 {
     if (!top)
         return false;
-    const KQ31_Config c = config();
     walkForm(
         top,
         [&](Item* item) {
             const QString name = item->objectName();
             if (name == QLatin1String("leName"))
-                item->setValue(c.name, asCurrent);
+                put(item, c.name, asCurrent);
             else if (name == QLatin1String("lePassword"))
-                item->setValue(c.password, asCurrent);
+                put(item, c.password, asCurrent);
             else if (name == QLatin1String("cbSMSControl"))
-                item->setValue(c.passwordForSmsControl, asCurrent);
+                put(item, c.passwordForSmsControl, asCurrent);
             else if (name == QLatin1String("cbPasswordRunSW"))
-                item->setValue(c.passwordToStart, asCurrent);
+                put(item, c.passwordToStart, asCurrent);
             else if (name == QLatin1String("lePINSIM"))
-                item->setValue(c.simPin, asCurrent);
+                put(item, c.simPin, asCurrent);
             else if (name == QLatin1String("cbAutoSMSActivated"))
-                item->setValue(c.autoSmsActive, asCurrent);
+                put(item, c.autoSmsActive, asCurrent);
             else if (name == QLatin1String("sbAutoSMSDD"))
-                item->setValue(c.autoSmsPeriod, asCurrent);
+                put(item, c.autoSmsPeriod, asCurrent);
             else if (name == QLatin1String("cbAutoSMSHH"))
-                item->setValue(hourMinuteMsecs(c.autoSmsTime), asCurrent);
+                put(item, hourMinuteMsecs(c.autoSmsTime), asCurrent);
             else if (name == QLatin1String("cbNastaveniCasu"))
-                item->setValue(1, asCurrent);
+                put(item, 1, asCurrent);
             else if (name == QLatin1String("cbLimitSMSActivated"))
-                item->setValue(c.smsLimitActive, asCurrent);
+                put(item, c.smsLimitActive, asCurrent);
             else if (name == QLatin1String("sbLimitSMS"))
-                item->setValue(int(c.smsLimit), asCurrent);
+                put(item, int(c.smsLimit), asCurrent);
             else if (name == QLatin1String("cbCreditActivated"))
-                item->setValue(c.creditCheck, asCurrent);
+                put(item, c.creditCheck, asCurrent);
             else if (name == QLatin1String("leCreditCommand"))
-                item->setValue(c.creditCommand, asCurrent);
+                put(item, c.creditCommand, asCurrent);
             else if (name == QLatin1String("sbCreditPosition"))
-                item->setValue(int(c.creditPosition), asCurrent);
+                put(item, int(c.creditPosition), asCurrent);
             else if (name == QLatin1String("sbCreditLowLimit"))
-                item->setValue(int(c.creditLowLimit), asCurrent);
+                put(item, int(c.creditLowLimit), asCurrent);
             else if (name == QLatin1String("leCreditDD"))
-                item->setValue(int(c.creditPeriod), asCurrent);
+                put(item, int(c.creditPeriod), asCurrent);
             else if (name == QLatin1String("leCreditHH"))
-                item->setValue(hourMinuteMsecs(c.creditTime), asCurrent);
+                put(item, hourMinuteMsecs(c.creditTime), asCurrent);
             else if (bool KQ31_Config::*field = serviceSmsField(name))
-                item->setValue(c.*field, asCurrent);
+                put(item, c.*field, asCurrent);
         },
         [&](Item* label) {
             if (label->objectName() == QLatin1String("bgRenewPower")) {
                 qDebug() << "Nalezeno > bgRenewPower";
-                label->setValue(c.powerRestoreState);
+                put(label, c.powerRestoreState);
                 qDebug() << "Nastaveni > bgRenewPower";
             }
         });
     qDebug().noquote() << QTime::currentTime().toString() << "Data v Settings aktualizovana";
     return true;
+}
+
+bool LocalConnector::fillSettingsPage(Item* top, bool asCurrent)
+{
+    return linkFill(this, dataLock, configData, statusData, sysInfo).fillSettingsPage(top, asCurrent);
 }
 
 void LocalConnector::collectSettingsPage(Item* top)
@@ -994,14 +1087,19 @@ void LocalConnector::collectSettings(Item* top)
     configData.powerRestoreState = c.powerRestoreState;
 }
 
-bool LocalConnector::fillInformationsPage(Item* informations, bool asCurrent)
+bool PageFill::fillInformationsPage(Item* informations, bool asCurrent)
 {
     if (!informations)
         return false;
-    const QString ownPhone = config().ownPhone;
     if (Item* number = child(child(informations, 1), 15))
-        number->setValue(ownPhone, asCurrent);
+        put(number, c.ownPhone, asCurrent);
     return true;
+}
+
+bool LocalConnector::fillInformationsPage(Item* informations, bool asCurrent)
+{
+    return linkFill(this, dataLock, configData, statusData, sysInfo)
+        .fillInformationsPage(informations, asCurrent);
 }
 
 void LocalConnector::collectInformations(Item* informationsTop)

@@ -35,6 +35,14 @@ QString builtInSetting(const char* key, const char* factoryValue)
     return settings.value(QLatin1String(key), QLatin1String(factoryValue)).toString();
 }
 
+// Marks every item where its current value differs from its stored one.
+void compareWithStored(Item* item)
+{
+    for (Item* child : item->children())
+        compareWithStored(child);
+    item->validate(false);
+}
+
 Item* findItem(Item* root, const QString& name)
 {
     if (!root)
@@ -176,6 +184,8 @@ void Configuration::setImportedConfiguration(QByteArray data, QString filter)
 
 void Configuration::load()
 {
+    // A load replaces what an import showed.
+    beforeImport.clear();
     setUpdatesEnabled(false);
     if (source != SourceOffline) {
         emit loadSignal(&topItem);
@@ -213,6 +223,7 @@ void Configuration::loaded(bool ok)
 
 void Configuration::reloadFromDevice()
 {
+    beforeImport.clear();
     setUpdatesEnabled(false);
     deviceOnly = true;
     emit loadSignal(&topItem);
@@ -256,8 +267,12 @@ bool Configuration::importConfiguration()
         qDebug() << "Imported configuration is empty";
         return false;
     }
+    if (beforeImport.isEmpty())
+        beforeImport = Framework::ValueSnapshot(&topItem);
     setUpdatesEnabled(false);
-    topItem.reset(1);
+    // The import replaces the whole configuration, but only as edits: what the unit holds stays
+    // the stored values that "Aktuální" goes back to.
+    topItem.reset(2);
 
     bool ok = false;
     if (importFilters().contains(importFilter)) {
@@ -279,8 +294,33 @@ bool Configuration::importConfiguration()
             ok = true;
         }
     }
+    // Marked where the import differs from what the unit holds: that is what a save writes.
+    compareWithStored(&topItem);
     setUpdatesEnabled(true);
     return ok;
+}
+
+void Configuration::leaveImport()
+{
+    if (beforeImport.isEmpty())
+        return;
+    setUpdatesEnabled(false);
+    beforeImport.restore();
+    setUpdatesEnabled(true);
+}
+
+bool Configuration::showStoredConfiguration()
+{
+    if (dynamicConfiguration.isEmpty())
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(dynamicConfiguration);
+    if (!document.isObject() || document.object().isEmpty())
+        return false;
+    setUpdatesEnabled(false);
+    topItem.fromJson(document.object(), true, false);
+    topItem.reset(0);
+    setUpdatesEnabled(true);
+    return true;
 }
 
 QStringList Configuration::importFilters() const
@@ -298,6 +338,8 @@ void Configuration::revert()
 
 void Configuration::save()
 {
+    // What is saved now is the configuration: an import shown is taken, not left.
+    beforeImport.clear();
     if (source == SourceOffline) {
         emit configurationSaved(true);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "item.h"
+#include "valuesnapshot.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +37,11 @@ public:
     bool importConfiguration();
     QStringList importFilters() const;
     void revert();
+    // After a read that failed before anything of the unit was shown: the stored configuration
+    // as the tree's stored values, unmarked; false when there is none.
+    bool showStoredConfiguration();
+    // Leaving the import view: the tree goes back to what it held before the import.
+    void leaveImport();
     void save();
     void setEditable(bool editable);
     // Switches the table models' updates on again, which repaints every table.
@@ -84,6 +90,9 @@ private:
     bool loadDescription(const QString& path);
     // Switches the five configuration models; the events model is switched by its page.
     void setUpdatesEnabled(bool on);
+
+    // The tree before the import shown now; empty outside the import view.
+    Framework::ValueSnapshot beforeImport;
 };
 
 } // namespace moduleKQ_57K

@@ -187,6 +187,10 @@ private:
     void setInformation(int row, const QVariant& value);
     void localiseTexts(bool force);
     void checkDeviceTime();
+    // After a read that failed before any configuration of the unit was shown: the stored one
+    // when the host handed one over, else the pages locked until a read succeeds.
+    void showStoredOrLock();
+    static QString unreadableText();
     // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
     void stopThread();
     void readExtendedSetting();
@@ -225,6 +229,8 @@ public:
 private:
     bool _loaded = false;
     bool _extended = false;
+    // The tree holds a configuration of the unit: read from it, or stored for it.
+    bool _configurationKnown = false;
 };
 
 } // namespace moduleKQ_57K

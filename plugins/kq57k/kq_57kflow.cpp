@@ -1,5 +1,6 @@
 // Configurations between the host's database, the model and the unit.
 
+#include "clockcheck.h"
 #include "configuration.h"
 #include "informations.h"
 #include "inputs.h"
@@ -25,7 +26,6 @@ namespace {
 const char* const SettingsGroup = "KQ-57K";
 const char* const ExtendedKey = "extended";
 const char* const DeviceClockFormat = "yyyy-MM-dd,HH:mm:ss";
-constexpr qint64 ClockToleranceMs = 120000;
 constexpr int SettingsSection = 0;
 constexpr int StatusCommandRow = 3;
 constexpr int TimeSection = 3;
@@ -94,27 +94,54 @@ void KQ_57K::loadConfiguration(const QByteArray& data, bool import, const QStrin
 void KQ_57K::configurationLoaded(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
+    // The first load's own work runs once, also when its texts save reads the unit again
+    // before it has ended.
+    const bool firstLoad = !_loaded;
+    _loaded = true;
     if (_widget)
         _widget->setEnabled(true);
     if (state) {
-        if (_widget)
+        _configurationKnown = true;
+        if (_widget) {
+            _widget->setLocked(QString());
             _widget->showExtended(_extended);
+        }
         if (_source == SourceRemote)
             emit requestPing(true);
         if (_source == SourceLocal)
             startTimeUpdates();
         emit showLoaderSignal(false, QString());
-        if (!_loaded)
+        if (firstLoad)
             localiseTexts(false);
-        if (_source == SourceLocal)
+        if (_source == SourceLocal && firstLoad)
             checkDeviceTime();
     } else {
         emit showLoaderSignal(false, QString());
         disconnectDevice();
+        if (!_configurationKnown)
+            showStoredOrLock();
         QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
         emit connectionStateChangedSignal(ConnectionNone);
     }
-    _loaded = true;
+}
+
+QString KQ_57K::unreadableText()
+{
+    return tr("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
+}
+
+void KQ_57K::showStoredOrLock()
+{
+    // The unit's configuration is unknown: the description's defaults must never pass for it.
+    if (_configuration && _configuration->showStoredConfiguration()) {
+        _configurationKnown = true;
+        return;
+    }
+    _unsaved = false;
+    if (_configuration)
+        _configuration->enableModelUpdates();
+    if (_widget)
+        _widget->setLocked(unreadableText());
 }
 
 void KQ_57K::deviceLoaded(bool state)
@@ -148,7 +175,7 @@ void KQ_57K::localiseTexts(bool force)
 
 void KQ_57K::checkDeviceTime()
 {
-    if (_source != SourceLocal || _loaded)
+    if (_source != SourceLocal)
         return;
     Framework::Item* clockSource = settingsValue(TimeSection, ClockSourceRow);
     const int sourceValue = clockSource ? clockSource->storedValue().toInt() : 0;
@@ -163,8 +190,7 @@ void KQ_57K::checkDeviceTime()
         qDebug() << "Device time not known, not compared";
         return;
     }
-    const qint64 difference = qAbs(device.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
-    if (difference <= ClockToleranceMs)
+    if (!deviceClockDiffers(device, QDateTime::currentDateTime()))
         return;
     if (QMessageBox::question(_widget, tr("Otázka"),
                               tr("Čas v zařízení se liší o více než dvě minuty proti času PC.\n"
@@ -197,6 +223,12 @@ void KQ_57K::configurationSaveRequest(bool force)
 {
     qDebug() << Q_FUNC_INFO << force;
     if (!_configuration) {
+        configurationWasNotSaved();
+        return;
+    }
+    if (_widget && _widget->isLocked()) {
+        // Nothing of this unit was read: the pages hold no configuration to store or write.
+        QMessageBox::warning(nullptr, tr("Varování"), unreadableText());
         configurationWasNotSaved();
         return;
     }
@@ -271,6 +303,9 @@ void KQ_57K::configurationSaved(bool state)
 ConfigurationState KQ_57K::configurationState()
 {
     ConfigurationState state;
+    // Locked pages hold nothing that could be stored.
+    if (_widget && _widget->isLocked())
+        return state;
     if (_configuration) {
         takePhoneNumber(true);
         const Framework::Item& root = _configuration->topItem;
@@ -303,6 +338,7 @@ void KQ_57K::showActual()
 {
     if (!_configuration)
         return;
+    _configuration->leaveImport();
     if (_widget)
         _widget->setEnabled(true);
     for (Framework::TableView* page : pages())
@@ -321,6 +357,7 @@ void KQ_57K::showHistory()
 {
     if (!_configuration)
         return;
+    _configuration->leaveImport();
     disconnectStatus();
     _configuration->setEditable(false);
     if (_settings)

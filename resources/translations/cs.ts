@@ -39,14 +39,14 @@
 <context>
     <name>Framework::Widget</name>
     <message>
-        <location filename="../../framework/widget.cpp" line="+97"/>
-        <location line="+166"/>
+        <location filename="../../framework/widget.cpp" line="+95"/>
+        <location line="+181"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-170"/>
+        <location line="-184"/>
         <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
         <translation type="unfinished"></translation>
     </message>
@@ -61,7 +61,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+131"/>
+        <location line="+145"/>
         <location line="+37"/>
         <source>Základní</source>
         <translation type="unfinished"></translation>
@@ -87,7 +87,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+62"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -678,7 +678,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+328"/>
+        <location line="+329"/>
         <source>po USB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1686,7 +1686,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+376"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1732,14 +1732,14 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+297"/>
-        <location line="+59"/>
-        <location line="+50"/>
-        <location line="+40"/>
-        <location line="+93"/>
-        <location line="+65"/>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+102"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+221"/>
+        <location line="+315"/>
+        <location line="+56"/>
+        <location line="+55"/>
+        <location line="+47"/>
+        <location line="+146"/>
+        <location line="+68"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+114"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
@@ -1747,18 +1747,18 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-604"/>
+        <location line="-687"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+297"/>
-        <location line="+59"/>
+        <location line="+315"/>
+        <location line="+56"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+55"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1768,12 +1768,17 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+38"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+11"/>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
@@ -1784,8 +1789,9 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location line="-36"/>
+        <location line="+94"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
@@ -1906,7 +1912,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1991,7 +1997,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+398"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+490"/>
         <source>Žádná</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2006,13 +2012,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+196"/>
-        <location line="+46"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+200"/>
+        <location line="+54"/>
         <source>Teplota : </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Nastavená teplota : </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2058,7 +2064,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_31::Settings</name>
     <message>
-        <location filename="../../plugins/kq31/pages/settings.cpp" line="+55"/>
+        <location filename="../../plugins/kq31/pages/settings.cpp" line="+70"/>
         <location line="+102"/>
         <source>Ručně</source>
         <translation type="unfinished"></translation>
@@ -2180,7 +2186,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
+        <location filename="../../plugins/kq57k/configuration.cpp" line="+328"/>
         <source>Nastavení </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2516,8 +2522,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
-        <location line="+99"/>
+        <location filename="../../plugins/kq57k/events.cpp" line="+34"/>
+        <location line="+100"/>
         <source>Načíst</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2623,7 +2629,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <location filename="../../plugins/kq57k/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2663,33 +2669,34 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <location line="+8"/>
-        <location line="+57"/>
+        <location line="+59"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
-        <location line="+152"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+123"/>
+        <location line="+175"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-271"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-56"/>
-        <location line="+146"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-67"/>
+        <location line="+11"/>
+        <location line="+151"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2704,23 +2711,28 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+59"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-287"/>
-        <location line="+301"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-324"/>
+        <location line="+338"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-256"/>
+        <location line="-284"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+7"/>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+65"/>
         <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
@@ -2732,7 +2744,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+47"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2747,7 +2759,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+33"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2757,7 +2769,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+61"/>
         <source>Chyba importu!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2806,12 +2818,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+718"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+242"/>
+        <location line="+260"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>

@@ -39,14 +39,14 @@
 <context>
     <name>Framework::Widget</name>
     <message>
-        <location filename="../../framework/widget.cpp" line="+97"/>
-        <location line="+166"/>
+        <location filename="../../framework/widget.cpp" line="+95"/>
+        <location line="+181"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation>Advanced</translation>
     </message>
     <message>
-        <location line="-170"/>
+        <location line="-184"/>
         <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
         <translation>Switch between the simplified and the full view of the parameters</translation>
     </message>
@@ -61,7 +61,7 @@
         <translation>Discard</translation>
     </message>
     <message>
-        <location line="+131"/>
+        <location line="+145"/>
         <location line="+37"/>
         <source>Základní</source>
         <translation>Basic</translation>
@@ -88,7 +88,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 The file was saved with a password other than the one the setting “%2” gives.</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+62"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -694,7 +694,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Import</translation>
     </message>
     <message>
-        <location line="+328"/>
+        <location line="+329"/>
         <source>po USB</source>
         <translation>USB</translation>
     </message>
@@ -1755,7 +1755,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+376"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
@@ -1801,14 +1801,14 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+297"/>
-        <location line="+59"/>
-        <location line="+50"/>
-        <location line="+40"/>
-        <location line="+93"/>
-        <location line="+65"/>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+102"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+221"/>
+        <location line="+315"/>
+        <location line="+56"/>
+        <location line="+55"/>
+        <location line="+47"/>
+        <location line="+146"/>
+        <location line="+68"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+114"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
@@ -1816,18 +1816,18 @@ after a power failure.</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-604"/>
+        <location line="-687"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+297"/>
-        <location line="+59"/>
+        <location line="+315"/>
+        <location line="+56"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+55"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
@@ -1837,12 +1837,17 @@ after a power failure.</translation>
         <translation>Loading configuration</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+38"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation>Reading the configuration from the device failed!</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+11"/>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
+        <translation>The configuration could not be read from the device, so it cannot be saved. Load it again.</translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
@@ -1853,8 +1858,9 @@ after a power failure.</translation>
         <translation>Writing the configuration to the device failed!</translation>
     </message>
     <message>
-        <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location line="-36"/>
+        <location line="+94"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
         <source>Varování</source>
         <translation>Warning</translation>
@@ -1978,7 +1984,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
@@ -2063,7 +2069,7 @@ Set it from the computer?</translation>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+398"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+490"/>
         <source>Žádná</source>
         <translation>None</translation>
     </message>
@@ -2078,13 +2084,13 @@ Set it from the computer?</translation>
         <translation>Thermostat</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+196"/>
-        <location line="+46"/>
+        <location filename="../../plugins/kq31/pagemappings.cpp" line="+200"/>
+        <location line="+54"/>
         <source>Teplota : </source>
         <translation>Temperature : </translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Nastavená teplota : </source>
         <translation>Set temperature : </translation>
     </message>
@@ -2130,7 +2136,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_31::Settings</name>
     <message>
-        <location filename="../../plugins/kq31/pages/settings.cpp" line="+55"/>
+        <location filename="../../plugins/kq31/pages/settings.cpp" line="+70"/>
         <location line="+102"/>
         <source>Ručně</source>
         <translation>Manually</translation>
@@ -2252,7 +2258,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
+        <location filename="../../plugins/kq57k/configuration.cpp" line="+328"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -2588,8 +2594,8 @@ Set it from the computer?</translation>
         <translation>Filter settings</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
-        <location line="+99"/>
+        <location filename="../../plugins/kq57k/events.cpp" line="+34"/>
+        <location line="+100"/>
         <source>Načíst</source>
         <translation>Load</translation>
     </message>
@@ -2695,7 +2701,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <location filename="../../plugins/kq57k/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -2735,33 +2741,34 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <location line="+8"/>
-        <location line="+57"/>
+        <location line="+59"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
-        <location line="+152"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+123"/>
+        <location line="+175"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-271"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-56"/>
-        <location line="+146"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-67"/>
+        <location line="+11"/>
+        <location line="+151"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2776,23 +2783,28 @@ Set it from the computer?</translation>
         <translation>Authorisation error!</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+59"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-287"/>
-        <location line="+301"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-324"/>
+        <location line="+338"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
     <message>
-        <location line="-256"/>
+        <location line="-284"/>
         <source>Chyba načítání konfigurace!</source>
         <translation>Error loading the configuration!</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+7"/>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
+        <translation>The configuration could not be read from the device, so it cannot be saved. Load it again.</translation>
+    </message>
+    <message>
+        <location line="+65"/>
         <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation>Question</translation>
@@ -2805,7 +2817,7 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+47"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation>Cannot save. Please correct the highlighted items</translation>
     </message>
@@ -2820,7 +2832,7 @@ Set it from the computer?</translation>
         <translation>Error saving the configuration!</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+33"/>
         <source>Informace</source>
         <translation>Information</translation>
     </message>
@@ -2830,7 +2842,7 @@ Set it from the computer?</translation>
         <translation>The device settings differ from the last record in the History</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+61"/>
         <source>Chyba importu!</source>
         <translation>Import error!</translation>
     </message>
@@ -2879,12 +2891,12 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
+        <location filename="../../plugins/kq57k/localconnector.cpp" line="+718"/>
         <source>Restartování zařízení</source>
         <translation>Restarting the device</translation>
     </message>
     <message>
-        <location line="+242"/>
+        <location line="+260"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>

@@ -6,8 +6,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -909,6 +911,28 @@ private slots:
         QCOMPARE(filters, QString("Tabulka (*.csv)"));
         QCOMPARE(m_dialogs->records()[1].directory, sub);
         QCOMPARE(settings().value("lastConfigurationPath").toString(), sub);
+    }
+
+    // A fresh account has no documents folder yet: the save dialog opens in a real folder and
+    // asks for a name, instead of proposing the missing folder's name as the file's.
+    void saveAsOnAFreshAccountStartsInARealFolder()
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir(documents).removeRecursively());
+        QString proposed = QStringLiteral("(dialog not seen)");
+        QString folder;
+        m_dialogs->run([&](QWidget* dialog) {
+            auto* files = static_cast<QFileDialog*>(dialog);
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                proposed = name->text();
+            folder = files->directory().absolutePath();
+            files->reject();
+        });
+        DeviceInfo record = device("31000009");
+        QVERIFY(!Configuration::save(settings(), record, "{}", Installation(), true));
+        QCOMPARE(proposed, QString());
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(folder, QDir(documents).absolutePath());
     }
 
     void readRawFile()

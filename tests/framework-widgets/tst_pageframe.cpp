@@ -113,6 +113,7 @@ private slots:
     void withoutExtendedView();
     void clearSelectionsEmptiesEveryTable();
     void saveAndDiscardFollowChanged();
+    void lockedPagesShowTheReason();
     void validateAsksEveryLivePage();
     void languageChangeInExtendedMode();
     void rendersFixtureWithColouredCells();
@@ -404,6 +405,43 @@ void TestPageFrame::saveAndDiscardFollowChanged()
     QVERIFY(discard->isEnabled());
     frame.setItemState(Item::Invalid);
     QVERIFY(!save->isEnabled() && !discard->isEnabled());
+}
+
+// Locked, the pages take no input, Save and Discard stay off whatever the items say, and the bar
+// shows the reason; unlocked, all of it comes back.
+void TestPageFrame::lockedPagesShowTheReason()
+{
+    Item root(
+        QStringLiteral("root"), nullptr,
+        QJsonDocument::fromJson(R"({"s": {"_index": 0, "_default_value": "S", "_children_role": "dynamic",
+                                          "v": {"_default_value": 1}}})")
+            .object());
+    Widget frame(false);
+    auto* page = new ButtonsPage(QStringLiteral("Nápověda"), 1);
+    frame.addTab(page, child(&root, "s"));
+    frame.bindState(&root);
+    auto* save = static_cast<QPushButton*>(part(frame, "saveButton"));
+    auto* label = static_cast<QLabel*>(part(frame, "label"));
+    QCOMPARE(label->text(), QStringLiteral("Nápověda"));
+
+    frame.setLocked(QStringLiteral("Nelze uložit."));
+    QVERIFY(frame.isLocked());
+    QVERIFY(!part(frame, "tabWidget")->isEnabled());
+    QVERIFY(!page->own.at(0)->isEnabled());
+    QVERIFY(part(frame, "buttonBox")->isHidden());
+    QCOMPARE(label->text(), QStringLiteral("Nelze uložit."));
+    child(child(&root, "s"), "v")->setCurrentValue(2);
+    QVERIFY(!save->isEnabled());
+    frame.setSaveEnabled(true);
+    QVERIFY(!save->isEnabled());
+
+    frame.setLocked(QString());
+    QVERIFY(!frame.isLocked());
+    QVERIFY(part(frame, "tabWidget")->isEnabled());
+    QVERIFY(!part(frame, "buttonBox")->isHidden());
+    QCOMPARE(label->text(), QStringLiteral("Nápověda"));
+    frame.setItemState(root.flags());
+    QVERIFY(save->isEnabled());
 }
 
 void TestPageFrame::validateAsksEveryLivePage()

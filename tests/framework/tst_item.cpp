@@ -77,6 +77,7 @@ private slots:
     void integerEdgesOfTheDescription_data();
     void integerEdgesOfTheDescription();
     void resetToDefaults();
+    void defaultsAsCurrentValuesKeepTheStoredOnes();
     void revertKeepsDatabaseOnlyEdits();
     void applyMakesEditsStored();
     void rowCountGrowAndShrink();
@@ -513,6 +514,30 @@ void TestItem::resetToDefaults()
     // Static items keep what they hold.
     QCOMPARE(model->value(), QVariant(QStringLiteral("X")));
     QCOMPARE(number->value(), QVariant(3));
+}
+
+void TestItem::defaultsAsCurrentValuesKeepTheStoredOnes()
+{
+    auto root = fixtureTree();
+    Item* ratio = at(root.get(), "settings/ratio");
+    Item* onTime = at(root.get(), "settings/onTime");
+    Item* model = at(root.get(), "settings/model");
+    onTime->setValue(1000); // what the unit holds
+    model->setCurrentValue(QStringLiteral("X"));
+
+    root->reset(2);
+    // The default becomes the value shown, marked only where the unit holds another one.
+    QCOMPARE(onTime->value(), QVariant(36000000));
+    QCOMPARE(onTime->storedValue(), QVariant(1000));
+    QVERIFY(onTime->flags().testFlag(Item::Changed));
+    QVERIFY(!ratio->flags().testFlag(Item::Changed));
+    QCOMPARE(model->value(), QVariant(QStringLiteral("X"))); // static
+    QVERIFY(root->flags().testFlag(Item::Changed));
+
+    // Back to what the unit holds.
+    root->reset(0);
+    QCOMPARE(onTime->value(), QVariant(1000));
+    QVERIFY(!root->flags().testFlag(Item::Changed));
 }
 
 void TestItem::revertKeepsDatabaseOnlyEdits()

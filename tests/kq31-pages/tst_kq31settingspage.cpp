@@ -281,7 +281,11 @@ void SettingsPageTest::inputRules_data()
                                           << "ABCDEFGHIJKLMNO";
     QTest::newRow("name: # ? and diacritics refused, blank kept") << "leName"
                                                                   << "Dům #1? A"
-                                                                  << "Dm 1 A";
+                                                                  << "DM 1 A";
+    // What the unit stores: capitals, as the field shows them while typing.
+    QTest::newRow("name: capitals as typed") << "leName"
+                                             << "Garage 2b"
+                                             << "GARAGE 2B";
     QTest::newRow("password: letter and fifth digit") << "lePassword"
                                                       << "12a345"
                                                       << "1234";
@@ -309,7 +313,7 @@ void SettingsPageTest::inputRules()
     QVERIFY(QTest::qWaitForWindowExposed(&bound.page));
     auto* edit = bound.widget<QLineEdit>(field);
     typeReplacing(edit, typed);
-    QCOMPARE(edit->text(), kept);
+    QTRY_COMPARE(edit->text(), kept);
     QCOMPARE(static_cast<Framework::LineEditConnectable*>(edit)->item->value().toString(), kept);
 }
 

@@ -482,8 +482,25 @@ void TablePagesTest::outputsTestButton()
     outputs.setConfigurationSource(SourceOffline);
     QVERIFY(!enabled(model, 9, 0));
     QVERIFY(!enabled(model, 9, 1));
+    // A special function switched on and off again frees its row, but offline not the buttons.
+    outputs.specFunction1(true);
+    outputs.specFunction1(false);
+    outputs.specFunction2(true);
+    outputs.specFunction2(false);
+    outputs.specFunction3(true);
+    outputs.specFunction3(false);
+    QVERIFY(enabled(model, 2, 0));
+    QVERIFY(enabled(model, 2, 1));
+    QVERIFY(!enabled(model, 9, 0));
+    QVERIFY(!enabled(model, 9, 1));
     outputs.setConfigurationSource(SourceRemote);
     QVERIFY(enabled(model, 9, 0));
+    QVERIFY(enabled(model, 9, 1));
+    // Online, a press still waiting for its relay keeps its button off through a row lock.
+    clickCell(outputs, 0, 9);
+    outputs.specFunction1(true);
+    outputs.specFunction1(false);
+    QVERIFY(!enabled(model, 9, 0));
     QVERIFY(enabled(model, 9, 1));
 }
 

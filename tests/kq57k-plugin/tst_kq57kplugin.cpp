@@ -1,11 +1,16 @@
+#include "clockcheck.h"
 #include "modalanswerer.h"
 #include "pluginrig.h"
 #include "testenvironment.h"
 #include "widget.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -46,6 +51,43 @@ QString problems(const ModalAnswerer& answerer)
         texts << r.title + QStringLiteral(": ") + r.text;
     return texts.join(QLatin1Char('\n'));
 }
+
+const QString Unreadable =
+    QStringLiteral("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
+
+QStringList boxes(const ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& r : answerer.records())
+        out << r.title + QLatin1Char('|') + r.text;
+    return out;
+}
+
+// A configuration JSON with the value at a path of object names replaced.
+QByteArray withValue(const QByteArray& json, const QString& path, const QJsonValue& value)
+{
+    const QStringList names = path.split(QLatin1Char('/'));
+    std::function<QJsonObject(QJsonObject, int)> set = [&](QJsonObject object, int depth) {
+        if (depth == names.size()) {
+            object.insert(QStringLiteral("_value"), value);
+            return object;
+        }
+        object.insert(names.at(depth), set(object.value(names.at(depth)).toObject(), depth + 1));
+        return object;
+    };
+    return QJsonDocument(set(QJsonDocument::fromJson(json).object(), 0)).toJson(QJsonDocument::Compact);
+}
+
+QJsonValue valueIn(const QString& json, const QString& path)
+{
+    QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (const QString& name : path.split(QLatin1Char('/')))
+        object = object.value(name).toObject();
+    return object.value(QStringLiteral("_value"));
+}
+
+const QString FirstUserName = QStringLiteral("users/names/name");
+const QString ProgrammingCode = QStringLiteral("settings/settings/programmingCodeLabel/programmingCode");
 
 std::unique_ptr<QSettings> userSettings()
 {
@@ -434,6 +476,228 @@ private slots:
         QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba importu!"));
         QCOMPARE(import.size(), 1);
         QCOMPARE(reload.size(), 1);
+    }
+
+    // ---- factory defaults never take the place of a configuration -----------------------------
+
+    // The first read of a session fails: what the database holds is shown as it is; without it
+    // nothing can be saved until a read succeeds, and leaving asks for nothing.
+    void failedFirstRead_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("nothing stored") << false;
+        QTest::newRow("database holds the unit") << true;
+    }
+
+    void failedFirstRead()
+    {
+        QFETCH(bool, stored);
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        const QByteArray json = withValue(p.configuration()->topItem.toJsonString().toUtf8(), FirstUserName,
+                                          QStringLiteral("Chata"));
+        // Everything but the configuration is answered; its reply comes too late for the read.
+        kq57ksim::Faults late;
+        late.lateReplies.insert(QStringLiteral("config?"), 1000);
+        unit.setFaults(late);
+        QSignalSpy request(&p, &KQ_57K::requestConfigurationSaveSignal);
+        {
+            ModalAnswerer failure;
+            failure.press(QMessageBox::Ok);
+            QVERIFY(!rig.load(stored ? json : QByteArray()));
+            QVERIFY(failure.waitForRecords(1));
+            QTest::qWait(300);
+            QCOMPARE(boxes(failure), QStringList{"Chyba|Chyba načítání konfigurace!"});
+            QVERIFY2(failure.allAnswered(), qPrintable(problems(failure)));
+        }
+        ModalAnswerer answerer;
+        QVERIFY(!p.configuration()->topItem.flags().testFlag(Framework::Item::Changed));
+        QCOMPARE(p.configurationState(), ConfigurationState());
+        auto* tabs = rig.frame->findChild<QTabWidget*>();
+        auto* save = rig.frame->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        QVERIFY(!save->isEnabled());
+        if (stored) {
+            QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0), QStringLiteral("Chata"));
+            QVERIFY(tabs->isEnabled());
+            return;
+        }
+        QVERIFY(!tabs->isEnabled());
+        QVERIFY(rig.frame->findChild<QLabel*>(QStringLiteral("label"))->text().contains(Unreadable));
+
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        answerer.press(QMessageBox::Ok);
+        p.configurationSaveRequest();
+        QVERIFY(answerer.waitForRecords(1));
+        QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Varování|") + Unreadable});
+        QVERIFY(request.isEmpty());
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+
+        // The unit started anew, connected again and read: the pages are back.
+        unit.stop();
+        unit.setFaults(kq57ksim::Faults());
+        QVERIFY(unit.start());
+        HostStandIn host(&p);
+        QVERIFY(p.connectDevice(SourceLocal));
+        QVERIFY(rig.load());
+        QVERIFY(tabs->isEnabled());
+    }
+
+    // An import looked at and left for "Aktuální" shows what the unit holds; one edit saved then
+    // reaches the unit and the database alone, with the unit's other values.
+    void importLeftForTheLiveViewKeepsTheUnit_data()
+    {
+        QTest::addColumn<bool>("webPage");
+        QTest::newRow("web service page") << true;
+        QTest::newRow("database") << false;
+    }
+
+    void importLeftForTheLiveViewKeepsTheUnit()
+    {
+        QFETCH(bool, webPage);
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        unit.setConfiguration(QStringLiteral("config.system.service_pwd"), QStringLiteral("\"4242\""));
+        unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Novák\""));
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        ModalAnswerer answerer;
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the texts in the program's language
+        Framework::Model* users = p.configuration()->usersModel;
+        QCOMPARE(rig.cell(users, 1, 0), QStringLiteral("Novák"));
+
+        QByteArray data;
+        QString filter;
+        if (webPage) {
+            QFile page(testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt")));
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            data = page.readAll();
+            filter = p.importFilters().first();
+        } else {
+            data = withValue(host.stored.toUtf8(), FirstUserName, QStringLiteral("Importovaný"));
+            data = withValue(data, ProgrammingCode, QStringLiteral("8642"));
+        }
+        p.loadConfiguration(data, true, filter);
+        p.showImport();
+        QVERIFY(rig.cell(users, 1, 0) != QStringLiteral("Novák"));
+
+        p.showActual();
+        QCOMPARE(rig.cell(users, 1, 0), QStringLiteral("Novák"));
+        QCOMPARE(p.configurationState() & Changed, ConfigurationState());
+        QVERIFY(users->setData(1, 1, QStringLiteral("Svoboda"), Qt::EditRole));
+        unit.clearLog();
+        p.configurationSaveRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+        QCOMPARE(unit.log().filter(QStringLiteral("config.")).filter(QStringLiteral(" = ")),
+                 QStringList{QStringLiteral("config.user[2].name = Svoboda")});
+        QCOMPARE(unit.configuration().value(QStringLiteral("config.system.service_pwd")),
+                 QStringLiteral("\"4242\""));
+        QCOMPARE(valueIn(host.stored, FirstUserName).toString(), QStringLiteral("Novák"));
+        QCOMPARE(valueIn(host.stored, ProgrammingCode).toString(), QStringLiteral("4242"));
+        QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
+    }
+
+    // A new unit's first read puts its texts into the program's language, saves them and reads
+    // the unit again: the clock question comes once, however the two interleave.
+    void clockQuestionOnceWhileTheTextsAreSaved()
+    {
+        PluginRig rig;
+        kq57ksim::SimulatedUnit& unit = rig.addUnit();
+        unit.setStatus(QStringLiteral("status.system.time"),
+                       QLatin1Char('"') + deviceClock(600000) + QStringLiteral("+04\""));
+        unit.setConfiguration(QStringLiteral("config.system.clock_sync_source"), QStringLiteral("0"));
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        ModalAnswerer answerer;
+        // Answered only once the texts are saved and the unit is read again.
+        answerer.run([&](QWidget* dialog) {
+            QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 20000));
+            QTest::qWait(200);
+            static_cast<QMessageBox*>(dialog)->button(QMessageBox::No)->click();
+        });
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        QTest::qWait(300);
+        QCOMPARE(host.saves, 1);
+        QCOMPARE(answerer.records().size(), 1);
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QVERIFY(answerer.records().at(0).text.startsWith(QStringLiteral("Čas v zařízení se liší")));
+    }
+
+    // The tolerance is 120000 ms, both ways; an unreadable time is never off.
+    void clockTolerance_data()
+    {
+        QTest::addColumn<qint64>("offsetMs");
+        QTest::addColumn<bool>("differs");
+        QTest::newRow("exactly 120000 behind") << qint64(-120000) << false;
+        QTest::newRow("exactly 120000 ahead") << qint64(120000) << false;
+        QTest::newRow("120001 behind") << qint64(-120001) << true;
+        QTest::newRow("120001 ahead") << qint64(120001) << true;
+    }
+
+    void clockTolerance()
+    {
+        QFETCH(qint64, offsetMs);
+        QFETCH(bool, differs);
+        const QDateTime now = QDateTime::currentDateTime();
+        QCOMPARE(moduleKQ_57K::deviceClockDiffers(now.addMSecs(offsetMs), now), differs);
+        QVERIFY(!moduleKQ_57K::deviceClockDiffers(QDateTime(), now));
+    }
+
+    // The stored configuration differs from the unit: the notice once a session, the stored
+    // values in the history view, the unit's again in the live view.
+    void historyView()
+    {
+        PluginRig rig;
+        rig.addUnit();
+        QVERIFY(rig.connectFirst());
+        KQ_57K& p = *rig.plugin;
+        HostStandIn host(&p);
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        const QByteArray stored = withValue(host.stored.toUtf8(), FirstUserName, QStringLiteral("Jinde"));
+        Framework::Model* users = p.configuration()->usersModel;
+        const QString unitName = rig.cell(users, 1, 0);
+        QVERIFY(unitName != QStringLiteral("Jinde"));
+
+        QSignalSpy history(&p, &KQ_57K::enableHistorySignal);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(rig.load(stored));
+        QVERIFY(answerer.waitForRecords(1));
+        QCOMPARE(boxes(answerer),
+                 QStringList{"Informace|Nastavení zařízení se liší od posledního záznamu v Historii"});
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.at(0).at(0).toBool(), true);
+        QVERIFY(p.configurationState().testFlag(NotStored));
+        QCOMPARE(rig.cell(users, 1, 0), unitName);
+        QVERIFY(rig.load(stored));
+        QTest::qWait(100);
+        QCOMPARE(answerer.records().size(), 1); // once a session
+
+        p.showHistory();
+        QCOMPARE(rig.cell(users, 1, 0), QStringLiteral("Jinde"));
+        QVERIFY(!users->flags(users->index(0, 1)).testFlag(Qt::ItemIsEditable));
+        QCOMPARE(answerer.records().size(), 1);
+        p.showActual();
+        QCOMPARE(rig.cell(users, 1, 0), unitName);
+
+        // A new session tells again.
+        p.disconnectDevice();
+        QVERIFY(p.connectDevice(SourceLocal));
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(rig.load(stored));
+        QVERIFY(answerer.waitForRecords(2));
+        QCOMPARE(boxes(answerer).value(1), boxes(answerer).value(0));
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
     }
 
     void deviceClockCheck_data()

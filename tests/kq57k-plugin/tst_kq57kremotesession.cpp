@@ -2,6 +2,7 @@
 #include "kq_57k.h"
 #include "linktiming.h"
 #include "modalanswerer.h"
+#include "model.h"
 #include "remoteconnector.h"
 #include "remotetesthelpers.h"
 #include "remoteunit.h"
@@ -9,6 +10,7 @@
 #include "tunnelfixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
@@ -212,6 +214,59 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(boxes, QStringList{QStringLiteral("Aktualizace firmware selhala!")});
         s.plugin->disconnectDevice();
+    }
+
+    // A remote save uploads the image and ends at once: the edits are the stored values, no read
+    // follows.
+    void remoteSaveEndsAtOnce()
+    {
+        Session s;
+        QVERIFY(s.plugin->connectDevice(SourceRemote));
+        QVERIFY(s.load());
+        KQ_57K& p = *s.plugin;
+        QObject::connect(&p, &KQ_57K::requestConfigurationSaveSignal, &p,
+                         [&p] { p.saveConfigurationToDevice(); });
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        QSignalSpy reload(&p, &KQ_57K::requestConfigurationLoadSignal);
+        Framework::Model* users = p.configuration()->usersModel;
+        QVERIFY(users->setData(1, 1, QStringLiteral("Svoboda"), Qt::EditRole));
+        p.configurationSaveRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        QTest::qWait(100);
+        QCOMPARE(done.size(), 1);
+        QVERIFY(reload.isEmpty());
+        QCOMPARE(s.unit.appliedImages(), 1);
+        QCOMPARE(s.unit.image.mid(1 * 56 + 35, 7), QByteArray("Svoboda"));
+        QCOMPARE(users->data(1, 1, Framework::Model::StoredValueRole).toString(), QStringLiteral("Svoboda"));
+        QVERIFY(!p.configurationState().testFlag(Changed));
+        p.disconnectDevice();
+    }
+
+    // An import looked at and left for "Aktuální", then saved: the whole image goes up, and it is
+    // the unit's own, not the file's and not the factory values.
+    void importLeftForTheLiveViewUploadsTheUnitsImage()
+    {
+        Session s;
+        QVERIFY(s.plugin->connectDevice(SourceRemote));
+        QVERIFY(s.load());
+        KQ_57K& p = *s.plugin;
+        const QByteArray image = s.unit.image;
+        QFile page(testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        p.loadConfiguration(page.readAll(), true, p.importFilters().first());
+        p.showImport();
+        p.showActual();
+        QCOMPARE(p.configurationState() & Changed, ConfigurationState());
+        QObject::connect(&p, &KQ_57K::requestConfigurationSaveSignal, &p,
+                         [&p] { p.saveConfigurationToDevice(); });
+        QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+        p.configurationSaveRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        QCOMPARE(s.unit.appliedImages(), 1);
+        QCOMPARE(s.unit.image.mid(0, 5600), image.mid(0, 5600));     // users
+        QCOMPARE(s.unit.image.mid(5600, 196), image.mid(5600, 196)); // outputs
+        QCOMPARE(s.unit.image.mid(6282, 71), image.mid(6282, 71));   // PIN, programming code, status command
+        p.disconnectDevice();
     }
 
     // The unit's code question: the stored code, the factory code, prompts until one is taken,

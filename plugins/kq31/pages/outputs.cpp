@@ -151,6 +151,12 @@ void Outputs::lockRow(int row, bool locked)
 {
     for (int column = Position; column <= Note; ++column)
         items->setData(column, row, !locked, Framework::Model::EnabledRole);
+    // A freed row's test button stays off offline and while a press waits for its relay.
+    if (!locked) {
+        const bool offline = configurationSource() == SourceOffline;
+        QMutexLocker lock(&mutex);
+        items->setData(Test, row, !offline && !pendingTest[row].active, Framework::Model::EnabledRole);
+    }
     const int flagRole = locked ? Framework::Model::SetFlagsRole : Framework::Model::ClearFlagsRole;
     for (int column = OnCommand; column <= Note; ++column)
         items->setData(column, row, int(Framework::Item::HideText), flagRole);

@@ -13,7 +13,8 @@ namespace {
 constexpr qint64 LastMinuteOfDayMs = 86340000;
 constexpr qint64 MinuteMs = 60000;
 
-const char* const NamePattern = "[a-zA-Z0-9-+*/:,_.&!\\s]{0,15}";
+// The characters the unit keeps of a name; it stores the letters in capitals.
+const char* const NamePattern = "[a-zA-Z0-9-+*/:,_.&! ]{0,15}";
 const char* const PinPattern = "\\d{0,4}";
 const char* const PasswordPattern = "\\d{1,4}";
 
@@ -40,6 +41,20 @@ Settings::Settings(QWidget* parent) : QWidget(parent), ui(new Ui::Settings)
     }
 
     ui->leName->setRegularExpression(QLatin1String(NamePattern));
+    // What is typed shows as the unit will store it, so that the name read back is the one shown.
+    // Queued: the edit itself is still being handed to the item when it is announced.
+    QLineEdit* name = ui->leName;
+    connect(
+        name, &QLineEdit::textEdited, name,
+        [name] {
+            const QString capitals = name->text().toUpper();
+            if (capitals == name->text())
+                return;
+            const int cursor = name->cursorPosition();
+            name->setText(capitals);
+            name->setCursorPosition(cursor);
+        },
+        Qt::QueuedConnection);
     ui->lePINSIM->setRegularExpression(QLatin1String(PinPattern));
     ui->lePassword->setRegularExpression(QLatin1String(PasswordPattern));
 

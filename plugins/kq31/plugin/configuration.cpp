@@ -223,6 +223,8 @@ void Configuration::setImportData(const QByteArray& data, const QString& filter)
 
 void Configuration::load()
 {
+    // A load replaces what an import showed.
+    beforeImport.clear();
     setUpdatesEnabled(false);
     if (source != SourceOffline) {
         emit loadSignal(&root);
@@ -286,6 +288,8 @@ bool Configuration::configurationChanged() const
 
 void Configuration::saveToDevice()
 {
+    // What is saved now is the configuration: an import shown is taken, not left.
+    beforeImport.clear();
     saveFailed = false;
     if (source == SourceOffline) {
         emit configurationSaved();
@@ -324,7 +328,11 @@ bool Configuration::importConfiguration()
             return false;
         }
         importedConfig = config;
-        root.reset(1);
+        if (beforeImport.isEmpty())
+            beforeImport = Framework::ValueSnapshot(&root);
+        // The file replaces the whole configuration, but only as edits: what the unit holds
+        // stays the stored values that "Aktuální" goes back to.
+        root.reset(2);
         emit dataImported(importedConfig, &root);
         setUpdatesEnabled(true);
         return true;
@@ -332,8 +340,33 @@ bool Configuration::importConfiguration()
     QJsonObject object;
     if (!parseObject(importData, "Imported configurations json parse error!", &object))
         return false;
+    if (beforeImport.isEmpty())
+        beforeImport = Framework::ValueSnapshot(&root);
     setUpdatesEnabled(false);
     root.fromJson(object, false, false);
+    setUpdatesEnabled(true);
+    return true;
+}
+
+void Configuration::leaveImport()
+{
+    if (beforeImport.isEmpty())
+        return;
+    setUpdatesEnabled(false);
+    beforeImport.restore();
+    setUpdatesEnabled(true);
+}
+
+bool Configuration::showStoredConfiguration()
+{
+    if (dynamicConfiguration.isEmpty())
+        return false;
+    QJsonObject object;
+    if (!parseObject(dynamicConfiguration, "Dynamic configurations json parse error!", &object))
+        return false;
+    setUpdatesEnabled(false);
+    root.fromJson(object, true, false);
+    root.reset(0);
     setUpdatesEnabled(true);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "deviceinfo.h"
 #include "item.h"
 #include "kq31config.h"
+#include "valuesnapshot.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -57,6 +58,11 @@ public:
     bool importConfiguration();
     QStringList importFilters() const;
     void revert();
+    // After a read that failed before anything of the unit was shown: the stored configuration
+    // as the tree's stored values, unmarked; false when there is none.
+    bool showStoredConfiguration();
+    // Leaving the import view: the tree goes back to what it held before the import.
+    void leaveImport();
     void retranslate();
     void setEditable(bool editable);
     // Whether the last device write failed (its edits were kept in the tree).
@@ -110,6 +116,8 @@ private:
     // The tree's JSON at a failed write; put back over the reload so the edits stay marked.
     QByteArray unwrittenEdits;
     bool saveFailed = false;
+    // The tree before the import shown now; empty outside the import view.
+    Framework::ValueSnapshot beforeImport;
 };
 
 } // namespace moduleKQ_31

@@ -8,6 +8,7 @@
 #include "localconnector.h"
 #include "model.h"
 #include "outputs.h"
+#include "pagefill.h"
 #include "plugintiming.h"
 #include "pushbuttonconnectable.h"
 #include "settings.h"
@@ -309,6 +310,8 @@ QWidget* KQ_31::createWidget()
     connect(settingsPage, &Settings::typNastaveniCasuChanged, this, &KQ_31::typNastaveniCasuChanged);
     connect(this, &KQ_31::setTimeControl, settingsPage, &Settings::setTimeControl);
     connect(configuration, &Configuration::importDataError, this, &KQ_31::showErrorMsg);
+    // An imported file fills the pages here, with a link or without one.
+    connect(configuration, &Configuration::dataImported, this, &KQ_31::fillFromImport);
     connect(configuration, &Configuration::configurationLoaded, this, &KQ_31::configurationLoaded,
             Qt::QueuedConnection);
     connect(configuration, &Configuration::configurationSaved, this, &KQ_31::configurationSaved);
@@ -533,9 +536,6 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
         return false;
     }
-    if (configuration)
-        connect(configuration, &Configuration::dataImported, connector, &LocalConnector::dataImported,
-                Qt::UniqueConnection);
     if (outputsPage)
         connect(outputsPage, &Outputs::testButtonPressedSignal, connector,
                 qOverload<int>(&LocalConnector::setRelayOutput), Qt::UniqueConnection);
@@ -634,6 +634,11 @@ void KQ_31::bailOut()
     // One failure, one box: errors queued behind this one while its box is up are the same.
     if (bailOutShowing)
         return;
+    // An upload reports its own failure, and ends the session then.
+    if (uploading) {
+        lostWhileUploading = true;
+        return;
+    }
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());
     if (online)
@@ -673,12 +678,19 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
 {
     setFrameEnabled(true);
     emit showLoaderSignal(false, QString());
+    if (ok) {
+        configurationKnown = true;
+        if (pageFrame)
+            pageFrame->setLocked(QString());
+    } else if (!configurationKnown) {
+        showStoredOrLock();
+    }
     if (settingsPage)
         settingsPage->setControls();
     if (ok && source == SourceLocal && !runStartChecks())
         return;
     if (!ok) {
-        // The tree keeps what it showed. A lost unit has been reported by bailOut already.
+        // A tree read before keeps what it showed. A lost unit has been reported by bailOut already.
         if (online && !runBox(QMessageBox::Critical, tr("Chyba"),
                               tr("Čtení konfigurace ze zařízení selhalo!"), pageFrame))
             return;
@@ -689,8 +701,41 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         pageFrame->show();
 }
 
+QString KQ_31::unreadableText()
+{
+    return tr("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
+}
+
+void KQ_31::fillFromImport(const KQ31_Config& config, Item* root)
+{
+    PageFill fill(config, KQ31StatusData(), KQ31SysInfo(), PageFill::Mode::Import);
+    // A special function that the first pass switches writes its own texts into the table it
+    // shares them with, and the temperature fields keep to the limits of the configuration
+    // before: the second pass, which switches nothing, within the file's limits, puts the
+    // file's values back.
+    for (int pass = 0; pass < 2; ++pass) {
+        fill.fillPages(root);
+        if (thermometerPage)
+            thermometerPage->setThermometerLimits();
+    }
+}
+
+void KQ_31::showStoredOrLock()
+{
+    // The unit's configuration is unknown: the description's defaults must never pass for it.
+    if (configuration && configuration->showStoredConfiguration()) {
+        configurationKnown = true;
+        return;
+    }
+    unsaved = false;
+    if (pageFrame)
+        pageFrame->setLocked(unreadableText());
+}
+
 void KQ_31::showActual()
 {
+    if (configuration)
+        configuration->leaveImport();
     if (online)
         connectUpdates();
     if (configuration)
@@ -705,6 +750,8 @@ void KQ_31::showActual()
 
 void KQ_31::showHistory()
 {
+    if (configuration)
+        configuration->leaveImport();
     disconnectUpdates();
     if (configuration)
         configuration->setEditable(false);
@@ -726,7 +773,18 @@ void KQ_31::showImport()
     if (settingsPage)
         settingsPage->setEnabled(false);
     if (configuration) {
-        configuration->importConfiguration();
+        QPointer<KQ_31> self(this);
+        const bool imported = configuration->importConfiguration();
+        if (!self)
+            return; // the host left while the failure's box was up
+        if (!imported) {
+            // Nothing was imported: back to the live view, which the failure left untouched.
+            showActual();
+            if (pageFrame)
+                pageFrame->setEnabled(true);
+            emit enableImportSignal(false);
+            return;
+        }
         if (pageFrame) {
             const bool changed = configuration->topItem()->flags().testFlag(Item::Changed);
             pageFrame->setSaveEnabled(changed);
@@ -741,6 +799,13 @@ void KQ_31::showImport()
 
 void KQ_31::configurationSaveRequest()
 {
+    if (pageFrame && pageFrame->isLocked()) {
+        // Nothing of this unit was read: the pages hold no configuration to store or write.
+        if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText(), pageFrame))
+            return;
+        configurationWasNotSaved();
+        return;
+    }
     setFrameEnabled(false);
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
     emit requestConfigurationSaveSignal(configuration ? configuration->topItem()->toJsonString() : QString());
@@ -805,6 +870,9 @@ void KQ_31::discard()
 
 ConfigurationState KQ_31::configurationState()
 {
+    // Locked pages hold nothing that could be stored.
+    if (pageFrame && pageFrame->isLocked())
+        return ConfigurationState();
     if (configuration) {
         const Item::State state = configuration->topItem()->flags();
         if (state.testFlag(Item::Changed))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device.h"
+#include "kq31config.h"
 #include "kq31status.h"
 #include "objectsconnector.h"
 
@@ -175,6 +176,12 @@ private:
     bool runStartChecks();
     // A question with Yes and No and no default; false when this object went while it was up.
     bool askYesNo(const QString& title, const QString& text, QWidget* parent, bool& yes);
+    // After a read that failed before any configuration of the unit was shown: the stored one
+    // when the host handed one over, else the pages locked until a read succeeds.
+    void showStoredOrLock();
+    // The pages filled from an imported configuration file, as edits of what the unit holds.
+    void fillFromImport(const KQ31_Config& config, Framework::Item* root);
+    static QString unreadableText();
 
     // The host's window owns the frame and its pages and may delete them before this object.
     QPointer<Framework::Widget> pageFrame;
@@ -211,6 +218,11 @@ private:
 
     bool linkWiredToPages = false;
     bool bailOutShowing = false;
+    // The tree holds a configuration of the unit: read from it, or stored for it.
+    bool configurationKnown = false;
+    // An upload waits for the link: its own box reports a failure, the link's errors none.
+    bool uploading = false;
+    bool lostWhileUploading = false;
     QList<QPointer<QMessageBox>> openBoxes;
 };
 

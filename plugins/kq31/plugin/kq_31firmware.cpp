@@ -84,6 +84,10 @@ bool KQ_31::uploadFirmware(QString path)
             loop.quit();
         });
     QPointer<KQ_31> self(this);
+    // A unit that stays in its bootloader also fails the link's next status read: that is this
+    // upload's failure, which its own box reports.
+    uploading = true;
+    lostWhileUploading = false;
     emit uploadFirmwareSignal(path);
     // The link always answers, also when it gives up; the overlay shows its progress meanwhile.
     if (!answered)
@@ -91,14 +95,22 @@ bool KQ_31::uploadFirmware(QString path)
     disconnect(answer);
     if (!self)
         return false;
+    uploading = false;
     if (connector)
         disconnect(this, &KQ_31::uploadFirmwareSignal, connector, &LocalConnector::uploadFirmware);
 
     if (answered && result == FirmwareUploaded) {
         clockChecked = false;
+        if (lostWhileUploading) {
+            // Flashed, but the unit did not come back.
+            bailOut();
+            return false;
+        }
         emit startPingTimer(true);
         return true;
     }
+    if (lostWhileUploading)
+        emit connectionStateChangedSignal(ConnectionNone);
     if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Nahrávání firmware selhalo!"), nullptr))
         return false;
     disconnectDevice();

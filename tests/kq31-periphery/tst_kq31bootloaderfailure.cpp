@@ -1,0 +1,123 @@
+#include "firmwarefolder.h"
+#include "modalanswerer.h"
+#include "pluginfixture.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+// A bootloader that fails leaves the unit in its bootloader, silent to the link: the user
+// hears of it once, from the upload, and the session ends once. Each row spends a unit.
+
+using namespace kq31plugintest;
+using testsupport::ModalAnswerer;
+
+namespace {
+
+QStringList boxes(const ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& record : answerer.records())
+        out << record.title + QLatin1Char('|') + record.text;
+    return out;
+}
+
+QByteArray hexLine(int type, int address, const QByteArray& data)
+{
+    QByteArray record;
+    record += char(data.size());
+    record += char(address >> 8);
+    record += char(address & 0xFF);
+    record += char(type);
+    record += data;
+    int sum = 0;
+    for (const char b : record)
+        sum += quint8(b);
+    record += char(-sum & 0xFF);
+    return ':' + record.toHex().toUpper() + "\r\n";
+}
+
+bool writeFirmwareFile(const QString& path)
+{
+    QByteArray data(512, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 13 + 7) & 0xFF);
+    data.replace(0, 4, QByteArray::fromHex("0c945c00"));
+    QByteArray text;
+    for (int at = 0; at < data.size(); at += 32)
+        text += hexLine(0, at, data.mid(at, 32));
+    text += hexLine(1, 0, QByteArray());
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+} // namespace
+
+class tst_Kq31BootloaderFailure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("MORVANE_KQ31SIM_UNITS", "2");
+        kq31testbus::install();
+        moduleKQ_31::PluginTiming timing;
+        timing.firstSearchWaitMs = 3000;
+        timing.laterSearchWaitMs = 300;
+        moduleKQ_31::PluginTiming::set(timing);
+    }
+
+    void oneBoxOneEnd_data()
+    {
+        QTest::addColumn<int>("unitIndex");
+        QTest::addColumn<bool>("languageChange");
+        QTest::newRow("upload from the menu") << 0 << false;
+        QTest::newRow("language change") << 1 << true;
+    }
+
+    void oneBoxOneEnd()
+    {
+        QFETCH(int, unitIndex);
+        QFETCH(bool, languageChange);
+        kq31sim::SimUnit* unit = kq31TestUnit(unitIndex);
+        QVERIFY(unit);
+        unit->firmwareId = "KQ31V12";
+        const QString path = platform::firmwareFolder() + QStringLiteral("KQ31_de_V12.hfe");
+        QVERIFY(writeFirmwareFile(path));
+        // The unit found first is the one still in its application.
+        Session s;
+        QVERIFY(s.start());
+        QCOMPARE(s.plugin->deviceInfo()->serialNumber,
+                 QStringLiteral("KQ31-SI-M000-000%1").arg(unitIndex + 1));
+        QVERIFY(s.load(QByteArray()));
+        kq31TestBus()->bootloader(*unit).faults.noSyncAnswer = true;
+
+        QSignalSpy ended(s.plugin.get(), SIGNAL(disconnectDeviceSignal()));
+        ModalAnswerer answerer;
+        if (languageChange)
+            answerer.press(QMessageBox::Yes);
+        answerer.press(QMessageBox::Ok);
+        if (languageChange) {
+            s.plugin->language = QStringLiteral("de");
+            s.plugin->languageChanged();
+        } else {
+            QVERIFY(!s.plugin->uploadFirmware(path));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return answerer.pendingAnswers() == 0; }, 20000));
+        QTest::qWait(300);
+        QStringList expected{QStringLiteral("Chyba|Nahrávání firmware selhalo!")};
+        if (languageChange)
+            expected.prepend(QStringLiteral("Otázka|Chcete změnit jazyk komunikátoru?\n"
+                                            "Nastavení bude změněno do výchozích hodnot v daném jazyce."));
+        QCOMPARE(boxes(answerer), expected);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(kq31TestBus()->inBootloader(*unit));
+    }
+};
+
+MORVANE_TEST_MAIN(tst_Kq31BootloaderFailure)
+#include "tst_kq31bootloaderfailure.moc"

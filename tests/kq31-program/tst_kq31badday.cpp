@@ -1,0 +1,479 @@
+#include "configuration.h"
+#include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "initialdialog.h"
+#include "keyboardmodifiers.h"
+#include "kq31testbus.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "startup.h"
+#include "testenvironment.h"
+#include "testplugins.h"
+
+#include <QAction>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+// The whole program on a bad day with a simulated KQ-31: a read that does not come, a write the
+// unit refuses or does not finish, an import looked at and left. Each row checks the boxes the
+// user sees and what the unit's memory and the database file hold afterwards: the old
+// configuration, or exactly the user's edits, never defaults nobody chose. The pages of each row
+// leave a picture in the build folder (kq31-badday/).
+
+namespace {
+
+using kq31sim::Fault;
+
+const QString Kq3Filter = QStringLiteral("Soubor KQ-31 Config (*.kq3)");
+const QString NamePath = QStringLiteral("settings/gbPasswords/lName/leName");
+const QString PasswordPath = QStringLiteral("settings/gbPasswords/lPassword/lePassword");
+const QString ReadFailed = QStringLiteral("Chyba|Čtení konfigurace ze zařízení selhalo!");
+const QString WriteFailed = QStringLiteral("Chyba|Zápis konfigurace do zařízení selhal!");
+const QString ImportQuestion = QStringLiteral("Varování|Import nahradí současnou konfiguraci. Pokračovat?");
+const QString Unreadable = QStringLiteral(
+    "Varování|Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
+
+QJsonValue valueIn(const QByteArray& json, const QString& path)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    for (const QString& name : path.split(QLatin1Char('/')))
+        object = object.value(name).toObject();
+    return object.value(QStringLiteral("_value"));
+}
+
+QStringList boxes(const testsupport::ModalAnswerer& answerer)
+{
+    QStringList out;
+    for (const auto& record : answerer.records()) {
+        if (record.className == QLatin1String("QMessageBox"))
+            out << record.title + QLatin1Char('|') + record.text;
+    }
+    return out;
+}
+
+// The program with the KQ-31 plug-in in its folder, its controller and hub.
+struct Program
+{
+    Program() : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
+    {
+        installed = !testsupport::installKq31Plugin(tmp.filePath(QStringLiteral("plugins"))).isEmpty();
+        core::setApplicationFolderOverride(tmp.path());
+        core::rootPath = tmp.path() + QLatin1Char('/');
+        controller = std::make_unique<core::Core>(qApp, &settings, &appTranslator, &qtTranslator,
+                                                  QStringLiteral("cs"), false, &commandLinePath);
+        hub = controller->findChild<core::Gui*>();
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        controller->start();
+    }
+
+    ~Program()
+    {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core::setApplicationFolderOverride(QString());
+        core::rootPath.clear();
+    }
+
+    core::InitialDialog& start() { return hub->startDialog(); }
+    core::MainWindow& window() { return hub->window(); }
+    QObject* plugin() const
+    {
+        return controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice()) : nullptr;
+    }
+    QWidget* frame() const { return hub->window().findChild<QWidget*>(QStringLiteral("Widget")); }
+    ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
+
+    // "Spojit se lokálně", then the found unit; true once its frame is up.
+    bool connectLocally()
+    {
+        auto* button = start().findChild<QPushButton*>(QStringLiteral("localButton"));
+        auto* list = start().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        if (!button || !list)
+            return false;
+        button->click();
+        if (!QTest::qWaitFor([&] { return list->count() > 0; }, 10000))
+            return false;
+        start().itemClicked(list->item(0));
+        return plugin() && waitForPages();
+    }
+
+    bool waitForPages()
+    {
+        return QTest::qWaitFor([this] { return frame() && frame()->isEnabled() && frame()->isVisible(); },
+                               10000);
+    }
+
+    QAbstractItemModel* table(const char* page) const
+    {
+        auto* view = hub->window().findChild<QTableView*>(QLatin1String(page));
+        return view ? view->model() : nullptr;
+    }
+    // The inputs table: IN1's activation report.
+    QString report() const { return table("moduleKQ_31::Inputs")->index(0, 2).data().toString(); }
+    bool setReport(const QString& text)
+    {
+        QAbstractItemModel* model = table("moduleKQ_31::Inputs");
+        return model->setData(model->index(0, 2), text);
+    }
+    QString field(const char* name) const
+    {
+        auto* edit = frame()->findChild<QLineEdit*>(QLatin1String(name));
+        return edit ? edit->text() : QStringLiteral("(no field)");
+    }
+    bool pagesLocked() const { return !frame()->findChild<QTabWidget*>()->isEnabled(); }
+
+    // The host's Save; true once the plug-in reported its end.
+    bool save()
+    {
+        QSignalSpy done(plugin(), SIGNAL(configurationSaveDoneSignal()));
+        controller->configurationSaveRequest(false);
+        return QTest::qWaitFor([&] { return !done.isEmpty(); }, 10000);
+    }
+
+    // The main window's "Načti".
+    void reload() { window().findChild<QAction*>(QStringLiteral("actionReloadConfiguration"))->trigger(); }
+
+    // Imports a file through the host's Import, as a user does; a box that follows is accepted.
+    void import(const QString& path, const QString& filter, bool boxFollows = false)
+    {
+        answerer.press(QMessageBox::Yes).chooseFile(path, filter);
+        if (boxFollows)
+            answerer.press(QMessageBox::Ok);
+        QMetaObject::invokeMethod(controller.get(), "configurationImportRequested");
+    }
+
+    // The view tab "Aktuální" of the main window.
+    void showActual() { window().viewTabBar()->setCurrentIndex(0); }
+
+    // Back to the start dialog; a question on the way is recorded as unexpected.
+    void leave()
+    {
+        platform::setKeyboardModifiersOverride(Qt::ShiftModifier);
+        window().close();
+        platform::clearKeyboardModifiersOverride();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }
+
+    void shoot(const QString& name)
+    {
+        const QString folder = testsupport::buildPath(QStringLiteral("kq31-badday"));
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        window().grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QTemporaryDir tmp;
+    QSettings settings;
+    QString commandLinePath;
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    bool installed = false;
+    std::unique_ptr<core::Core> controller;
+    core::Gui* hub = nullptr;
+    testsupport::ModalAnswerer answerer;
+};
+
+} // namespace
+
+class tst_Kq31BadDay : public QObject
+{
+    Q_OBJECT
+
+    kq31sim::SimUnit* unit = nullptr;
+    QByteArray factory;
+
+    // A configuration file of the unit holding another site: name, password, IN1's report.
+    QString siteFile(const QString& folder)
+    {
+        QByteArray image = factory;
+        image.replace(0x000, 20, QByteArray("SKLEP").leftJustified(20, '\0'));
+        image.replace(0x014, 4, "5555");
+        image[0x150] = 30;
+        image[0x151] = 5;
+        image.append(QByteArray(1024 - image.size(), '\0'));
+        const QString path = folder + QStringLiteral("/site.kq3");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(image.toHex().toUpper()) != 2048)
+            return QString();
+        return path;
+    }
+
+    // A database of the unit as a first session stores it, with IN1's report edited.
+    QString storedDatabase(Program& p)
+    {
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        if (!p.connectLocally() || !p.setReport(QStringLiteral("POPLACH")))
+            return QString();
+        p.answerer.chooseFile(db);
+        if (!p.save() || !p.waitForPages())
+            return QString();
+        p.leave();
+        return p.stored(db).contains("POPLACH") ? db : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        kq31testbus::install();
+        unit = kq31TestUnit(0);
+        QVERIFY(unit);
+        unit->resetToDefaults();
+        factory = unit->configMemory();
+    }
+
+    void init()
+    {
+        unit->resetToDefaults();
+        unit->clearFaults();
+        unit->configFrames.clear();
+    }
+
+    // The first read of a new unit does not come: nothing can be saved, nothing asks to be
+    // saved, and no database comes into being.
+    void silentFirstRead()
+    {
+        Program p;
+        QVERIFY(p.installed);
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(1));
+        QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
+        QVERIFY(p.pagesLocked());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.shoot(QStringLiteral("1-silent-first-read"));
+
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, Unreadable}));
+        QVERIFY(QDir(p.tmp.path()).entryList({QStringLiteral("*.kqb")}).isEmpty());
+        QVERIFY(unit->configFrames.isEmpty());
+        QCOMPARE(unit->configMemory(), factory);
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // The first read does not come, but the database holds the unit: the pages show it as
+    // stored, unmarked, and leaving changes nothing.
+    void silentFirstReadWithADatabase()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const QByteArray before = p.stored(db);
+        const QByteArray memory = unit->configMemory();
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(1));
+        QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QVERIFY(!p.pagesLocked());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.shoot(QStringLiteral("1-silent-first-read-database"));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(p.stored(db), before);
+        QCOMPARE(unit->configMemory(), memory);
+    }
+
+    // A reload that fails after an edit keeps the edit; saved, the unit and the database get
+    // exactly that edit with the unit's own values.
+    void readFailsAfterAnEdit()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        p.answerer.press(QMessageBox::Ok);
+        p.reload();
+        QVERIFY(p.answerer.waitForRecords(1));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        QVERIFY(p.state().testFlag(Changed));
+
+        unit->clearFaults();
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        const QByteArray json = p.stored(db);
+        QVERIFY(json.contains("POPLACH"));
+        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
+        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        QVERIFY(unit->configMemory().contains("POPLACH"));
+        QCOMPARE(unit->configMemory().left(0x18), factory.left(0x18));
+        QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // The unit refuses the write: its memory stays as it was, the database holds the edit.
+    void refusedWrite()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QVERIFY(p.answerer.waitForRecords(3));
+        QCOMPARE(boxes(p.answerer),
+                 (QStringList{WriteFailed,
+                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
+        QCOMPARE(unit->configMemory(), factory);
+        const QByteArray json = p.stored(db);
+        QVERIFY(json.contains("POPLACH"));
+        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
+        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        QVERIFY(p.state().testFlag(Changed));
+        unit->clearFaults();
+        p.leave();
+    }
+
+    // The unit goes away as its configuration is written: the user is told, the database holds
+    // the edit, the unit's memory is what it held.
+    void unitGoneMidSave()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        // Two frames taken, then nothing more heard from the unit.
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(3, 10000));
+        QTest::qWait(100);
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), (QStringList{WriteFailed, "Chyba|Chyba komunikace se zařízením!"}));
+        QCOMPARE(unit->configMemory(), factory);
+        const QByteArray json = p.stored(db);
+        QVERIFY(json.contains("POPLACH"));
+        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
+        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        unit->clearFaults();
+        p.leave();
+    }
+
+    // An import looked at and left for "Aktuální": the pages show the unit; an edit saved then
+    // reaches the unit and the database with the unit's other values, not the file's.
+    void importThenActualThenSave()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QString file = siteFile(p.tmp.path());
+        QVERIFY(!file.isEmpty());
+        p.import(file, Kq3Filter);
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        p.shoot(QStringLiteral("3-import"));
+        p.showActual();
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(p.state() & Changed, ConfigurationState());
+        p.shoot(QStringLiteral("3-import-then-actual"));
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        const QByteArray json = p.stored(db);
+        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
+        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        QVERIFY(json.contains("POPLACH"));
+        QCOMPARE(unit->configMemory().left(0x18), factory.left(0x18));
+        QVERIFY(unit->configMemory().contains("POPLACH"));
+        QCOMPARE(boxes(p.answerer), QStringList{ImportQuestion});
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // A file that is not a configuration: one box, and the live view as it was.
+    void importOfAFileThatIsNoConfiguration()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QString garbage = p.tmp.filePath(QStringLiteral("garbage.kq3"));
+        {
+            QFile file(garbage);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("this is no configuration");
+        }
+        p.import(garbage, Kq3Filter, true);
+        QVERIFY2(p.answerer.waitForRecords(3),
+                 qPrintable(boxes(p.answerer).join('\n') + p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer),
+                 (QStringList{ImportQuestion, QStringLiteral("Chyba|Chybná délka dat souboru.")}));
+        QTRY_COMPARE(p.window().viewTabBar()->currentIndex(), 0);
+        QVERIFY(!p.window().viewTabBar()->isTabEnabled(2));
+        QVERIFY(p.window().findChild<QAction*>(QStringLiteral("actionReloadConfiguration"))->isEnabled());
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QVERIFY(p.frame()->findChild<QWidget*>(QStringLiteral("moduleKQ_31__Settings"))->isEnabled());
+        QAbstractItemModel* users = p.table("moduleKQ_31::Users");
+        QVERIFY(users->flags(users->index(0, 1)).testFlag(Qt::ItemIsEditable));
+        p.shoot(QStringLiteral("4-failed-import"));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // A configuration file imported into a database opened offline: the file's values, saved
+    // into the database; "Aktuální" before the save shows the database again.
+    void offlineImport()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const int frames = unit->configFrames.size();
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        const QString file = siteFile(p.tmp.path());
+        p.import(file, Kq3Filter);
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        QCOMPARE(p.field("lePassword"), QStringLiteral("5555"));
+        QCOMPARE(p.report(), QString()); // the file's, not the database's
+        p.shoot(QStringLiteral("2-offline-import"));
+        p.showActual();
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+
+        p.import(file, Kq3Filter);
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("toDeviceAndDatabaseButton")));
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        const QByteArray json = p.stored(db);
+        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("SKLEP"));
+        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("5555"));
+        QVERIFY(!json.contains("POPLACH"));
+        QCOMPARE(unit->configFrames.size(), frames);
+        QCOMPARE(boxes(p.answerer), (QStringList{ImportQuestion, ImportQuestion}));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+};
+
+MORVANE_TEST_MAIN(tst_Kq31BadDay)
+#include "tst_kq31badday.moc"

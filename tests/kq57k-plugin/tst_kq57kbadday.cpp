@@ -1,0 +1,603 @@
+#include "configuration.h"
+#include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "initialdialog.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "programscript.h"
+#include "simulatedunit.h"
+#include "startup.h"
+#include "testenvironment.h"
+#include "testplugins.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The whole program on a bad day with a simulated KQ-57K: a read that does not come, a write the
+// unit does not take or does not finish, an import looked at and left. Each row checks the boxes
+// the user sees and what the unit and the database file hold afterwards: the old configuration,
+// or exactly the user's edits, never defaults nobody chose. Pictures in the build folder's
+// kq57k-badday/.
+
+namespace {
+
+const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
+const QString PageFilter = QStringLiteral("Nastavení MyQUORVALEN (*.txt)");
+const QString ReadFailed = QStringLiteral("Chyba načítání konfigurace!");
+const QString LinkLost = QStringLiteral("Chyba komunikace se zařízením!");
+const QString WriteFailed = QStringLiteral("Chyba ukládání konfigurace!");
+const QString ImportQuestion = QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?");
+const QString Unreadable =
+    QStringLiteral("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
+const QString FirstUserName = QStringLiteral("users/names/name");
+const QString ProgrammingCode = QStringLiteral("settings/settings/programmingCodeLabel/programmingCode");
+const QString UnitCode = QStringLiteral("\"svc-secret\""); // the simulated unit's programming code
+
+using programscript::Script;
+using programscript::userSettings;
+
+QJsonValue valueIn(const QByteArray& json, const QString& path)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    for (const QString& name : path.split(QLatin1Char('/')))
+        object = object.value(name).toObject();
+    return object.value(QStringLiteral("_value"));
+}
+
+// Every further dialog: a message box accepted (a question with Yes) and its text kept; the
+// unsaved-work question is recorded as a text of its own and left without saving; an imported
+// configuration goes into the database and the unit.
+void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& seen)
+{
+    answerer.answer([&answerer, &seen](QDialog* dialog) {
+        keepAnswering(answerer, seen);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            seen << box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+            return QString();
+        }
+        if (auto* both = dialog->findChild<QAbstractButton*>(QStringLiteral("toDeviceAndDatabaseButton"))) {
+            both->click();
+            return QString();
+        }
+        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+            seen << QStringLiteral("(unsaved-work question)");
+            ignore->click();
+            return QString();
+        }
+        return QStringLiteral("unexpected dialog ") + dialog->metaObject()->className();
+    });
+}
+
+} // namespace
+
+class TestKq57kBadDay : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    core::Core* controller = nullptr;
+    core::Gui* hub = nullptr;
+    core::Core::GuiFactory factory;
+    std::unique_ptr<kq57ksim::SimulatedUnit> unit;
+
+    QObject* plugin() const
+    {
+        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
+                                                         : nullptr;
+    }
+    QWidget* frame() const
+    {
+        return hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
+    }
+    bool idle() const { return frame() && frame()->isEnabled(); }
+    // The unit read and shown, and the load's own tail (its box-free host calls) done: the
+    // pages show the unit's first user for a moment.
+    bool settled()
+    {
+        if (!plugin() || !idle() || userName(0) != QStringLiteral("Novák")) {
+            settling.invalidate();
+            return false;
+        }
+        if (!settling.isValid())
+            settling.start();
+        return settling.hasExpired(300);
+    }
+    QElapsedTimer settling;
+    bool locked() const { return frame() && !frame()->findChild<QTabWidget*>()->isEnabled(); }
+    ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
+
+    QAbstractItemModel* pageModel(const char* className) const
+    {
+        for (QTableView* view : hub->window().findChildren<QTableView*>()) {
+            if (qstrcmp(view->metaObject()->className(), className) == 0)
+                return view->model();
+        }
+        return nullptr;
+    }
+    QString userName(int row) const
+    {
+        QAbstractItemModel* users = pageModel("moduleKQ_57K::Users");
+        return users ? users->index(row, 1).data().toString() : QStringLiteral("(no page)");
+    }
+    bool setUserName(int row, const QString& name) const
+    {
+        QAbstractItemModel* users = pageModel("moduleKQ_57K::Users");
+        return users && users->setData(users->index(row, 1), name, Qt::EditRole);
+    }
+    QAction* action(const char* name) const { return hub->window().findChild<QAction*>(QLatin1String(name)); }
+    void shoot(const QString& name) const
+    {
+        const QString folder = testsupport::buildPath(QStringLiteral("kq57k-badday"));
+        QDir().mkpath(folder);
+        hub->window().grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QString db() const { return tmp.filePath(QStringLiteral("site.kqb")); }
+    QByteArray stored() const
+    {
+        auto user = userSettings();
+        return core::Configuration::readFile(*user, db(), false, true, nullptr, nullptr);
+    }
+    // Configuration lines the unit was sent since its log was last cleared.
+    QStringList written() const
+    {
+        QStringList lines;
+        for (const QString& line : unit->log()) {
+            if (line.startsWith(QLatin1String("config.")) && line.contains(QLatin1Char('=')) &&
+                !line.startsWith(QLatin1String("config.commit")))
+                lines << line;
+        }
+        return lines;
+    }
+
+    void startUnit()
+    {
+        unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit")));
+        unit->setRestartMs(200);
+        unit->setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Novák\""));
+        QString error;
+        if (!unit->start(&error))
+            qFatal("%s", qPrintable(error));
+        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+    }
+
+    static bool shortenWaits(QObject* root)
+    {
+        QVariantMap timings{
+            {QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
+            {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
+            {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
+            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
+            {QStringLiteral("searchWaitMs"), 1000}};
+        return programscript::setTimings(root, timings);
+    }
+
+    // The start dialog's local page, then the unit; between the two, what the test wants done
+    // once the unit is found.
+    void connectFirstFound(const std::function<void()>& found = nullptr)
+    {
+        QVERIFY(shortenWaits(
+            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
+        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
+        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        QVERIFY(list && list->count() == 1);
+        if (found)
+            found();
+        hub->startDialog().itemClicked(list->item(0));
+    }
+
+    // "Offline nastavení" / "Otevřít", then the database.
+    void openOffline(testsupport::ModalAnswerer& answerer)
+    {
+        answerer.chooseFile(db());
+        for (QMenu* m : hub->startDialog().findChildren<QMenu*>(QStringLiteral("menu"))) {
+            if (m->actions().size() > 1 && m->actions().at(1)->text() == QStringLiteral("Vytvořit")) {
+                m->actions().at(0)->trigger();
+                return;
+            }
+        }
+        QFAIL("no offline menu");
+    }
+
+    // The unit answers everything but its configuration, whose reply comes too late for the read.
+    void configurationReplyLate()
+    {
+        kq57ksim::Faults late;
+        late.lateReplies.insert(QStringLiteral("config?"), 3000);
+        unit->setFaults(late);
+    }
+
+    int run(Script& script, int guardMs = 60000)
+    {
+        const int code = programscript::runScript(script, factory, guardMs);
+        controller = nullptr;
+        hub = nullptr;
+        return code;
+    }
+
+    // A first session: the unit read, its texts saved in the program's language into a new
+    // database, which then holds the unit.
+    void firstSession()
+    {
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        std::unique_ptr<QSignalSpy> saves;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 answerer.chooseFile(db());
+                 connectFirstFound();
+                 saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             }},
+            {QStringLiteral("texts saved"), [&] { return saves && saves->size() == 1 && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY(stored().contains("Novák"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString app = tmp.filePath(QStringLiteral("app"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
+        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                            app + QStringLiteral("/languages/cs.qm")));
+        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
+        core::setApplicationFolderOverride(app);
+        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
+            controller = c;
+            hub = new core::Gui(a, s, c, autoUpdate, c);
+            return hub;
+        };
+    }
+
+    void init()
+    {
+        auto user = userSettings();
+        user->clear();
+        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
+        user->setValue(QStringLiteral("autoUpdate"), false);
+        QFile::remove(db());
+        startUnit();
+    }
+
+    void cleanup()
+    {
+        if (unit)
+            unit->stop();
+        unit.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        core::setApplicationFolderOverride(QString());
+        qunsetenv("MORVANE_KQ57K_PORTS");
+    }
+
+    // A new unit whose first read does not come: nothing can be saved, no database comes into
+    // being, the unit is not written, and leaving asks nothing.
+    void silentFirstRead()
+    {
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        bool wasLocked = false;
+        ConfigurationState afterRead = ConfigurationState(0xFF);
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound([this] { configurationReplyLate(); });
+             }},
+            {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
+             [&] {
+                 wasLocked = locked();
+                 afterRead = state();
+                 shoot(QStringLiteral("1-silent-first-read"));
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("save refused"), [&] { return seen.contains(Unreadable) && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY(wasLocked);
+        QCOMPARE(afterRead, ConfigurationState());
+        QCOMPARE(seen, (QStringList{ReadFailed, Unreadable}));
+        QVERIFY(!QFileInfo::exists(db()));
+        QCOMPARE(written(), QStringList());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The first read does not come, but the database holds the unit: its configuration shows,
+    // unmarked; leaving changes nothing.
+    void silentFirstReadWithADatabase()
+    {
+        firstSession();
+        const QByteArray before = stored();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        QString shownName;
+        bool wasLocked = true;
+        ConfigurationState afterRead = ConfigurationState(0xFF);
+        unit->clearLog();
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound([this] { configurationReplyLate(); });
+             }},
+            {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
+             [&] {
+                 shownName = userName(0);
+                 wasLocked = locked();
+                 afterRead = state();
+                 shoot(QStringLiteral("1-silent-first-read-database"));
+                 hub->window().close();
+             }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(shownName, QStringLiteral("Novák"));
+        QVERIFY(!wasLocked);
+        QCOMPARE(afterRead, ConfigurationState());
+        QCOMPARE(seen, QStringList{ReadFailed});
+        QCOMPARE(stored(), before);
+        QCOMPARE(written(), QStringList());
+    }
+
+    // A reload that fails after an edit ends the session and keeps the edit; saved offline, the
+    // database holds exactly that edit with the unit's values, and the unit is not written.
+    void readFailsAfterAnEdit()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        QString kept;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound();
+             }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 unit->clearLog();
+                 configurationReplyLate();
+                 action("actionReloadConfiguration")->trigger();
+             }},
+            {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
+             [&] {
+                 kept = userName(1);
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("saved"), [&] { return stored().contains("Svoboda") && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(kept, QStringLiteral("Svoboda"));
+        const QByteArray json = stored();
+        QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
+        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
+        QCOMPARE(written(), QStringList());
+        QCOMPARE(seen, QStringList{ReadFailed});
+    }
+
+    // The unit takes none of the written lines: the database holds the edit, the unit what it held.
+    void refusedWrite()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound();
+             }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 kq57ksim::Faults refuse;
+                 refuse.refuseWrites = true;
+                 unit->setFaults(refuse);
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        // The edit stays in the pages, not written to the unit: leaving asks about it.
+        QCOMPARE(seen, (QStringList{WriteFailed, QStringLiteral("(unsaved-work question)")}));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
+                 QStringLiteral("\"\""));
+        const QByteArray json = stored();
+        QVERIFY(json.contains("Svoboda"));
+        QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
+        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
+    }
+
+    // The unit goes away in the middle of a save: the user is told, the database holds the edit,
+    // the unit holds nothing but its own values and that edit.
+    void unitGoneMidSave()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        const QMap<QString, QString> before = unit->storedConfiguration();
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound();
+             }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 QVERIFY(setUserName(2, QStringLiteral("Dvořák")));
+                 unit->clearLog();
+                 kq57ksim::Faults stops;
+                 stops.stopAfterWrites = 1;
+                 unit->setFaults(stops);
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY2(!seen.isEmpty() && seen.first() == WriteFailed, qPrintable(seen.join('\n')));
+        const QByteArray json = stored();
+        QVERIFY(json.contains("Svoboda") && json.contains("Dvořák"));
+        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
+        // Nothing was committed: the unit holds what it held.
+        QCOMPARE(unit->storedConfiguration(), before);
+    }
+
+    // A web-service page imported, left for "Aktuální", one edit saved: the unit gets that edit
+    // alone, the database the unit's values with it.
+    void importThenActualThenSave()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        std::unique_ptr<QSignalSpy> saveDone;
+        QString afterActual;
+        ConfigurationState stateAfterActual = ConfigurationState(0xFF);
+        const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
+                 action("actionImport")->trigger();
+             }},
+            {QStringLiteral("page shown"),
+             [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 shoot(QStringLiteral("3-import"));
+                 hub->window().viewTabBar()->setCurrentIndex(0);
+                 afterActual = userName(0);
+                 stateAfterActual = state() & Changed;
+                 shoot(QStringLiteral("3-import-then-actual"));
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 unit->clearLog();
+                 saveDone = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+                 action("actionSave")->trigger();
+             }},
+            // A local save ends once the unit has been read again.
+            {QStringLiteral("saved"), [&] { return saveDone && !saveDone->isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(afterActual, QStringLiteral("Novák"));
+        QCOMPARE(stateAfterActual, ConfigurationState());
+        QCOMPARE(written().join('|'), QStringLiteral("config.user[2].name = Svoboda"));
+        QCOMPARE(unit->configuration().value(QStringLiteral("config.system.service_pwd")), UnitCode);
+        const QByteArray json = stored();
+        QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
+        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
+        QCOMPARE(answerer.records().value(0).text, ImportQuestion);
+        QCOMPARE(seen.join('|'), QString());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // A web-service page imported into the database opened offline: "Aktuální" shows the
+    // database again; imported anew and saved, the database holds the page's values.
+    void offlineImport()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        QString actualName;
+        const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
+        unit->clearLog();
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openOffline(answerer); }},
+            {QStringLiteral("offline loaded"), [&] { return settled(); },
+             [&] {
+                 answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
+                 action("actionImport")->trigger();
+             }},
+            {QStringLiteral("page shown"),
+             [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
+             [&] {
+                 shoot(QStringLiteral("2-offline-import"));
+                 hub->window().viewTabBar()->setCurrentIndex(0);
+                 actualName = userName(0);
+                 answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
+                 action("actionImport")->trigger();
+             }},
+            {QStringLiteral("page shown again"),
+             [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
+             [&] {
+                 answerer.run(testsupport::clickButton(QStringLiteral("toDeviceAndDatabaseButton")));
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("saved"),
+             [&] {
+                 return valueIn(stored(), ProgrammingCode).toString() == QStringLiteral("8642") && idle();
+             },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(actualName, QStringLiteral("Novák"));
+        QCOMPARE(written(), QStringList());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    }
+};
+
+MORVANE_TEST_MAIN(TestKq57kBadDay)
+#include "tst_kq57kbadday.moc"
