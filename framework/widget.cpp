@@ -1,8 +1,8 @@
 #include "widget.h"
 
+#include "tableview.h"
 #include "tabwidget.h"
 #include "tabwidgetbase.h"
-#include "tableview.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -52,7 +52,9 @@ struct Widget::Form
         label = new QLabel(frame);
         label->setObjectName(QStringLiteral("label"));
         label->setMinimumSize(1, 0);
-        horizontalLayout->addWidget(label);
+        // A help text longer than the bar goes on in a second line instead of being cut off.
+        label->setWordWrap(true);
+        horizontalLayout->addWidget(label, 1);
 
         horizontalLayout->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
@@ -88,9 +90,7 @@ struct Widget::Form
 };
 
 Widget::Widget(bool extendedAvailable, QWidget* parent)
-    : QWidget(parent)
-    , ui(new Form)
-    , extendedAvailable(extendedAvailable)
+    : QWidget(parent), ui(new Form), extendedAvailable(extendedAvailable)
 {
     ui->setup(this);
     retranslateForm();
@@ -111,7 +111,8 @@ Widget::Widget(bool extendedAvailable, QWidget* parent)
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &Widget::tabChanged);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &Widget::currentTabChanged);
 
-    nextTabShortcut = new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_Tab), this, nullptr, nullptr, Qt::WindowShortcut);
+    nextTabShortcut =
+        new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_Tab), this, nullptr, nullptr, Qt::WindowShortcut);
     connect(nextTabShortcut, &QShortcut::activated, ui->tabWidget, &TabWidget::goToNextTab);
 
     ui->buttonBox->hide();

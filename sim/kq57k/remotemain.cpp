@@ -77,6 +77,8 @@ int main(int argc, char* argv[])
     }
     out << "Relay with a remote KQ-57K on 127.0.0.1:" << relay.port() << '\n';
     sim::printRemoteSettings(out, hand);
+    // The relay is found through the parameter server, which runs on this machine.
+    out << "parameterServer=127.0.0.1\n";
     const QString rk = parser.value(rkOption);
     out << "Serial number of the unit: " << unit.status.serial << '\n'
         << "Registration code to type: " << (rk.isEmpty() ? QStringLiteral("any") : rk) << '\n'

@@ -332,9 +332,18 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
     }
 
-    // A unit that goes away while it is read: the user is told, the database keeps its data.
+    // A unit that goes away while it is read: the user is told once, the database keeps its data.
+    void unitGoneDuringReadLosesNothing_data()
+    {
+        QTest::addColumn<QString>("goneAfter");
+        QTest::newRow("configuration") << "config?";
+        QTest::newRow("event log") << "status.log_data=384";
+        QTest::newRow("status") << "status?";
+    }
+
     void unitGoneDuringReadLosesNothing()
     {
+        QFETCH(QString, goneAfter);
         auto unit = startUnit(QStringLiteral("unit-b"));
         kq57ksim::Faults slow;
         slow.lateMs = 300;
@@ -349,7 +358,9 @@ private slots:
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
              [&] { connectFirstFound(); }},
             {QStringLiteral("read under way"),
-             [&] { return unit->log().contains(QStringLiteral("config?")); },
+             [&] {
+                 return unit->log().contains(QStringLiteral("config?")) && unit->log().contains(goneAfter);
+             },
              [&] {
                  keepAnswering(answerer, boxes);
                  unit->stop();
@@ -360,9 +371,9 @@ private slots:
         const int code = run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(code, 0);
-        // The read's own failure or the link's, whichever the break hit first.
-        QVERIFY2(boxes.contains(QStringLiteral("Chyba načítání konfigurace!")) ||
-                     boxes.contains(QStringLiteral("Chyba komunikace se zařízením!")),
+        // The read's own failure or the link's, whichever the break hit first: one box, not both.
+        QVERIFY2(boxes == QStringList{QStringLiteral("Chyba načítání konfigurace!")} ||
+                     boxes == QStringList{QStringLiteral("Chyba komunikace se zařízením!")},
                  qPrintable(boxes.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
