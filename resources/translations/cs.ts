@@ -40,7 +40,7 @@
     <name>Framework::Widget</name>
     <message>
         <location filename="../../framework/widget.cpp" line="+97"/>
-        <location line="+166"/>
+        <location line="+167"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation type="unfinished"></translation>
@@ -71,7 +71,7 @@
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+166"/>
-        <location line="+129"/>
+        <location line="+133"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -164,8 +164,8 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+79"/>
-        <location line="+88"/>
+        <location filename="../../Core/core.cpp" line="+81"/>
+        <location line="+90"/>
         <location line="+55"/>
         <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
@@ -189,12 +189,12 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-142"/>
+        <location filename="../../Core/core.cpp" line="-144"/>
         <source>Databázi nelze otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+115"/>
         <location line="+20"/>
         <location filename="../../Core/coredevicework.cpp" line="-57"/>
         <source>Varování</source>
@@ -729,7 +729,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 <context>
     <name>core::RemoteConnectionDialog</name>
     <message>
-        <location filename="../../Core/remoteconnectiondialog.cpp" line="+86"/>
+        <location filename="../../Core/remoteconnectiondialog.cpp" line="+93"/>
         <source>Nastavení vzdálené komunikace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -741,6 +741,16 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+1"/>
         <source>Telefonní číslo:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Registrační kód musí mít tvar XXXXX-XXXXX-XXXX.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1686,7 +1696,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+343"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1732,8 +1742,8 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+297"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+220"/>
+        <location line="+313"/>
         <location line="+59"/>
         <location line="+50"/>
         <location line="+40"/>
@@ -1747,12 +1757,12 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-604"/>
+        <location line="-620"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+297"/>
+        <location line="+313"/>
         <location line="+59"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
@@ -1785,7 +1795,7 @@ po výpadku napájení.</source>
     </message>
     <message>
         <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
@@ -2180,7 +2190,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
+        <location filename="../../plugins/kq57k/configuration.cpp" line="+288"/>
         <source>Nastavení </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2516,8 +2526,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
-        <location line="+99"/>
+        <location filename="../../plugins/kq57k/events.cpp" line="+34"/>
+        <location line="+100"/>
         <source>Načíst</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2623,7 +2633,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <location filename="../../plugins/kq57k/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2663,11 +2673,11 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+225"/>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <location line="+8"/>
-        <location line="+57"/>
+        <location line="+59"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
         <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
@@ -2676,13 +2686,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-271"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2704,7 +2714,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+59"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2852,18 +2862,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+40"/>
-        <location line="+221"/>
+        <location line="+262"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-221"/>
-        <source>Chyba stahování konfigurace!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+221"/>
+        <location line="+0"/>
         <source>Chyba stahování událostí!</source>
         <translation type="unfinished"></translation>
     </message>

@@ -40,7 +40,7 @@
     <name>Framework::Widget</name>
     <message>
         <location filename="../../framework/widget.cpp" line="+97"/>
-        <location line="+166"/>
+        <location line="+167"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation>Advanced</translation>
@@ -71,7 +71,7 @@
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+166"/>
-        <location line="+129"/>
+        <location line="+133"/>
         <source>Databáze Morvane</source>
         <translation>Morvane database</translation>
     </message>
@@ -165,8 +165,8 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+79"/>
-        <location line="+88"/>
+        <location filename="../../Core/core.cpp" line="+81"/>
+        <location line="+90"/>
         <location line="+55"/>
         <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
@@ -190,12 +190,12 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>The program for this device cannot be loaded</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-142"/>
+        <location filename="../../Core/core.cpp" line="-144"/>
         <source>Databázi nelze otevřít</source>
         <translation>Cannot open the database</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+115"/>
         <location line="+20"/>
         <location filename="../../Core/coredevicework.cpp" line="-57"/>
         <source>Varování</source>
@@ -745,7 +745,7 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::RemoteConnectionDialog</name>
     <message>
-        <location filename="../../Core/remoteconnectiondialog.cpp" line="+86"/>
+        <location filename="../../Core/remoteconnectiondialog.cpp" line="+93"/>
         <source>Nastavení vzdálené komunikace</source>
         <translation>Remote communication settings</translation>
     </message>
@@ -758,6 +758,16 @@ The file was saved with a password other than the one the setting “%2” gives
         <location line="+1"/>
         <source>Telefonní číslo:</source>
         <translation>Phone number:</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Registrační kód musí mít tvar XXXXX-XXXXX-XXXX.</source>
+        <translation>The registration code must have the form XXXXX-XXXXX-XXXX.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
+        <translation>The phone number must start with “+” and a digit, or with “00”.</translation>
     </message>
 </context>
 <context>
@@ -1755,7 +1765,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+343"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
@@ -1801,8 +1811,8 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+297"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+220"/>
+        <location line="+313"/>
         <location line="+59"/>
         <location line="+50"/>
         <location line="+40"/>
@@ -1816,12 +1826,12 @@ after a power failure.</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-604"/>
+        <location line="-620"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+297"/>
+        <location line="+313"/>
         <location line="+59"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
@@ -1854,7 +1864,7 @@ after a power failure.</translation>
     </message>
     <message>
         <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
         <source>Varování</source>
         <translation>Warning</translation>
@@ -2252,7 +2262,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
+        <location filename="../../plugins/kq57k/configuration.cpp" line="+288"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -2588,8 +2598,8 @@ Set it from the computer?</translation>
         <translation>Filter settings</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
-        <location line="+99"/>
+        <location filename="../../plugins/kq57k/events.cpp" line="+34"/>
+        <location line="+100"/>
         <source>Načíst</source>
         <translation>Load</translation>
     </message>
@@ -2695,7 +2705,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <location filename="../../plugins/kq57k/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -2735,11 +2745,11 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
+        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+225"/>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <location line="+8"/>
-        <location line="+57"/>
+        <location line="+59"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
         <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
@@ -2748,13 +2758,13 @@ Set it from the computer?</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-271"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
@@ -2776,7 +2786,7 @@ Set it from the computer?</translation>
         <translation>Authorisation error!</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+59"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
@@ -2925,18 +2935,16 @@ Set it from the computer?</translation>
         <translation>Downloading the settings</translation>
     </message>
     <message>
-        <location line="+40"/>
-        <location line="+221"/>
+        <location line="+262"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-221"/>
         <source>Chyba stahování konfigurace!</source>
-        <translation>Configuration download failed!</translation>
+        <translation type="vanished">Configuration download failed!</translation>
     </message>
     <message>
-        <location line="+221"/>
+        <location line="+0"/>
         <source>Chyba stahování událostí!</source>
         <translation>Error downloading events!</translation>
     </message>
