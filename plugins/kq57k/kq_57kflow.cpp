@@ -109,9 +109,12 @@ void KQ_57K::configurationLoaded(bool state)
         if (_source == SourceLocal)
             checkDeviceTime();
     } else {
+        // A unit lost during the read has its box from bailOut already, which may still be open.
+        const bool lossReported = _source != SourceOffline && !_connected;
         emit showLoaderSignal(false, QString());
         disconnectDevice();
-        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
+        if (!lossReported)
+            QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
         emit connectionStateChangedSignal(ConnectionNone);
     }
     _loaded = true;
