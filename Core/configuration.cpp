@@ -238,8 +238,10 @@ QByteArray Configuration::loadBySerial(QSettings& settings, const DeviceInfo& re
 }
 
 QByteArray Configuration::readFile(QSettings& settings, QString path, bool registerPath, bool quiet,
-                                   DeviceInfo* record, Installation* installation)
+                                   DeviceInfo* record, Installation* installation, bool* toldUser)
 {
+    if (toldUser)
+        *toldUser = false;
     for (;;) {
         if (path.isEmpty()) {
             qDebug() << "Path is empty!";
@@ -262,6 +264,8 @@ QByteArray Configuration::readFile(QSettings& settings, QString path, bool regis
 
         if (status == DatabaseArchive::Status::Missing || !QFileInfo::exists(path) || quiet)
             return QByteArray();
+        if (toldUser)
+            *toldUser = true;
         // Only a damaged archive may go: a file that cannot be opened, or one
         // written under another password, is intact.
         if (status == DatabaseArchive::Status::Unreadable) {

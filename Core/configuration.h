@@ -43,9 +43,11 @@ public:
     static QByteArray loadBySerial(QSettings& settings, const DeviceInfo& record, bool quiet,
                                    QString* pathOut = nullptr);
     // Configuration JSON of a database file; empty on any failure. Fills the
-    // records (when given) from the file's "info".
+    // records (when given) from the file's "info". `toldUser` (when given) says whether a
+    // failure was already put to the user in a box.
     static QByteArray readFile(QSettings& settings, QString path, bool registerPath, bool quiet,
-                               DeviceInfo* record = nullptr, Installation* installation = nullptr);
+                               DeviceInfo* record = nullptr, Installation* installation = nullptr,
+                               bool* toldUser = nullptr);
     // Whole content of any file; empty when it cannot be read or is larger than
     // a database's data entry may be.
     static QByteArray readRawFile(const QString& path);

@@ -69,15 +69,18 @@ void Core::start()
         offlineConfigurationSelected(*startPath);
 }
 
-bool Core::databaseOpened(const DeviceInfo& record, const QString& path)
+bool Core::databaseOpened(const DeviceInfo& record, const QString& path, bool toldUser)
 {
     if (!record.type.isEmpty())
         return true;
     // Missing, unreadable, deleted as damaged, or no other file chosen: with no device type there is
-    // no plug-in to hand it to, and the program must not simply end.
+    // no plug-in to hand it to, and the program must not simply end. A failure the reader already
+    // put to the user gets no second box.
     qDebug() << "No device record read from" << path;
-    QMessageBox::warning(nullptr, tr("Chyba"),
-                         tr("Databázi nelze otevřít") + QStringLiteral(" ") + QDir::toNativeSeparators(path));
+    if (!toldUser)
+        QMessageBox::warning(nullptr, tr("Chyba"),
+                             tr("Databázi nelze otevřít") + QStringLiteral(" ") +
+                                 QDir::toNativeSeparators(path));
     if (!gui->isInitialDialogVisible())
         gui->showInitialDialog();
     return false;
@@ -86,8 +89,9 @@ bool Core::databaseOpened(const DeviceInfo& record, const QString& path)
 bool Core::readDatabase(const QString& path, DeviceInfo& record,
                         InstalationInfoDialog::Installation& installation)
 {
-    Configuration::readFile(*settings, path, true, false, &record, &installation);
-    return databaseOpened(record, path);
+    bool toldUser = false;
+    Configuration::readFile(*settings, path, true, false, &record, &installation, &toldUser);
+    return databaseOpened(record, path, toldUser);
 }
 
 void Core::loadConfiguration()

@@ -136,8 +136,9 @@ private:
     bool parkChoice(std::function<void()> choice);
     void runParkedChoice();
 
-    // False, after telling the user and showing the start dialog, when reading a database gave no record.
-    bool databaseOpened(const DeviceInfo& record, const QString& path);
+    // False, after telling the user (unless the reader did) and showing the start dialog, when
+    // reading a database gave no record.
+    bool databaseOpened(const DeviceInfo& record, const QString& path, bool toldUser);
 
     void unloadLoaders(QList<QPluginLoader*>& list);
     void collectRemoteChoices();

@@ -30,6 +30,8 @@ RemoteConnectionDialog::RemoteConnectionDialog(const DeviceInfo& device, bool ph
 
     phoneEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(^$|^\\+?\\d+$)")), phoneEdit));
+    // Empty fields emit nothing; the reason is shown from the start all the same.
+    validateInputs();
 }
 
 void RemoteConnectionDialog::setupUi()
@@ -69,6 +71,11 @@ void RemoteConnectionDialog::setupUi()
     formLayout->setWidget(1, QFormLayout::FieldRole, phoneEdit);
     verticalLayout->addLayout(formLayout);
 
+    // Why OK stays disabled, so that nobody is left guessing at an invalid code.
+    reasonLabel = new QLabel(this);
+    reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    verticalLayout->addWidget(reasonLabel);
+
     buttonBox = new QDialogButtonBox(this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     buttonBox->setOrientation(Qt::Horizontal);
@@ -102,13 +109,20 @@ void RemoteConnectionDialog::reject()
 void RemoteConnectionDialog::validateInputs()
 {
     const QString code = rkEdit->text();
-    bool ok = code.size() == 16 && code.at(5) == QLatin1Char('-') && code.at(11) == QLatin1Char('-');
-    if (ok && phoneRequired) {
-        const QString phone = phoneEdit->text();
-        ok =
-            phone.size() > 1 && (phone.startsWith(QLatin1Char('+')) || phone.startsWith(QLatin1String("00")));
-    }
-    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(ok);
+    const bool codeOk =
+        code.size() == 16 && code.at(5) == QLatin1Char('-') && code.at(11) == QLatin1Char('-');
+    const QString phone = phoneEdit->text();
+    const bool phoneOk =
+        !phoneRequired ||
+        (phone.size() > 1 && (phone.startsWith(QLatin1Char('+')) || phone.startsWith(QLatin1String("00"))));
+    QStringList reasons;
+    if (!codeOk)
+        reasons << tr("Registrační kód musí mít tvar XXXXX-XXXXX-XXXX.");
+    if (!phoneOk)
+        reasons << tr("Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.");
+    reasonLabel->setText(reasons.join(QLatin1Char('\n')));
+    reasonLabel->setVisible(!reasons.isEmpty());
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(codeOk && phoneOk);
 }
 
 } // namespace core

@@ -41,6 +41,7 @@ private:
     QLineEdit* rkEdit = nullptr;
     QLabel* label_2 = nullptr;
     QLineEdit* phoneEdit = nullptr;
+    QLabel* reasonLabel = nullptr;
     QDialogButtonBox* buttonBox = nullptr;
     bool phoneRequired = false;
 };

@@ -52,7 +52,9 @@ struct Widget::Form
         label = new QLabel(frame);
         label->setObjectName(QStringLiteral("label"));
         label->setMinimumSize(1, 0);
-        horizontalLayout->addWidget(label);
+        // A help text longer than the bar goes on in a second line instead of being cut off.
+        label->setWordWrap(true);
+        horizontalLayout->addWidget(label, 1);
 
         horizontalLayout->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 

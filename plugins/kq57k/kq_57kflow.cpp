@@ -116,11 +116,14 @@ void KQ_57K::configurationLoaded(bool state)
         if (_source == SourceLocal && firstLoad)
             checkDeviceTime();
     } else {
+        // A unit lost during the read has its box from bailOut already, which may still be open.
+        const bool lossReported = _source != SourceOffline && !_connected;
         emit showLoaderSignal(false, QString());
         disconnectDevice();
         if (!_configurationKnown)
             showStoredOrLock();
-        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
+        if (!lossReported)
+            QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
         emit connectionStateChangedSignal(ConnectionNone);
     }
 }

@@ -639,7 +639,8 @@ bool RemoteConnector::readConfig()
 bool RemoteConnector::checkConfigSize(const QByteArray& file)
 {
     if (file.isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba stahování konfigurace!"), QMessageBox::Ok);
+        // The failed load is put to the user by the device object, in one box.
+        qDebug() << "Configuration download failed: no file";
         return false;
     }
     if (file.size() > ConfigImage::Size)

@@ -39,7 +39,7 @@
 <context>
     <name>Framework::Widget</name>
     <message>
-        <location filename="../../framework/widget.cpp" line="+95"/>
+        <location filename="../../framework/widget.cpp" line="+97"/>
         <location line="+181"/>
         <location line="+37"/>
         <source>Rozšířené</source>
@@ -71,7 +71,7 @@
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+166"/>
-        <location line="+129"/>
+        <location line="+133"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -164,8 +164,8 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+79"/>
-        <location line="+88"/>
+        <location filename="../../Core/core.cpp" line="+81"/>
+        <location line="+90"/>
         <location line="+55"/>
         <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
@@ -189,12 +189,12 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-142"/>
+        <location filename="../../Core/core.cpp" line="-144"/>
         <source>Databázi nelze otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+115"/>
         <location line="+20"/>
         <location filename="../../Core/coredevicework.cpp" line="-57"/>
         <source>Varování</source>
@@ -729,7 +729,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 <context>
     <name>core::RemoteConnectionDialog</name>
     <message>
-        <location filename="../../Core/remoteconnectiondialog.cpp" line="+86"/>
+        <location filename="../../Core/remoteconnectiondialog.cpp" line="+93"/>
         <source>Nastavení vzdálené komunikace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -741,6 +741,16 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+1"/>
         <source>Telefonní číslo:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Registrační kód musí mít tvar XXXXX-XXXXX-XXXX.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2676,7 +2686,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+59"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+123"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+126"/>
         <location line="+175"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
@@ -2716,8 +2726,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-324"/>
-        <location line="+338"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-327"/>
+        <location line="+341"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2864,18 +2874,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+40"/>
-        <location line="+221"/>
+        <location line="+262"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-221"/>
-        <source>Chyba stahování konfigurace!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+221"/>
+        <location line="+0"/>
         <source>Chyba stahování událostí!</source>
         <translation type="unfinished"></translation>
     </message>

@@ -39,7 +39,7 @@
 <context>
     <name>Framework::Widget</name>
     <message>
-        <location filename="../../framework/widget.cpp" line="+95"/>
+        <location filename="../../framework/widget.cpp" line="+97"/>
         <location line="+181"/>
         <location line="+37"/>
         <source>Rozšířené</source>
@@ -71,7 +71,7 @@
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+166"/>
-        <location line="+129"/>
+        <location line="+133"/>
         <source>Databáze Morvane</source>
         <translation>Morvane database</translation>
     </message>
@@ -165,8 +165,8 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+79"/>
-        <location line="+88"/>
+        <location filename="../../Core/core.cpp" line="+81"/>
+        <location line="+90"/>
         <location line="+55"/>
         <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
@@ -190,12 +190,12 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>The program for this device cannot be loaded</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-142"/>
+        <location filename="../../Core/core.cpp" line="-144"/>
         <source>Databázi nelze otevřít</source>
         <translation>Cannot open the database</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+115"/>
         <location line="+20"/>
         <location filename="../../Core/coredevicework.cpp" line="-57"/>
         <source>Varování</source>
@@ -745,7 +745,7 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::RemoteConnectionDialog</name>
     <message>
-        <location filename="../../Core/remoteconnectiondialog.cpp" line="+86"/>
+        <location filename="../../Core/remoteconnectiondialog.cpp" line="+93"/>
         <source>Nastavení vzdálené komunikace</source>
         <translation>Remote communication settings</translation>
     </message>
@@ -758,6 +758,16 @@ The file was saved with a password other than the one the setting “%2” gives
         <location line="+1"/>
         <source>Telefonní číslo:</source>
         <translation>Phone number:</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Registrační kód musí mít tvar XXXXX-XXXXX-XXXX.</source>
+        <translation>The registration code must have the form XXXXX-XXXXX-XXXX.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
+        <translation>The phone number must start with “+” and a digit, or with “00”.</translation>
     </message>
 </context>
 <context>
@@ -2748,7 +2758,7 @@ Set it from the computer?</translation>
         <location line="+59"/>
         <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+123"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+126"/>
         <location line="+175"/>
         <source>Chyba</source>
         <translation>Error</translation>
@@ -2788,8 +2798,8 @@ Set it from the computer?</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-324"/>
-        <location line="+338"/>
+        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-327"/>
+        <location line="+341"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
@@ -2937,18 +2947,16 @@ Set it from the computer?</translation>
         <translation>Downloading the settings</translation>
     </message>
     <message>
-        <location line="+40"/>
-        <location line="+221"/>
+        <location line="+262"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-221"/>
         <source>Chyba stahování konfigurace!</source>
-        <translation>Configuration download failed!</translation>
+        <translation type="vanished">Configuration download failed!</translation>
     </message>
     <message>
-        <location line="+221"/>
+        <location line="+0"/>
         <source>Chyba stahování událostí!</source>
         <translation>Error downloading events!</translation>
     </message>

@@ -1,8 +1,11 @@
 // Runs a simulated KQ-57K on a pseudo-terminal until interrupted, for trying the program by hand.
+#include "eventsample.h"
+#include "handunit.h"
 #include "simulatedunit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -36,7 +39,10 @@ int main(int argc, char* argv[])
                                       QStringLiteral("text"), QStringLiteral("TV70215"));
     QCommandLineOption restart(QStringLiteral("restart-ms"), QStringLiteral("Time a restart takes."),
                                QStringLiteral("ms"), QStringLiteral("3000"));
-    parser.addOptions({link, bootloader, identification, restart});
+    QCommandLineOption events(QStringLiteral("events"),
+                              QStringLiteral("Fill the event log with this many records of every group."),
+                              QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({link, bootloader, identification, restart, events});
     parser.process(app);
 
     kq57ksim::SimulatedUnit unit(parser.value(link));
@@ -44,6 +50,16 @@ int main(int argc, char* argv[])
                                           : kq57ksim::SimulatedUnit::Mode::Application);
     unit.setApplicationIdentification(parser.value(identification).toUtf8() + "\r\n");
     unit.setRestartMs(parser.value(restart).toInt());
+    unit.setStatus(QStringLiteral("status.system.serial_number"),
+                   QLatin1Char('"') + QLatin1String(kq57ksim::hand::serialNumber) + QLatin1Char('"'));
+    unit.setStatus(QStringLiteral("status.system.reg_key"),
+                   QLatin1Char('"') + QLatin1String(kq57ksim::hand::registrationCode) + QLatin1Char('"'));
+    QStringList log;
+    const QList<QByteArray> records =
+        kq57ksim::sampleEvents(parser.value(events).toInt(), QDateTime::currentDateTime());
+    for (const QByteArray& record : records)
+        log << QString::fromLatin1(record.toHex());
+    unit.setEventLog(log);
     QString error;
     if (!unit.start(&error)) {
         QTextStream(stderr) << error << '\n';
@@ -53,7 +69,9 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     out << "Simulated KQ-57K on " << unit.terminalPath() << ", port " << unit.linkPath() << '\n'
         << "List it for the program with MORVANE_KQ57K_PORTS=" << unit.linkPath()
-        << " (or the setting KQ-57K/serialPorts). Ctrl+C ends it.\n";
+        << " (or the setting KQ-57K/serialPorts). Ctrl+C ends it.\n"
+        << "Serial number " << kq57ksim::hand::serialNumber << ", registration code "
+        << kq57ksim::hand::registrationCode << ", " << records.size() << " records in the event log.\n";
     out.flush();
 
     // Ends cleanly on Ctrl+C so that the link is removed.

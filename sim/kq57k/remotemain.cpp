@@ -1,12 +1,15 @@
 // Runs the relay simulator with a simulated remote KQ-57K behind it, on loopback, for
 // trying the program's remote road by hand. Prints the host's "Remote" settings to use.
 
+#include "eventsample.h"
 #include "handkeys.h"
+#include "handunit.h"
 #include "relayserver.h"
 #include "remoteunit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -27,10 +30,15 @@ int main(int argc, char* argv[])
         QStringLiteral("code"), QStringLiteral("Programming code the unit asks for (none when empty)."),
         QStringLiteral("code"));
     const QCommandLineOption rkOption(QStringLiteral("rk"), QStringLiteral("Registration code to require."),
-                                      QStringLiteral("code"));
-    const QCommandLineOption phoneOption(QStringLiteral("phone"), QStringLiteral("Phone number to require."),
+                                      QStringLiteral("code"),
+                                      QLatin1String(kq57ksim::hand::registrationCode));
+    const QCommandLineOption phoneOption(QStringLiteral("phone"),
+                                         QStringLiteral("Phone number to require (any when not given)."),
                                          QStringLiteral("phone"));
-    parser.addOptions({portOption, codeOption, rkOption, phoneOption});
+    const QCommandLineOption eventsOption(
+        QStringLiteral("events"), QStringLiteral("Fill the event log with this many records of every group."),
+        QStringLiteral("count"));
+    parser.addOptions({portOption, codeOption, rkOption, phoneOption, eventsOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -47,6 +55,15 @@ int main(int argc, char* argv[])
     sim::RelayServer relay(keys);
     kq57ksim::RemoteUnit unit;
     unit.knobs.requiredCode = parser.value(codeOption).toUtf8();
+    unit.status.serial = kq57ksim::hand::serialNumber;
+    if (parser.isSet(eventsOption)) {
+        unit.eventLog.clear();
+        const QList<QByteArray> records =
+            kq57ksim::sampleEvents(parser.value(eventsOption).toInt(), QDateTime::currentDateTime());
+        quint32 sortNumber = 1;
+        for (const QByteArray& record : records)
+            unit.eventLog << kq57ksim::RemoteUnit::LogRecord{sortNumber++, record};
+    }
     relay.setDevice(&unit);
     relay.expectRegistration(parser.value(rkOption).toLatin1());
     relay.expectPhone(parser.value(phoneOption).toUtf8());
@@ -60,6 +77,19 @@ int main(int argc, char* argv[])
     }
     out << "Relay with a remote KQ-57K on 127.0.0.1:" << relay.port() << '\n';
     sim::printRemoteSettings(out, hand);
-    out << "Serial number of the unit: " << unit.status.serial << Qt::endl;
+    // The relay is found through the parameter server, which runs on this machine.
+    out << "parameterServer=127.0.0.1\n";
+    const QString rk = parser.value(rkOption);
+    out << "Serial number of the unit: " << unit.status.serial << '\n'
+        << "Registration code to type: " << (rk.isEmpty() ? QStringLiteral("any") : rk) << '\n'
+        << "Phone number to type: "
+        << (parser.isSet(phoneOption)
+                ? parser.value(phoneOption)
+                : QLatin1String(kq57ksim::hand::phoneNumber) + QStringLiteral(" (any number is taken)"))
+        << '\n'
+        << "Records in the event log: " << unit.eventLog.size() << '\n'
+        << "Find the relay through the parameter server: build/sim/paramserver/morvane-paramserver --relay "
+           "127.0.0.1:"
+        << relay.port() << Qt::endl;
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // Serves a folder as the update server on loopback for trying the program by hand.
 // The folder holds manifest.json (answered at "/morvane-release/") and the files it names.
 
+#include "example.h"
 #include "updateserver.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,16 @@ int main(int argc, char* argv[])
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("port to listen on"),
                                   QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(portOption);
+    QCommandLineOption exampleOption(
+        QStringLiteral("example"),
+        QStringLiteral("first write into the folder a manifest offering the next version of the built "
+                       "KQ-57K plug-in with a newer firmware file"));
+    parser.addOption(exampleOption);
+    QCommandLineOption pluginsOption(
+        QStringLiteral("plugins"), QStringLiteral("plug-ins folder the example takes the plug-in from"),
+        QStringLiteral("folder"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/plugins"));
+    parser.addOption(pluginsOption);
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -52,6 +63,18 @@ int main(int argc, char* argv[])
     if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server.errorString()));
         return 1;
+    }
+    if (parser.isSet(exampleOption)) {
+        const updatesim::Example example = updatesim::Example::write(
+            folder, server.baseUrl(), QDir(parser.value(pluginsOption)).absolutePath(),
+            QStringLiteral(MORVANE_VERSION_TEXT));
+        if (!example.error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(example.error));
+            return 1;
+        }
+        std::printf("wrote     %s: offers %s (version %s) with firmware KQ-57K.gwp (%s)\n",
+                    qPrintable(example.written.join(QStringLiteral(", "))), qPrintable(example.offeredPlugin),
+                    qPrintable(example.offeredVersion), qPrintable(example.firmwareVersion));
     }
     QObject::connect(
         &server, &updatesim::UpdateServer::requestReceived, [](const updatesim::RequestRecord& r) {

@@ -1,5 +1,6 @@
 #include "configuration.h"
 #include "core.h"
+#include "databasearchive.h"
 #include "device.h"
 #include "gui.h"
 #include "keyboardmodifiers.h"
@@ -449,23 +450,35 @@ private slots:
     }
 
     // A database chosen at the start dialog that cannot be opened leaves the user at the start
-    // dialog, which still works.
+    // dialog, which still works. Each failure is one box: the reader's question or warning is not
+    // followed by a second "cannot open".
     void failedOpenKeepsTheStartDialog_data()
     {
         QTest::addColumn<bool>("recent");
-        QTest::newRow("Otevřít") << false;
-        QTest::newRow("recent entry") << true;
+        QTest::addColumn<bool>("wrongPassword");
+        QTest::newRow("damaged, Otevřít") << false << false;
+        QTest::newRow("damaged, recent entry") << true << false;
+        QTest::newRow("another password, Otevřít") << false << true;
+        QTest::newRow("another password, recent entry") << true << true;
     }
 
     void failedOpenKeepsTheStartDialog()
     {
         QFETCH(bool, recent);
+        QFETCH(bool, wrongPassword);
         Program p{TestDeviceBehaviour()};
         QVERIFY(p.installed && p.hub);
         const QString bad = p.tmp.filePath(QStringLiteral("bad.kqb"));
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no database") > 0);
-        file.close();
+        if (wrongPassword) {
+            core::DatabaseArchive::Content content;
+            content.info = R"({"serial_number": "S9", "type": "TestDevice"})";
+            content.dataName = QStringLiteral("1700000000000");
+            content.data = "{}";
+            QVERIFY(core::DatabaseArchive::writeFile(bad, content, "another password"));
+        } else {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no database") > 0);
+        }
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         p.controller->start();
@@ -478,11 +491,21 @@ private slots:
 
         if (!recent)
             answerer.chooseFile(bad);
-        answerer.answer(yesOrOk()).answer(yesOrOk());
+        answerer.answer(yesOrOk());
         p.menu(true)->actions().at(recent ? 2 : 0)->trigger();
+        settle();
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
-        QCOMPARE(answerer.records().last().text,
-                 QStringLiteral("Databázi nelze otevřít ") + QDir::toNativeSeparators(bad));
+        QStringList boxes;
+        for (const testsupport::ModalAnswerer::Record& r : answerer.records()) {
+            if (r.className == QLatin1String("QMessageBox"))
+                boxes << r.text;
+        }
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(wrongPassword ? QStringLiteral("Heslo databáze neodpovídá souboru")
+                                                        : QStringLiteral("Chybný databázový soubor")),
+                 qPrintable(boxes.first()));
+        // A file of another password is intact and stays; a damaged one was deleted on Yes.
+        QCOMPARE(QFile::exists(bad), wrongPassword);
         QVERIFY(!p.controller->currentDevice());
         QVERIFY(p.hub->isInitialDialogVisible());
 

@@ -159,6 +159,37 @@ private slots:
         f.rk->setText(code);
         f.phone->setText(phone);
         QCOMPARE(f.ok->isEnabled(), enabled);
+
+        // While OK is disabled, the dialog says which rule is not met.
+        auto* reason = dialog.findChild<QLabel*>(QStringLiteral("reasonLabel"));
+        QVERIFY(reason);
+        QCOMPARE(reason->isVisibleTo(&dialog), !enabled);
+        const bool codeOk = code.size() == 16 && code.at(5) == '-' && code.at(11) == '-';
+        QCOMPARE(reason->text().contains(QStringLiteral("Registrační kód musí mít tvar XXXXX-XXXXX-XXXX.")),
+                 !codeOk);
+        QCOMPARE(
+            reason->text().contains(QStringLiteral("Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.")),
+            !enabled && phoneRequired &&
+                !(phone.size() > 1 && (phone.startsWith('+') || phone.startsWith("00"))));
+    }
+
+    // A fresh dialog and a code from the record that breaks the rule show their reason at once;
+    // the code itself stays as the record has it.
+    void reasonFromTheStart()
+    {
+        core::RemoteConnectionDialog fresh(DeviceInfo(), false);
+        QCOMPARE(fresh.findChild<QLabel*>(QStringLiteral("reasonLabel"))->text(),
+                 QStringLiteral("Registrační kód musí mít tvar XXXXX-XXXXX-XXXX."));
+
+        core::RemoteConnectionDialog stored(
+            withVorx(QStringLiteral("rk-secret-0042"), QStringLiteral("+420")), true);
+        Form f(stored);
+        QVERIFY(!f.rk->isEnabled());
+        QVERIFY(!f.ok->isEnabled());
+        auto* reason = stored.findChild<QLabel*>(QStringLiteral("reasonLabel"));
+        QVERIFY(reason->isVisibleTo(&stored));
+        QCOMPARE(reason->text(), QStringLiteral("Registrační kód musí mít tvar XXXXX-XXXXX-XXXX."));
+        QCOMPARE(stored.values(), (QStringList{QStringLiteral("rk-secret-0042"), QStringLiteral("+420")}));
     }
 
     void phoneValidator_data()

@@ -332,9 +332,19 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
     }
 
-    // A unit that goes away while it is read: the user is told, the database keeps its data.
+    // A unit that goes away while it is read: the user is told once; a break in the configuration
+    // read leaves the database as it was.
+    void unitGoneDuringReadLosesNothing_data()
+    {
+        QTest::addColumn<QString>("goneAfter");
+        QTest::newRow("configuration") << "config?";
+        QTest::newRow("event log") << "status.log_data=384";
+        QTest::newRow("status") << "status?";
+    }
+
     void unitGoneDuringReadLosesNothing()
     {
+        QFETCH(QString, goneAfter);
         auto unit = startUnit(QStringLiteral("unit-b"));
         kq57ksim::Faults slow;
         slow.lateMs = 300;
@@ -349,7 +359,9 @@ private slots:
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
              [&] { connectFirstFound(); }},
             {QStringLiteral("read under way"),
-             [&] { return unit->log().contains(QStringLiteral("config?")); },
+             [&] {
+                 return unit->log().contains(QStringLiteral("config?")) && unit->log().contains(goneAfter);
+             },
              [&] {
                  keepAnswering(answerer, boxes);
                  unit->stop();
@@ -360,13 +372,16 @@ private slots:
         const int code = run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(code, 0);
-        // The read's own failure or the link's, whichever the break hit first.
-        QVERIFY2(boxes.contains(QStringLiteral("Chyba načítání konfigurace!")) ||
-                     boxes.contains(QStringLiteral("Chyba komunikace se zařízením!")),
+        // The read's own failure or the link's, whichever the break hit first: one box, not both
+        // (a partly read unit may differ from the database, which the history notice says).
+        boxes.removeAll(QStringLiteral("Nastavení zařízení se liší od posledního záznamu v Historii"));
+        QVERIFY2(boxes == QStringList{QStringLiteral("Chyba načítání konfigurace!")} ||
+                     boxes == QStringList{QStringLiteral("Chyba komunikace se zařízením!")},
                  qPrintable(boxes.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
-        QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        if (goneAfter == QLatin1String("config?"))
+            QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
         QVERIFY2(!connectionWarnings(log), "a string connection failed");
         const QString leaked = leakedSecrets(log);
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked));

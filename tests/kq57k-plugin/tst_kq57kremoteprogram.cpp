@@ -18,6 +18,7 @@
 #include "testenvironment.h"
 #include "testplugins.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -432,6 +433,41 @@ private slots:
         run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(answers.prompts, 1);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The unit drops off during a reload of its image: the user gets one box for it.
+    void unitGoneDuringReloadIsOneBox()
+    {
+        Servers servers(keys, registration);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        Answers answers;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openRemoteDatabase(answerer, answers); }},
+            {QStringLiteral("image read"),
+             [&] {
+                 return plugin() && idle() &&
+                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
+                                    isConfigRead);
+             },
+             [&] {
+                 servers.unit.knobs.silent = true;
+                 hub->window().findChild<QAction*>(QStringLiteral("actionReloadConfiguration"))->trigger();
+             }},
+            {QStringLiteral("user told"),
+             [&] { return !answers.boxes.isEmpty() && hub->currentConnectionState() == ConnectionNone; },
+             [&] {
+                 QTest::qWait(1500); // a second box would come by now
+                 hub->window().close();
+             }},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(answers.boxes, QStringList{QStringLiteral("Chyba načítání konfigurace!")});
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };

@@ -255,33 +255,25 @@ void RemoteLinkTest::loadSizes_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("loads");
-    QTest::addColumn<bool>("box");
-    QTest::newRow("7186 bytes") << 7186 << true << false;
-    QTest::newRow("7185 bytes") << 7185 << false << false;
-    QTest::newRow("7200 bytes") << 7200 << true << false;
-    QTest::newRow("empty") << 0 << false << true;
+    QTest::newRow("7186 bytes") << 7186 << true;
+    QTest::newRow("7185 bytes") << 7185 << false;
+    QTest::newRow("7200 bytes") << 7200 << true;
+    QTest::newRow("empty") << 0 << false;
 }
 
 void RemoteLinkTest::loadSizes()
 {
     QFETCH(int, size);
     QFETCH(bool, loads);
-    QFETCH(bool, box);
     RemoteRig rig;
     QCOMPARE(rig.connect(), Connector::Connected);
     rig.unit.knobs.configFileSize = size;
     testsupport::ModalAnswerer answerer;
-    if (box)
-        answerer.press(QMessageBox::Ok);
     DescriptionTree tree;
     LogCapture log;
     QCOMPARE(rig.load(&tree.top), std::optional<bool>(loads));
-    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-    QCOMPARE(answerer.records().size(), box ? 1 : 0);
-    if (box) {
-        QCOMPARE(answerer.records().at(0).title, QStringLiteral("Chyba"));
-        QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba stahování konfigurace!"));
-    }
+    // A failed read is the device object's to report, in its one box.
+    QVERIFY2(answerer.records().isEmpty(), qPrintable(answerer.problems().join('\n')));
     if (loads) {
         QCOMPARE(rig.connector->image(), rig.unit.image);
         QCOMPARE(tree.cell(0, 1, 0)->value().toString(), QStringLiteral("Správce"));
