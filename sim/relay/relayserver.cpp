@@ -32,10 +32,10 @@ RelayServer::RelayServer(const Keys& relayKeys, QObject* parent) : QObject(paren
 
 RelayServer::~RelayServer() = default;
 
-bool RelayServer::listen(quint16 port)
+bool RelayServer::listen(quint16 port, const QHostAddress& address)
 {
-    return socket.bind(QHostAddress(QHostAddress::LocalHost), port) &&
-           otherSocket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return socket.bind(address, port, QAbstractSocket::DontShareAddress) &&
+           otherSocket.bind(address, 0, QAbstractSocket::DontShareAddress);
 }
 
 quint16 RelayServer::port() const
@@ -72,6 +72,7 @@ void RelayServer::clearLogs()
     closes.clear();
     eventLog.clear();
     wire.clear();
+    sentToHost.clear();
 }
 
 void RelayServer::event(const QString& text)
@@ -269,7 +270,39 @@ void RelayServer::sendFrame(quint8 typeByte, const QByteArray& payload)
 void RelayServer::sendCustomFrame(quint8 sessionByte, quint32 id, quint8 typeByte, const QByteArray& payload,
                                   int lengthField)
 {
-    transmit(relaycodec::encode(flagsFor(typeByte), sessionByte, id, typeByte, payload, lengthField));
+    const QByteArray datagram =
+        relaycodec::encode(flagsFor(typeByte), sessionByte, id, typeByte, payload, lengthField);
+    if (faults.stray.kind != Stray::None && (typeByte & 0x0F) == faults.stray.beforeType)
+        sendStray(datagram);
+    transmit(datagram);
+}
+
+void RelayServer::sendStray(const QByteArray& answer)
+{
+    const Stray kind = faults.stray.kind;
+    faults.stray = StrayFault();
+    switch (kind) {
+    case Stray::ForeignSender:
+        faults.answerFromOtherSocket = true;
+        transmit(answer);
+        faults.answerFromOtherSocket = false;
+        event(QStringLiteral("stray from another port"));
+        break;
+    case Stray::BadTrailer: {
+        QByteArray broken = answer;
+        broken[broken.size() - 1] = char(broken.at(broken.size() - 1) ^ 0x01);
+        transmit(broken);
+        event(QStringLiteral("stray with a bad trailer"));
+        break;
+    }
+    case Stray::RepeatLast:
+        if (!sentToHost.isEmpty())
+            transmit(sentToHost.last());
+        event(QStringLiteral("stray repeat"));
+        break;
+    case Stray::None:
+        break;
+    }
 }
 
 void RelayServer::sendClose()
@@ -305,6 +338,7 @@ void RelayServer::put(const QByteArray& datagram)
     QUdpSocket& from = faults.answerFromOtherSocket ? otherSocket : socket;
     from.writeDatagram(datagram, peer, peerPort);
     wire.append({false, datagram.size()});
+    sentToHost.append(datagram);
 }
 
 } // namespace sim
