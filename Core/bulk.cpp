@@ -16,7 +16,6 @@ constexpr int maxInitSends = 2;
 // Fixed fields of each command, code byte included.
 constexpr int initSize = 8;
 constexpr int mapHeaderSize = 5;
-constexpr int eofSize = 3;
 
 quint16 u16(const QByteArray& bytes, int offset)
 {

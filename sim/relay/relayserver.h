@@ -140,7 +140,7 @@ private:
     void put(const QByteArray& datagram);
     QByteArray keyForPort() const;
     quint8 flagsFor(quint8 typeByte) const;
-    void event(const QString& text);
+    void logEvent(const QString& text);
 
     Keys keys;
     QUdpSocket socket;
