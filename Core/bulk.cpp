@@ -1,7 +1,6 @@
 #include "bulk.h"
 
 #include "remotetiming.h"
-#include "tunnelprotocol.h"
 
 #include <QDebug>
 #include <QtEndian>
@@ -17,8 +16,6 @@ constexpr int maxInitSends = 2;
 // Fixed fields of each command, code byte included.
 constexpr int initSize = 8;
 constexpr int mapHeaderSize = 5;
-constexpr int dataHeaderSize = 7;
-constexpr int eofSize = 3;
 
 quint16 u16(const QByteArray& bytes, int offset)
 {
@@ -81,16 +78,35 @@ void Bulk::receiveDownload(const QByteArray& payload)
             return;
         }
         transferTimer.stop();
-        session = u16(payload, 1);
-        dataType = quint8(payload.at(3));
-        blockSize = u16(payload, 4);
-        blockCount = u16(payload, 6);
-        qDebug() << "\tsession id:" << session;
-        qDebug() << "\tdata type:" << dataType;
-        qDebug() << "\tprotocol length:" << blockSize;
-        qDebug() << "\tblocks count:" << blockCount;
+        const quint16 newSession = u16(payload, 1);
+        const int newDataType = quint8(payload.at(3));
+        const quint16 newBlockSize = u16(payload, 4);
+        const quint16 newBlockCount = u16(payload, 6);
+        qDebug() << "\tsession id:" << newSession;
+        qDebug() << "\tdata type:" << newDataType;
+        qDebug() << "\tprotocol length:" << newBlockSize;
+        qDebug() << "\tblocks count:" << newBlockCount;
+        const qint64 fileSize = qint64(newBlockCount) * newBlockSize;
+        if (newBlockSize > maxBlockSize || fileSize > maxFileSize) {
+            qDebug() << "BULK_INIT refused:" << newBlockCount << "blocks of" << newBlockSize << "bytes";
+            finishDownload(QByteArray());
+            return;
+        }
+        // Another transfer number or geometry is another file: nothing of the earlier one counts.
+        // A repeated INIT of the same transfer keeps what is known to have arrived.
+        if (initialised &&
+            (newSession != session || newBlockSize != blockSize || newBlockCount != blockCount)) {
+            qDebug() << "New transfer, earlier blocks dropped";
+            bitmap.clear();
+            buffer.clear();
+            receivedBlocks = 0;
+            lastBlockLength = -1;
+        }
+        session = newSession;
+        dataType = newDataType;
+        blockSize = newBlockSize;
+        blockCount = newBlockCount;
         emit setLoaderMax(blockCount);
-        // A repeated INIT keeps what is known to have arrived.
         const int oldSize = bitmap.size();
         const int mapSize = (blockCount + 7) / 8;
         bitmap.resize(mapSize);
@@ -99,7 +115,7 @@ void Bulk::receiveDownload(const QByteArray& payload)
         if (blockCount % 8)
             bitmap[mapSize - 1] = char(bitmap.at(mapSize - 1) & ((1 << (blockCount % 8)) - 1));
         const int oldBuffer = buffer.size();
-        buffer.resize(int(blockCount) * blockSize);
+        buffer.resize(int(fileSize));
         if (buffer.size() > oldBuffer)
             std::fill(buffer.begin() + oldBuffer, buffer.end(), '\0');
         sendMap(session);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tunnelprotocol.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -13,6 +15,13 @@ class Bulk : public QObject
     Q_OBJECT
 
 public:
+    // A download's block fits one datagram of the tunnel; its file is far below this bound
+    // (the largest real one, the configuration image, has 7186 bytes).
+    static constexpr int dataHeaderSize = 7; // BULK_DATA before its data, code byte included
+    static constexpr int maxBlockSize =
+        tunnel::maxDatagram - tunnel::headerSize - tunnel::trailerSize - dataHeaderSize;
+    static constexpr qint64 maxFileSize = 1 << 20;
+
     explicit Bulk(QObject* parent = nullptr);
 
     void receiveDownload(const QByteArray& payload);

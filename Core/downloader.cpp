@@ -27,11 +27,71 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace core {
 
 namespace {
+Downloader::Limits& currentLimits()
+{
+    static Downloader::Limits limits;
+    return limits;
+}
+
+Downloader::RenameHook& renameHook()
+{
+    static Downloader::RenameHook hook;
+    return hook;
+}
+
+std::filesystem::path fileSystemPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Renames from over to in one step: an existing file at to is replaced, never first removed.
+bool renameOver(const QString& from, const QString& to)
+{
+    if (renameHook() && !renameHook()(from, to))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
+    if (error)
+        qDebug() << "Rename" << from << "to" << to << "failed:" << QString::fromStdString(error.message());
+    return !error;
+}
+
+// Writes what was buffered through to the disk, so a rename after it never exposes a partial file.
+bool syncToDisk(QFile& file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// Why a reply was cut off by the client itself (too large, too slow); read by readReply.
+const char* const refusalProperty = "morvaneRefusal";
+
 bool isInstallerName(const QString& name)
 {
     return name.trimmed().toLower().endsWith(QLatin1String(".exe"));
@@ -78,6 +138,11 @@ ModuleRecord recordFromJson(const QJsonObject& object)
     return record;
 }
 
+QByteArray sha256Of(const QByteArray& body)
+{
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+}
+
 bool digestMatches(const QByteArray& body, const QString& sha256)
 {
     if (sha256.isEmpty())
@@ -100,6 +165,37 @@ bool usableDownload(const QString& name, const QByteArray& body, const QString& 
     return true;
 }
 } // namespace
+
+Downloader::Manifest Downloader::parseManifest(const QByteArray& body)
+{
+    Manifest manifest;
+    const QJsonObject sw = QJsonDocument::fromJson(body).object().value(QStringLiteral("sw")).toObject();
+    manifest.program = recordFromJson(sw);
+    const QJsonArray modules = sw.value(QStringLiteral("modules")).toArray();
+    for (const QJsonValue& module : modules)
+        manifest.modules << recordFromJson(module.toObject());
+    return manifest;
+}
+
+const Downloader::Limits& Downloader::limits()
+{
+    return currentLimits();
+}
+
+void Downloader::setLimits(const Limits& limits)
+{
+    currentLimits() = limits;
+}
+
+void Downloader::resetLimits()
+{
+    currentLimits() = Limits();
+}
+
+void Downloader::setRenameHookForTests(const RenameHook& hook)
+{
+    renameHook() = hook;
+}
 
 Downloader::Downloader(QObject* parent)
     : QObject(parent), tempFolder(QStandardPaths::writableLocation(QStandardPaths::TempLocation)),
@@ -143,10 +239,14 @@ void Downloader::setServerUrl(const QString& url)
 void Downloader::checkPlugins(const QStringList& fileNames, const QString& folder)
 {
     installedModules.clear();
+    installedFiles.clear();
     pluginsFolder = folder;
     for (const QString& path : fileNames) {
         qDebug() << "Plugin : " << path;
         installedModules << parseFileName(QFileInfo(path).fileName().trimmed());
+        const QString key = installedModules.last().appName.toLower();
+        if (!installedFiles.contains(key))
+            installedFiles.insert(key, path);
     }
     checkType = SoftwareCheck;
     doDownload();
@@ -205,16 +305,36 @@ QString Downloader::userAgent(const QString& version)
            QLocale::system().name() + QStringLiteral(")");
 }
 
+bool Downloader::isSafeFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    // Windows drops a trailing dot or blank, so such a name would land under another one.
+    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+            return false;
+    }
+    // Device names that Windows reserves, with any extension ("nul.txt" is the device too).
+    static const QStringList reserved = [] {
+        QStringList names{QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
+                          QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+        for (const QString& digit :
+             {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+              QStringLiteral("8"), QStringLiteral("9"), QString(QChar(0x00B9)), QString(QChar(0x00B2)),
+              QString(QChar(0x00B3))})
+            names << QStringLiteral("COM") + digit << QStringLiteral("LPT") + digit;
+        return names;
+    }();
+    return !reserved.contains(name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper());
+}
+
 QString Downloader::downloadFileName(const QUrl& url)
 {
     const QString name = url.fileName(QUrl::FullyDecoded);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return QString();
-    }
-    return name;
+    return isSafeFileName(name) ? name : QString();
 }
 
 QNetworkRequest Downloader::makeRequest(const QUrl& url, const QByteArray& agent)
@@ -225,8 +345,38 @@ QNetworkRequest Downloader::makeRequest(const QUrl& url, const QByteArray& agent
     return request;
 }
 
+void Downloader::guardReply(QNetworkReply* reply, qint64 maxBytes, int wholeMs)
+{
+    // A reply is cut off while it arrives: by its size, and by the time the whole transfer takes
+    // (the request's own time-out only counts silence, and restarts with every byte).
+    // The last progress of a reply may come when it has already finished: it is refused all the same.
+    auto refuse = [reply](const QString& why) {
+        if (reply->property(refusalProperty).isValid())
+            return;
+        reply->setProperty(refusalProperty, why);
+        if (!reply->isFinished())
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [refuse, maxBytes](qint64 received, qint64 total) {
+                if (received > maxBytes || total > maxBytes)
+                    refuse(QStringLiteral("Body too large: more than %1 bytes").arg(maxBytes));
+            });
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply,
+            [refuse, wholeMs] { refuse(QStringLiteral("Transfer took longer than %1 ms").arg(wholeMs)); });
+    connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    deadline->start(wholeMs);
+}
+
 bool Downloader::readReply(QNetworkReply* reply, QByteArray* body, QString* error)
 {
+    const QVariant refusal = reply->property(refusalProperty);
+    if (refusal.isValid()) {
+        *error = refusal.toString();
+        return false;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         *error = reply->errorString();
         return false;
@@ -250,59 +400,81 @@ bool Downloader::readReply(QNetworkReply* reply, QByteArray* body, QString* erro
 bool Downloader::installFile(const QString& target, const QByteArray& data)
 {
     const QFileInfo info(target);
-    const QString folder = info.absolutePath() + QLatin1Char('/');
-    // Hidden names: the plug-in scan lists no hidden files.
-    const QString part = folder + QLatin1Char('.') + info.fileName() + QStringLiteral(".part");
-    const QString backup = folder + QLatin1Char('.') + info.fileName() + QStringLiteral(".old");
-
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug() << "Cannot write" << part << file.errorString();
+    // A hidden name beside the target (the plug-in scan lists no hidden files), made afresh.
+    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!part.open()) {
+        qDebug() << "Cannot write beside" << target << part.errorString();
         return false;
     }
-    const bool written = file.write(data) == data.size() && file.flush();
-    file.close();
+    const bool written = part.write(data) == data.size() && syncToDisk(part);
+    part.setPermissions(info.exists() ? QFile::permissions(target)
+                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    part.close();
     if (!written) {
-        qDebug() << "Cannot write" << part << file.errorString();
-        QFile::remove(part);
+        qDebug() << "Cannot write" << part.fileName() << part.errorString();
         return false;
     }
+    // One step: until it, the file that was there stays whole; after it, the new one is.
+    const bool renamed = renameOver(part.fileName(), target);
+    qDebug() << "Move file " << part.fileName() << " in " << target << "done with : " << renamed;
+    if (renamed)
+        part.setAutoRemove(false);
+    return renamed;
+}
 
-    const bool hadTarget = QFile::exists(target);
-    if (hadTarget) {
-        QFile::remove(backup);
-        const bool moved = QFile::rename(target, backup);
-        qDebug() << "File " << target << " removed : " << moved;
-        if (!moved) {
-            QFile::remove(part);
-            return false;
-        }
-    }
-    const bool renamed = QFile::rename(part, target);
-    qDebug() << "Move file " << part << " in " << target << "done with : " << renamed;
-    if (!renamed) {
-        QFile::remove(part);
-        if (hadTarget)
-            QFile::rename(backup, target);
+bool Downloader::writeInstaller(const QString& name, const QByteArray& data, QString* path, QString* error)
+{
+    // A folder of its own that only the user can enter; it stays after the program has ended,
+    // since the installer runs then.
+    if (!QDir().mkpath(tempFolder)) {
+        *error = QStringLiteral("Cannot create ") + tempFolder;
         return false;
     }
-    if (hadTarget)
-        QFile::remove(backup);
+    QTemporaryDir folder(tempFolder + QStringLiteral("/morvane-XXXXXX"));
+    if (!folder.isValid()) {
+        *error = QStringLiteral("Cannot create a folder in ") + tempFolder + QStringLiteral(": ") +
+                 folder.errorString();
+        return false;
+    }
+    folder.setAutoRemove(false);
+    QFile file(folder.filePath(name));
+    // A new file only: a link that is already there is not followed.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+        *error =
+            QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    const bool written = file.write(data) == data.size() && syncToDisk(file);
+    // What is handed over is what this file holds, read back through the same handle.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const bool same = written && file.seek(0) && hash.addData(&file) && hash.result() == sha256Of(data);
+    file.close();
+    if (!same) {
+        *error = QStringLiteral("Cannot write ") + file.fileName();
+        file.remove();
+        folder.remove();
+        return false;
+    }
+    *path = file.fileName();
     return true;
 }
 
-bool Downloader::isServerAddress(const QString& address) const
+bool Downloader::isServerAddress(const QString& address, const QString& serverUrl)
 {
     const QUrl url(address, QUrl::TolerantMode);
     const QUrl server(serverUrl, QUrl::TolerantMode);
+    constexpr int httpsPort = 443;
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
-           url.host().compare(server.host(), Qt::CaseInsensitive) == 0;
+           url.host().compare(server.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(httpsPort) == server.port(httpsPort);
 }
 
 ModuleRecord Downloader::sanitized(ModuleRecord record) const
 {
     auto check = [this, &record](QString& address, const char* what) {
-        if (!address.isEmpty() && !isServerAddress(address)) {
+        if (!address.isEmpty() && !isServerAddress(address, serverUrl)) {
             qDebug() << "Refused address outside the update server:" << record.appName << what << address;
             address.clear();
         }
@@ -314,10 +486,11 @@ ModuleRecord Downloader::sanitized(ModuleRecord record) const
 }
 
 QNetworkReply* Downloader::send(QNetworkAccessManager* manager, const QString& address,
-                                const QString& overlayText)
+                                const QString& overlayText, qint64 maxBytes, int wholeMs)
 {
     QNetworkReply* reply =
         manager->get(makeRequest(QUrl(address, QUrl::TolerantMode), userAgent(version).toUtf8()));
+    guardReply(reply, maxBytes, wholeMs);
     emit showLoaderSignal(true, overlayText);
     connect(
         reply, &QNetworkReply::downloadProgress, reply,
@@ -343,7 +516,8 @@ void Downloader::doDownload()
         finish(false, checkType, false);
         return;
     }
-    send(manifestManager, serverUrl + QStringLiteral("/morvane-release/"), tr("Kontrola aktualizací"));
+    send(manifestManager, serverUrl + QStringLiteral("/morvane-release/"), tr("Kontrola aktualizací"),
+         limits().manifestBytes, RemoteTiming::current().updateTransferMs);
     qDebug() << "doDownload end";
 }
 
@@ -366,9 +540,9 @@ void Downloader::replyFinished(QNetworkReply* reply)
     if (!takeCheckReply(reply, &body))
         return;
 
-    const QJsonObject sw = QJsonDocument::fromJson(body).object().value(QStringLiteral("sw")).toObject();
-    const ModuleRecord program = sanitized(recordFromJson(sw));
-    const QJsonArray modules = sw.value(QStringLiteral("modules")).toArray();
+    const Manifest manifest = parseManifest(body);
+    const ModuleRecord program = sanitized(manifest.program);
+    const QList<ModuleRecord>& modules = manifest.modules;
     qDebug() << "appName : " << program.appName;
     qDebug() << "vDersion : " << program.version;
     qDebug() << "date : " << program.date;
@@ -378,8 +552,15 @@ void Downloader::replyFinished(QNetworkReply* reply)
         if (program.url.isEmpty()) {
             qDebug() << "New program version without a usable address, not offered";
         } else {
-            const QString question = tr("Nalezena nová verze Morvaneu") + QStringLiteral(" ") +
-                                     program.version + QStringLiteral(" ") + tr("Aktualizovat?");
+            QString question = tr("Nalezena nová verze Morvaneu") + QStringLiteral(" ") + program.version +
+                               QStringLiteral(" ") + tr("Aktualizovat?");
+            // The question says what it will download.
+            const QString file = downloadFileName(QUrl(program.url, QUrl::TolerantMode));
+            if (!file.isEmpty())
+                question +=
+                    QLatin1Char('\n') + (isInstallerName(file) ? tr("Stáhne se instalační program %1.")
+                                                               : tr("Stáhne se soubor %1."))
+                                            .arg(file);
             if (!program.changelog.isEmpty()) {
                 requestChangeLog(program, question);
             } else if (QMessageBox::question(nullptr, tr("Nová verze"), question,
@@ -399,7 +580,7 @@ void Downloader::replyFinished(QNetworkReply* reply)
     if (checkType == SoftwareCheck) {
         QList<ModuleRecord> offered;
         for (int i = 0; i < modules.size(); ++i) {
-            const ModuleRecord module = sanitized(recordFromJson(modules.at(i).toObject()));
+            const ModuleRecord module = sanitized(modules.at(i));
             qDebug() << "Modul no." << i + 1 << " : ";
             qDebug() << "     appName : " << module.appName;
             qDebug() << "     version : " << module.version;
@@ -431,7 +612,7 @@ void Downloader::replyFinished(QNetworkReply* reply)
                 emit showLoaderSignal(true, tr("Čekejte prosím"));
                 qDebug() << "Stahnout :";
                 for (const ModuleRecord& module : qAsConst(dialog.selectedModules)) {
-                    requestModule(module);
+                    requestModule(module, installedFiles.value(module.appName.toLower()));
                     modulesPending = true;
                     if (!module.fwUrl.isEmpty()) {
                         requestFirmware(module.fwUrl, module.fwSha256);
@@ -456,18 +637,23 @@ void Downloader::replyFinished(QNetworkReply* reply)
     qDebug() << "End of replyFinished.";
 }
 
-void Downloader::requestModule(const ModuleRecord& record)
+void Downloader::requestModule(const ModuleRecord& record, const QString& replaces)
 {
-    QNetworkReply* reply = send(moduleManager, record.url, tr("Stahování aktualizace"));
+    const bool installer = isInstallerName(QFileInfo(record.url).fileName());
+    QNetworkReply* reply = send(moduleManager, record.url, tr("Stahování aktualizace"),
+                                installer ? limits().installerBytes : limits().pluginBytes,
+                                RemoteTiming::current().updateDownloadMs);
     const QMutexLocker lock(&pendingMutex);
-    pendingModules << PendingDownload{QFileInfo(record.url).fileName(), reply, record.sha256};
+    pendingModules << PendingDownload{QFileInfo(record.url).fileName(), reply, record.sha256, replaces,
+                                      ++requests};
 }
 
 void Downloader::requestFirmware(const QString& url, const QString& sha256)
 {
-    QNetworkReply* reply = send(firmwareManager, url, tr("Stahování firmware"));
+    QNetworkReply* reply = send(firmwareManager, url, tr("Stahování firmware"), limits().firmwareBytes,
+                                RemoteTiming::current().updateDownloadMs);
     const QMutexLocker lock(&pendingMutex);
-    pendingFirmware << PendingDownload{QFileInfo(url).fileName(), reply, sha256};
+    pendingFirmware << PendingDownload{QFileInfo(url).fileName(), reply, sha256, QString(), ++requests};
 }
 
 void Downloader::requestChangeLog(const ModuleRecord& record, const QString& question)
@@ -475,7 +661,7 @@ void Downloader::requestChangeLog(const ModuleRecord& record, const QString& que
     currentRecord = record;
     questionText = question;
     send(changeLogManager, record.changelog + QStringLiteral("?lang=") + language,
-         tr("Stahování seznamu změn"));
+         tr("Stahování seznamu změn"), limits().changeLogBytes, RemoteTiming::current().updateTransferMs);
 }
 
 Downloader::PendingDownload Downloader::takePending(QList<PendingDownload>& list, QNetworkReply* reply)
@@ -506,11 +692,23 @@ void Downloader::logHeaders(QNetworkReply* reply)
              << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
 }
 
+bool Downloader::isPending(const PendingDownload& pending, QNetworkReply* reply)
+{
+    if (pending.reply)
+        return true;
+    // Only what this check asked for is taken: without its entry there is no digest to check.
+    qDebug() << "No pending download for" << reply->url().toString() << "- refused";
+    reply->deleteLater();
+    return false;
+}
+
 void Downloader::replyModulFinished(QNetworkReply* reply)
 {
     qDebug() << Q_FUNC_INFO;
     emit showLoaderSignal(false, QString());
     const PendingDownload pending = takePending(pendingModules, reply);
+    if (!isPending(pending, reply))
+        return;
     const QString name = downloadFileName(reply->url());
     const bool installer = isInstallerName(name.isEmpty() ? pending.fileName : name);
 
@@ -523,13 +721,11 @@ void Downloader::replyModulFinished(QNetworkReply* reply)
     }
 
     if (ok && installer) {
-        const QString path = tempFolder + QStringLiteral("//") + name;
-        if (!QDir().mkpath(tempFolder) || !installFile(QDir::cleanPath(path), body)) {
-            ok = false;
-            error = QStringLiteral("Cannot write ") + path;
-        } else {
+        QString path;
+        ok = writeInstaller(name, body, &path, &error);
+        if (ok) {
             qDebug() << "Start of downloded app : " << path;
-            const bool opened = platform::openInstaller(QFileInfo(path).absoluteFilePath());
+            const bool opened = platform::openInstaller(path);
             qDebug() << "Installer opened:" << opened;
             finish(opened, checkType, opened);
             reply->deleteLater();
@@ -537,10 +733,13 @@ void Downloader::replyModulFinished(QNetworkReply* reply)
         }
     } else if (ok) {
         const QString target = pluginsFolder + QLatin1Char('/') + name;
-        if (installFile(target, body))
+        if (installFile(target, body)) {
             anyInstalled = true;
-        else
+            installedPlugins.insert(pending.sequence, name);
+            removeOlderVersion(pending.replaces, target);
+        } else {
             qDebug() << "Plug-in not installed:" << target;
+        }
     }
 
     if (!ok) {
@@ -562,11 +761,26 @@ void Downloader::replyModulFinished(QNetworkReply* reply)
     reply->deleteLater();
 }
 
+void Downloader::removeOlderVersion(const QString& older, const QString& installed)
+{
+    // Only the plug-in this one replaces, in the same folder, under another name.
+    if (older.isEmpty())
+        return;
+    const QFileInfo old(older);
+    const QFileInfo now(installed);
+    if (!old.exists() || old.canonicalPath() != now.canonicalPath() || old.fileName() == now.fileName())
+        return;
+    const bool removed = QFile::remove(old.absoluteFilePath());
+    qDebug() << "File " << old.absoluteFilePath() << " removed : " << removed;
+}
+
 void Downloader::replyFirmwareFinished(QNetworkReply* reply)
 {
     qDebug() << "replyFinished";
     emit showLoaderSignal(false, QString());
     const PendingDownload pending = takePending(pendingFirmware, reply);
+    if (!isPending(pending, reply))
+        return;
     const QString name = downloadFileName(reply->url());
 
     QByteArray body;
@@ -583,6 +797,7 @@ void Downloader::replyFirmwareFinished(QNetworkReply* reply)
     }
     if (ok) {
         anyInstalled = true;
+        installedFirmware.insert(pending.sequence, name);
     } else {
         qDebug() << "ERROR!" << error;
         emit fwDownloadFinished(false, QString());
@@ -642,6 +857,16 @@ void Downloader::finish(bool isAnyModuleUpdated, CheckType type, bool quitApplic
         return;
     }
     finished = true;
+    // Installed plug-ins and firmware are said in one box; a failure shows none.
+    if (isAnyModuleUpdated && !quitApplication &&
+        (!installedPlugins.isEmpty() || !installedFirmware.isEmpty())) {
+        QStringList lines{tr("Aktualizace byla nainstalována:")};
+        for (const QString& name : qAsConst(installedPlugins))
+            lines << tr("zásuvný modul %1").arg(name);
+        for (const QString& name : qAsConst(installedFirmware))
+            lines << tr("firmware %1").arg(name);
+        QMessageBox::information(nullptr, tr("Aktualizace"), lines.join(QLatin1Char('\n')));
+    }
     emit updateFinished(isAnyModuleUpdated, type, quitApplication);
 }
 

@@ -3,11 +3,15 @@
 #include "modulerecord.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -31,13 +35,42 @@ public:
     };
 
     // One running download: the file name it will be stored under, its reply (owned by its
-    // manager) and the digest the file must have (empty: none given).
+    // manager), the digest the file must have (empty: none given), the installed plug-in file it
+    // replaces (empty: none) and its place among the check's requests.
     struct PendingDownload
     {
         QString fileName;
         QNetworkReply* reply = nullptr;
         QString sha256;
+        QString replaces;
+        int sequence = 0;
     };
+
+    // The manifest as read, before any address is checked.
+    struct Manifest
+    {
+        ModuleRecord program;
+        QList<ModuleRecord> modules;
+    };
+
+    // Largest body accepted of each kind of download; a larger one is cut off as it arrives.
+    struct Limits
+    {
+        qint64 manifestBytes = 1 << 20;
+        qint64 changeLogBytes = 1 << 20;
+        qint64 pluginBytes = qint64(64) << 20;
+        qint64 firmwareBytes = qint64(16) << 20;
+        qint64 installerBytes = qint64(256) << 20;
+    };
+    static const Limits& limits();
+    // Tests lower the limits; resetLimits brings back the defaults.
+    static void setLimits(const Limits& limits);
+    static void resetLimits();
+
+    // Tests watch each rename of a downloaded file into place before it happens; false makes it
+    // fail as a crash at that moment would leave it undone. An empty hook removes it.
+    using RenameHook = std::function<bool(const QString& from, const QString& to)>;
+    static void setRenameHookForTests(const RenameHook& hook);
 
     explicit Downloader(QObject* parent = nullptr);
     ~Downloader() override;
@@ -48,6 +81,8 @@ public:
     void setServerUrl(const QString& url);
     void checkPlugins(const QStringList& fileNames, const QString& pluginsFolder);
 
+    // A body that is not a JSON object reads as an empty manifest; missing keys as empty texts.
+    static Manifest parseManifest(const QByteArray& body);
     // Module name and version from a plug-in file name such as "abc_1_2_0_7.dll".
     static ModuleRecord parseFileName(const QString& fileName);
     // Negative when a is older than b. Parts made of digits on both sides compare by value.
@@ -55,15 +90,23 @@ public:
     // The descriptive User-Agent of the manifest and download requests.
     static QString userAgent(const QString& version);
     // The file name a download is stored under: the address's last path segment, decoded and
-    // without query; empty when it is unusable as a file name.
+    // without query; empty when it is unusable as a file name on any system the program runs on.
     static QString downloadFileName(const QUrl& url);
-    // A GET request with the User-Agent and the transfer time-out.
+    // No separator, no "." or "..", no character or trailing dot or blank that Windows refuses,
+    // and no device name that it reserves.
+    static bool isSafeFileName(const QString& name);
+    // Addresses from the manifest count only as https on the configured server's host and port.
+    static bool isServerAddress(const QString& address, const QString& serverUrl);
+    // A GET request with the User-Agent and the time-out for silence.
     static QNetworkRequest makeRequest(const QUrl& url, const QByteArray& userAgent);
+    // Cuts the reply off when its body grows past maxBytes or the transfer takes longer than
+    // wholeMs as a whole; readReply then reports why.
+    static void guardReply(QNetworkReply* reply, qint64 maxBytes, int wholeMs);
     // The body of a reply that counts: no error, status 200, as long as its Content-Length says.
     // Otherwise false with the reason in error.
     static bool readReply(QNetworkReply* reply, QByteArray* body, QString* error);
-    // Writes data beside target under a hidden name and renames it into place; an existing file
-    // is only replaced once the new one is complete.
+    // Writes data beside target under a hidden name, syncs it and renames it over the target in
+    // one step, so that the target is at every moment either the old file or the new one.
     static bool installFile(const QString& target, const QByteArray& data);
 
     QString tempFolderPath() const { return tempFolder; }
@@ -92,14 +135,18 @@ protected slots:
 
 private:
     void doDownload();
-    void requestModule(const ModuleRecord& record);
+    void requestModule(const ModuleRecord& record, const QString& replaces = QString());
     void requestFirmware(const QString& url, const QString& sha256 = QString());
     void requestChangeLog(const ModuleRecord& record, const QString& question);
     QString takePendingModule(QNetworkReply* reply);
     PendingDownload takePending(QList<PendingDownload>& list, QNetworkReply* reply);
-    QNetworkReply* send(QNetworkAccessManager* manager, const QString& address, const QString& overlayText);
-    // Addresses from the manifest count only as https on the configured server's host.
-    bool isServerAddress(const QString& address) const;
+    QNetworkReply* send(QNetworkAccessManager* manager, const QString& address, const QString& overlayText,
+                        qint64 maxBytes, int wholeMs);
+    // False (and the reply released) for a reply that no request of this check is waiting for.
+    static bool isPending(const PendingDownload& pending, QNetworkReply* reply);
+    // The installer goes into a new folder only the user can enter, as a new file.
+    bool writeInstaller(const QString& name, const QByteArray& data, QString* path, QString* error);
+    void removeOlderVersion(const QString& older, const QString& installed);
     ModuleRecord sanitized(ModuleRecord record) const;
     void logHeaders(QNetworkReply* reply);
     // Hides the loader and reads a check's reply; on failure ends the check and releases the reply.
@@ -126,6 +173,10 @@ private:
     QString questionText;
     CheckType checkType = SoftwareCheck;
     QString serverUrl;
+    QHash<QString, QString> installedFiles; // module name in lower case: its installed file
+    int requests = 0;
+    QMap<int, QString> installedPlugins; // by request order
+    QMap<int, QString> installedFirmware;
     bool anyInstalled = false;
     bool finished = false;
 };

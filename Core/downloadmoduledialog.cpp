@@ -2,6 +2,7 @@
 
 #include "downloaddialog.h"
 #include "downloader.h"
+#include "remotetiming.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -110,8 +111,11 @@ void DownloadModuleDialog::setModules(const QList<ModuleRecord>& modules)
     ui->listWidget->clear();
     for (int i = 0; i < modules.size(); ++i) {
         const ModuleRecord& record = modules.at(i);
-        auto* item = new QListWidgetItem(record.appName + QStringLiteral(" (ver.") + record.version +
-                                         QStringLiteral(")"));
+        QString text = record.appName + QStringLiteral(" (ver.") + record.version + QStringLiteral(")");
+        // The firmware that comes with a module is named with it.
+        if (!record.fwUrl.isEmpty())
+            text = tr("%1 + firmware %2").arg(text, record.fwVersion).trimmed();
+        auto* item = new QListWidgetItem(text);
         item->setFlags(item->flags() | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Checked);
         ui->listWidget->insertItem(i, item);
@@ -166,7 +170,10 @@ void DownloadModuleDialog::requestChangeLog(const ModuleRecord& record)
 {
     currentRecord = record;
     const QByteArray agent = (QStringLiteral("Quorvalen Morvane/") + version).toUtf8();
-    changeLogManager->get(Downloader::makeRequest(QUrl(changeLogAddress(record), QUrl::TolerantMode), agent));
+    QNetworkReply* reply = changeLogManager->get(
+        Downloader::makeRequest(QUrl(changeLogAddress(record), QUrl::TolerantMode), agent));
+    Downloader::guardReply(reply, Downloader::limits().changeLogBytes,
+                           RemoteTiming::current().updateTransferMs);
 }
 
 void DownloadModuleDialog::replyChangeLogFinished(QNetworkReply* reply)

@@ -166,11 +166,18 @@ void ParamClient::takeDatagrams()
 
 VorxParameters ParamClient::recieveResponse()
 {
+    if (!answered)
+        return VorxParameters();
+    return parseResponse(answer);
+}
+
+VorxParameters ParamClient::parseResponse(const QByteArray& datagram)
+{
     VorxParameters result;
-    if (!answered || answer.isEmpty())
+    if (datagram.isEmpty())
         return result;
 
-    QByteArray bytes = answer.left(param::maxAnswer);
+    QByteArray bytes = datagram.left(param::maxAnswer);
     const quint8 check = quint8(bytes.back());
     bytes.chop(1);
     if (check != checkByte(bytes)) {

@@ -40,6 +40,8 @@ public:
 
     // The 15 request bytes as they go out, for a given random byte.
     static QByteArray buildRequest(quint32 deviceNumber, quint8 randomByte);
+    // The relay address and port an answer datagram carries; empty and 0 when it carries none.
+    static VorxParameters parseResponse(const QByteArray& datagram);
 
     // Tests run their own server on a free port; 0 brings back the server's own port.
     static void setServerPortForTests(quint16 port);

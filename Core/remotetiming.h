@@ -14,8 +14,11 @@ struct RemoteTiming
     int bulkUploadMs = 20000;    // upload: BULK_INIT repeat, and the wait for the next map
     int paramWaitMs = 5000;      // parameter server's answer to a relay lookup
 
-    // Update server: a request that receives no byte for this long fails.
+    // Update server: a request that receives no byte for this long fails; so does a manifest or
+    // change-log request that has not ended within it.
     int updateTransferMs = 30000;
+    // Update server: the whole time a plug-in, firmware or installer download may take.
+    int updateDownloadMs = 300000;
 
     static const RemoteTiming& current();
     static void set(const RemoteTiming& timing);

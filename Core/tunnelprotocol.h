@@ -15,6 +15,7 @@ constexpr quint8 flagsMs = 0x10;    // frames above type 5 when the session asks
 constexpr quint8 typeOffset = 0x50; // type byte = typeOffset + code
 constexpr int headerSize = 10;
 constexpr int trailerSize = 2;
+constexpr int maxDatagram = 65507; // largest UDP payload
 constexpr quint8 initialSessionByte = 0x4D;
 constexpr quint16 alternativeKeyPort = 8082; // the relay port that takes the alternative key text
 constexpr int rsaBlockSize = 254;            // 2032-bit relay key

@@ -24,7 +24,6 @@ namespace core {
 
 namespace {
 constexpr int maxPayload = 0xFFFF;
-constexpr int maxDatagram = 65507;
 constexpr int maskedPositions = 16;
 constexpr int initAnswerSize = 14;
 
@@ -202,7 +201,7 @@ QByteArray Vorx::readFrame()
 {
     if (!socket.hasPendingDatagrams())
         return QByteArray();
-    const qint64 pending = qBound<qint64>(0, socket.pendingDatagramSize(), maxDatagram);
+    const qint64 pending = qBound<qint64>(0, socket.pendingDatagramSize(), tunnel::maxDatagram);
     QByteArray datagram(int(pending), '\0');
     QHostAddress sender;
     quint16 senderPort = 0;
@@ -297,8 +296,8 @@ QByteArray Vorx::proof() const
     return sessionProof(sessionValue, keyText);
 }
 
-bool Vorx::waitForAnswer(int timeoutMs, const std::function<void()>& timedOut,
-                         const std::function<void()>& send)
+QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOut,
+                             const std::function<void()>& send)
 {
     QEventLoop loop;
     QTimer timer;
@@ -307,21 +306,35 @@ bool Vorx::waitForAnswer(int timeoutMs, const std::function<void()>& timedOut,
         timedOut();
         loop.quit();
     });
-    // The overlay processes events when it takes the timer: an answer signalled then is remembered.
-    bool ready = false;
-    const QMetaObject::Connection readiness = connect(&socket, &QUdpSocket::readyRead, &loop, [&] {
-        ready = true;
-        loop.quit();
-    });
+    const QMetaObject::Connection readiness =
+        connect(&socket, &QUdpSocket::readyRead, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     emit setLoaderTimer(&timer);
     if (send)
         send();
-    if (!ready)
+
+    // Stray datagrams (foreign, malformed, or a copy of an earlier answer) are dropped and the
+    // wait goes on until the deadline. What is pending is read before the loop runs: it may have
+    // been signalled while the overlay took the timer.
+    constexpr int readsPerPass = 64;
+    QByteArray frame;
+    for (;;) {
+        for (int i = 0; i < readsPerPass && frame.isEmpty() && socket.hasPendingDatagrams(); ++i) {
+            frame = readFrame();
+            if (!frame.isEmpty() && openingAnswers.contains(frame)) {
+                qDebug() << "Duplicate datagram dropped";
+                frame.clear();
+            }
+        }
+        if (!frame.isEmpty() || !timer.isActive())
+            break;
         loop.exec();
+    }
     disconnect(readiness);
     timer.stop();
-    return ready;
+    if (!frame.isEmpty())
+        openingAnswers.append(frame);
+    return frame;
 }
 
 void Vorx::connectToDevice()
@@ -330,6 +343,7 @@ void Vorx::connectToDevice()
     deviceId = 0;
     sessionValue = 0;
     direction = None;
+    openingAnswers.clear();
     disconnect(&socket, &QUdpSocket::readyRead, this, &Vorx::readData);
     discardTransfer();
 
@@ -356,14 +370,12 @@ bool Vorx::initSession()
     }
     const QByteArray frame = buildFrame(tunnel::Init, char(enc & 0xFF) + cipher);
 
-    waitForAnswer(
+    const QByteArray answer = awaitAnswer(
         RemoteTiming::current().initWaitMs, [] { qDebug() << "Init timed out!"; },
         [&] {
             sendFrame(frame);
             qDebug() << "init sent";
         });
-
-    const QByteArray answer = readFrame();
     if (answer.isEmpty()) {
         qDebug() << "Init failed!";
         return false;
@@ -399,11 +411,9 @@ bool Vorx::authorisePhone(const QByteArray& phoneText)
     else
         sendFrame(buildFrame(tunnel::Con2, proof() + maskPhoneNumber(phoneText, keyText)));
 
-    waitForAnswer(
+    const QByteArray answer = awaitAnswer(
         RemoteTiming::current().phoneWaitMs,
         [] { qDebug() << QTime::currentTime().toString(Qt::ISODateWithMs) << "AuthPhone timed out!"; }, {});
-
-    const QByteArray answer = readFrame();
     if (answer.isEmpty() || (quint8(answer.at(7)) & 0x07) != tunnel::Heartbeat)
         return false;
     sessionByte = quint8(answer.at(2));

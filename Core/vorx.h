@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUdpSocket>
@@ -84,8 +85,10 @@ private:
     bool authorisePhone(const QByteArray& phone);
     void handleFrame(const QByteArray& frame);
     void sendFrame(const QByteArray& frame);
-    bool waitForAnswer(int timeoutMs, const std::function<void()>& timedOut,
-                       const std::function<void()>& send);
+    // Sends (when given) and waits for the first valid frame from the relay that is not a copy
+    // of an earlier answer of this opening; empty at the deadline.
+    QByteArray awaitAnswer(int timeoutMs, const std::function<void()>& timedOut,
+                           const std::function<void()>& send);
     void discardTransfer();
     Bulk* newTransfer(Direction newDirection);
     QByteArray proof() const;
@@ -106,6 +109,7 @@ private:
     quint32 sessionValue = 0;
     QByteArray keyText;
     QByteArray relayPublicKey;
+    QList<QByteArray> openingAnswers; // frames accepted by the opening waits so far
 };
 
 } // namespace core

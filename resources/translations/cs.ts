@@ -344,6 +344,10 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <source>Automatická kontrola aktualizací</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 + firmware %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>core::Downloader</name>
@@ -387,6 +391,30 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+10"/>
         <source>Stahování seznamu změn</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stáhne se instalační program %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stáhne se soubor %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizace byla nainstalována:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>zásuvný modul %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -349,6 +349,10 @@ The file was saved with a password other than the one the setting “%2” gives
         <source>Automatická kontrola aktualizací</source>
         <translation>Check for updates automatically</translation>
     </message>
+    <message>
+        <source>%1 + firmware %2</source>
+        <translation>%1 + firmware %2</translation>
+    </message>
 </context>
 <context>
     <name>core::Downloader</name>
@@ -393,6 +397,30 @@ The file was saved with a password other than the one the setting “%2” gives
         <location line="+10"/>
         <source>Stahování seznamu změn</source>
         <translation>Downloading the change log</translation>
+    </message>
+    <message>
+        <source>Stáhne se instalační program %1.</source>
+        <translation>The installer %1 will be downloaded.</translation>
+    </message>
+    <message>
+        <source>Stáhne se soubor %1.</source>
+        <translation>The file %1 will be downloaded.</translation>
+    </message>
+    <message>
+        <source>Aktualizace byla nainstalována:</source>
+        <translation>The update has been installed:</translation>
+    </message>
+    <message>
+        <source>zásuvný modul %1</source>
+        <translation>plug-in %1</translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>Aktualizace</source>
+        <translation>Update</translation>
     </message>
 </context>
 <context>

@@ -32,10 +32,10 @@ RelayServer::RelayServer(const Keys& relayKeys, QObject* parent) : QObject(paren
 
 RelayServer::~RelayServer() = default;
 
-bool RelayServer::listen(quint16 port)
+bool RelayServer::listen(quint16 port, const QHostAddress& address)
 {
-    return socket.bind(QHostAddress(QHostAddress::LocalHost), port) &&
-           otherSocket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return socket.bind(address, port, QAbstractSocket::DontShareAddress) &&
+           otherSocket.bind(address, 0, QAbstractSocket::DontShareAddress);
 }
 
 quint16 RelayServer::port() const
@@ -72,9 +72,10 @@ void RelayServer::clearLogs()
     closes.clear();
     eventLog.clear();
     wire.clear();
+    sentToHost.clear();
 }
 
-void RelayServer::event(const QString& text)
+void RelayServer::logEvent(const QString& text)
 {
     eventLog.append(text);
 }
@@ -99,7 +100,7 @@ void RelayServer::readPending()
         DatagramFaults& in = faults.fromHost;
         if (in.drop > 0) {
             --in.drop;
-            event(QStringLiteral("dropped from host"));
+            logEvent(QStringLiteral("dropped from host"));
             continue;
         }
         int copies = 1;
@@ -128,7 +129,7 @@ void RelayServer::handleDatagram(const QByteArray& datagram, const QHostAddress&
     RelayFrame frame;
     const QByteArray error = relaycodec::decode(datagram, expectedMs, &frame);
     if (!error.isEmpty()) {
-        event(QStringLiteral("rejected: ") + QString::fromLatin1(error));
+        logEvent(QStringLiteral("rejected: ") + QString::fromLatin1(error));
         return;
     }
     log.append({clock.elapsed(), frame});
@@ -157,31 +158,31 @@ void RelayServer::handleInit(const RelayFrame& frame, const QHostAddress& sender
     peer = sender;
     peerPort = senderPort;
     if (frame.payload.size() != 1 + proto::rsaBlockSize || frame.length != frame.payload.size()) {
-        event(QStringLiteral("INIT: bad size"));
+        logEvent(QStringLiteral("INIT: bad size"));
         return;
     }
     const int enc = quint8(frame.payload.at(0));
     if (expectedEnc >= 0 && enc != (expectedEnc & 0xFF)) {
-        event(QStringLiteral("INIT: wrong enc"));
+        logEvent(QStringLiteral("INIT: wrong enc"));
         return;
     }
     const QByteArray plain = relayDecrypt(keys.privatePem, frame.payload.mid(1));
     const QByteArray key = keyForPort();
     if (plain.isEmpty() || key.isEmpty() || !plain.endsWith(key)) {
-        event(QStringLiteral("INIT: wrong key text"));
+        logEvent(QStringLiteral("INIT: wrong key text"));
         initKeyText.clear();
         return;
     }
     initKeyText = key;
     initRegistration = plain.left(plain.size() - key.size());
     if (!expectedRk.isEmpty() && initRegistration != expectedRk) {
-        event(QStringLiteral("INIT: wrong registration"));
+        logEvent(QStringLiteral("INIT: wrong registration"));
         return;
     }
     currentSessionByte = nextSessionByte++;
     currentDeviceId = 0x0A000000u | (QRandomGenerator::global()->generate() & 0xFFFFFF);
     sessionValue = QRandomGenerator::global()->generate();
-    event(QStringLiteral("INIT ok"));
+    logEvent(QStringLiteral("INIT ok"));
 
     QByteArray value;
     for (int i = 0; i < 4; ++i)
@@ -205,21 +206,21 @@ void RelayServer::handleCon1(const RelayFrame& frame)
 {
     con1Ok = frame.sessionByte == currentSessionByte && frame.deviceId == currentDeviceId &&
              frame.payload == expectedProof(sessionValue);
-    event(con1Ok ? QStringLiteral("CON1 ok") : QStringLiteral("CON1: wrong proof"));
+    logEvent(con1Ok ? QStringLiteral("CON1 ok") : QStringLiteral("CON1: wrong proof"));
 }
 
 void RelayServer::handleCon2(const RelayFrame& frame)
 {
     if (!con1Ok || frame.payload.left(4) != expectedProof(sessionValue)) {
-        event(QStringLiteral("CON2: wrong proof"));
+        logEvent(QStringLiteral("CON2: wrong proof"));
         return;
     }
     const QByteArray phone = relaycodec::unmaskPhone(frame.payload.mid(4), keyForPort());
     if (!expectedPhone.isEmpty() && phone != expectedPhone) {
-        event(QStringLiteral("CON2: wrong phone"));
+        logEvent(QStringLiteral("CON2: wrong phone"));
         return;
     }
-    event(QStringLiteral("CON2 ok"));
+    logEvent(QStringLiteral("CON2 ok"));
     const quint8 heartbeatByte =
         faults.zeroSessionInHeartbeat ? 0 : quint8(0x40 + (currentSessionByte & 0x3F));
     sendCustomFrame(heartbeatByte, currentDeviceId, typeByteOf(proto::Heartbeat), QByteArray());
@@ -231,13 +232,13 @@ void RelayServer::handleCon2(const RelayFrame& frame)
 void RelayServer::handleSession(const RelayFrame& frame)
 {
     if (!open || frame.sessionByte != currentSessionByte || frame.deviceId != currentDeviceId) {
-        event(QStringLiteral("foreign session frame ignored"));
+        logEvent(QStringLiteral("foreign session frame ignored"));
         return;
     }
     switch (frame.type()) {
     case proto::Talk:
         if (frame.payload.size() < frame.length) {
-            event(QStringLiteral("TALK: short"));
+            logEvent(QStringLiteral("TALK: short"));
             return;
         }
         if (device)
@@ -249,10 +250,10 @@ void RelayServer::handleSession(const RelayFrame& frame)
         break;
     case proto::Close:
         closes.append(frame.payload);
-        event(QStringLiteral("CLOSE"));
+        logEvent(QStringLiteral("CLOSE"));
         break;
     default:
-        event(QStringLiteral("unexpected type %1").arg(frame.type()));
+        logEvent(QStringLiteral("unexpected type %1").arg(frame.type()));
     }
 }
 
@@ -269,7 +270,39 @@ void RelayServer::sendFrame(quint8 typeByte, const QByteArray& payload)
 void RelayServer::sendCustomFrame(quint8 sessionByte, quint32 id, quint8 typeByte, const QByteArray& payload,
                                   int lengthField)
 {
-    transmit(relaycodec::encode(flagsFor(typeByte), sessionByte, id, typeByte, payload, lengthField));
+    const QByteArray datagram =
+        relaycodec::encode(flagsFor(typeByte), sessionByte, id, typeByte, payload, lengthField);
+    if (faults.stray.kind != Stray::None && (typeByte & 0x0F) == faults.stray.beforeType)
+        sendStray(datagram);
+    transmit(datagram);
+}
+
+void RelayServer::sendStray(const QByteArray& answer)
+{
+    const Stray kind = faults.stray.kind;
+    faults.stray = StrayFault();
+    switch (kind) {
+    case Stray::ForeignSender:
+        faults.answerFromOtherSocket = true;
+        transmit(answer);
+        faults.answerFromOtherSocket = false;
+        logEvent(QStringLiteral("stray from another port"));
+        break;
+    case Stray::BadTrailer: {
+        QByteArray broken = answer;
+        broken[broken.size() - 1] = char(broken.at(broken.size() - 1) ^ 0x01);
+        transmit(broken);
+        logEvent(QStringLiteral("stray with a bad trailer"));
+        break;
+    }
+    case Stray::RepeatLast:
+        if (!sentToHost.isEmpty())
+            transmit(sentToHost.last());
+        logEvent(QStringLiteral("stray repeat"));
+        break;
+    case Stray::None:
+        break;
+    }
 }
 
 void RelayServer::sendClose()
@@ -284,7 +317,7 @@ void RelayServer::transmit(const QByteArray& datagram)
     DatagramFaults& out = faults.toHost;
     if (out.drop > 0) {
         --out.drop;
-        event(QStringLiteral("dropped to host"));
+        logEvent(QStringLiteral("dropped to host"));
         return;
     }
     const int copies = out.duplicate > 0 ? (--out.duplicate, 2) : 1;
@@ -305,6 +338,7 @@ void RelayServer::put(const QByteArray& datagram)
     QUdpSocket& from = faults.answerFromOtherSocket ? otherSocket : socket;
     from.writeDatagram(datagram, peer, peerPort);
     wire.append({false, datagram.size()});
+    sentToHost.append(datagram);
 }
 
 } // namespace sim

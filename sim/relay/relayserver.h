@@ -45,6 +45,20 @@ public:
         int delayMs = 0;
     };
 
+    // One extra datagram put just before the next answer of a given type.
+    enum class Stray
+    {
+        None,
+        ForeignSender, // the answer itself, from another port
+        BadTrailer,    // the answer with a broken trailer
+        RepeatLast     // the datagram sent to the host before it, once more
+    };
+    struct StrayFault
+    {
+        Stray kind = Stray::None;
+        int beforeType = 0; // type code of the answer it precedes
+    };
+
     struct Faults
     {
         DatagramFaults toHost;
@@ -53,6 +67,7 @@ public:
         bool zeroSessionInHeartbeat = false; // then talks with session byte 1
         bool answerFromOtherSocket = false;
         bool silent = false; // answers nothing at all
+        StrayFault stray;
     };
 
     // One datagram on the wire, for the benchmark's plain replay.
@@ -71,7 +86,9 @@ public:
     explicit RelayServer(const Keys& keys, QObject* parent = nullptr);
     ~RelayServer() override;
 
-    bool listen(quint16 port = 0);
+    // Binds port on a loopback address (any address of 127/8 serves) without sharing it, so a
+    // port that another socket holds is refused rather than shared.
+    bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const;
 
     void setDevice(RelayDevice* device);
@@ -101,6 +118,8 @@ public:
     QByteArray expectedProof(quint32 sessionValue) const;
     const QStringList& events() const { return eventLog; }
     const QList<Traffic>& traffic() const { return wire; }
+    // Every datagram put on the wire towards the host, in order.
+    const QList<QByteArray>& datagramsToHost() const { return sentToHost; }
     QByteArray lastInitKeyText() const { return initKeyText; }
     QByteArray lastInitRegistration() const { return initRegistration; }
     void clearLogs();
@@ -117,10 +136,11 @@ private:
     void handleCon2(const RelayFrame& frame);
     void handleSession(const RelayFrame& frame);
     void transmit(const QByteArray& datagram);
+    void sendStray(const QByteArray& answer);
     void put(const QByteArray& datagram);
     QByteArray keyForPort() const;
     quint8 flagsFor(quint8 typeByte) const;
-    void event(const QString& text);
+    void logEvent(const QString& text);
 
     Keys keys;
     QUdpSocket socket;
@@ -145,6 +165,7 @@ private:
     QList<QByteArray> closes;
     QStringList eventLog;
     QList<Traffic> wire;
+    QList<QByteArray> sentToHost;
     QByteArray initKeyText;
     QByteArray initRegistration;
 };

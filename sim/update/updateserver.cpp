@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace updatesim {
 
 namespace {
@@ -40,12 +42,14 @@ QByteArray httpDate()
         .toLatin1();
 }
 
+// A negative length sends no Content-Length: the body then ends with the connection.
 QByteArray response(int status, const QByteArray& contentType, const QByteArray& body, qint64 length,
                     const QByteArray& extra = QByteArray())
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
     head += "Content-Type: " + contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += "Last-Modified: " + httpDate() + "\r\n";
     head += "Connection: close\r\n";
     head += extra;
@@ -211,6 +215,14 @@ void UpdateServer::answer(QSslSocket* socket, const QString& target)
         socket->flush();
         socket->disconnectFromHost();
         return;
+    case Fault::Trickle:
+    case Fault::TrickleUnannounced:
+        if (found) {
+            trickle(socket, route, fault);
+            return;
+        }
+        socket->write(response(404, "text/plain", "not found", 9));
+        break;
     case Fault::None:
         if (found)
             socket->write(response(200, route.contentType, route.body, route.body.size()));
@@ -219,6 +231,25 @@ void UpdateServer::answer(QSslSocket* socket, const QString& target)
         break;
     }
     socket->disconnectFromHost();
+}
+
+void UpdateServer::trickle(QSslSocket* socket, const Route& route, const Fault& fault)
+{
+    const bool announced = fault.kind == Fault::Trickle;
+    socket->write(response(200, route.contentType, QByteArray(), announced ? route.body.size() : -1));
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    const QByteArray body = route.body;
+    const int chunk = qMax(1, fault.chunk);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body, chunk] {
+        socket->write(body.mid(*sent, chunk));
+        *sent += chunk;
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(qMax(1, fault.delayMs));
 }
 
 TestCertificates TestCertificates::make(const QString& folder)

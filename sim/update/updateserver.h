@@ -26,16 +26,19 @@ struct Fault
     enum Kind
     {
         None,
-        Status,   // `status` with a short text body
-        Redirect, // 302 to `location`
-        Truncate, // Content-Length of the whole body, but only half of it is sent
-        Silent,   // never answers; the connection stays open
-        Delay     // answers after `delayMs`
+        Status,            // `status` with a short text body
+        Redirect,          // 302 to `location`
+        Truncate,          // Content-Length of the whole body, but only half of it is sent
+        Silent,            // never answers; the connection stays open
+        Delay,             // answers after `delayMs`
+        Trickle,           // the head at once, then `chunk` bytes of the body every `delayMs`
+        TrickleUnannounced // the same without Content-Length: the body ends when the connection does
     };
     Kind kind = None;
     int status = 0;
     QString location;
     int delayMs = 0;
+    int chunk = 1;
 };
 
 // An HTTPS update server on loopback: a minimal HTTP/1.1 GET server over TLS that serves the
@@ -82,6 +85,7 @@ private:
     void readRequest(QSslSocket* socket);
     void answer(QSslSocket* socket, const QString& target);
     bool lookup(const QString& target, Route* route) const;
+    void trickle(QSslSocket* socket, const Route& route, const Fault& fault);
 
     QSslCertificate certificate;
     QSslKey key;

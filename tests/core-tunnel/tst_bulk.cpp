@@ -66,6 +66,10 @@ private slots:
     void iterationLimit();
     void boundedDownloadInput_data();
     void boundedDownloadInput();
+    void initSizeLimits_data();
+    void initSizeLimits();
+    void newTransferStartsFromNothing_data();
+    void newTransferStartsFromNothing();
     void uploadServesTheMap();
     void uploadEndsOnAnEmptyMap_data();
     void uploadEndsOnAnEmptyMap();
@@ -221,6 +225,99 @@ void BulkTest::boundedDownloadInput()
     QCOMPARE(watch.values.size(), 0);
     bulk.receiveDownload(eofCmd(5));
     QCOMPARE(watch.lastSent(), mapCmd(5, QByteArray::fromHex("ff03"))); // nothing marked
+}
+
+void BulkTest::initSizeLimits_data()
+{
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("accepted");
+    // A block must fit one datagram of the tunnel; the file at most 1 MiB.
+    QTest::newRow("configuration image") << 128 << 57 << true;
+    QTest::newRow("1 MiB") << 128 << 8192 << true;
+    QTest::newRow("largest block") << 65488 << 16 << true;
+    QTest::newRow("one block past 1 MiB") << 128 << 8193 << false;
+    QTest::newRow("block past a datagram") << 65489 << 1 << false;
+    QTest::newRow("65535 x 16384") << 16384 << 65535 << false;
+    QTest::newRow("65535 x 32767") << 32767 << 65535 << false;
+    QTest::newRow("65535 x 65535 overflows an int") << 65535 << 65535 << false;
+}
+
+void BulkTest::initSizeLimits()
+{
+    QFETCH(int, blockSize);
+    QFETCH(int, count);
+    QFETCH(bool, accepted);
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.receiveDownload(initCmd(3, 2, blockSize, count));
+    if (accepted) {
+        QCOMPARE(watch.sent.size(), 1); // its map
+        QCOMPARE(watch.downloaded.size(), 0);
+        // The last block completes a file of the announced size.
+        for (int i = 0; i < count; ++i)
+            bulk.receiveDownload(dataCmd(3, i, QByteArray(blockSize, char('a' + i % 26))));
+        bulk.receiveDownload(eofCmd(3));
+        QCOMPARE(watch.downloaded.size(), 1);
+        QCOMPARE(watch.downloaded.first().first().toByteArray().size(), blockSize * count);
+        return;
+    }
+    QCOMPARE(watch.downloaded.size(), 1);
+    QVERIFY(watch.downloaded.first().first().toByteArray().isEmpty());
+    QVERIFY2(log.contains("BULK_INIT refused"), qPrintable(log.lines().join('|')));
+    QCOMPARE(watch.sent.size(), 0); // no map for a refused transfer
+    // Nothing afterwards brings it back.
+    bulk.receiveDownload(dataCmd(3, 0, QByteArray(16, 'x')));
+    bulk.receiveDownload(eofCmd(3));
+    QCOMPARE(watch.downloaded.size(), 1);
+}
+
+void BulkTest::newTransferStartsFromNothing_data()
+{
+    QTest::addColumn<int>("session");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("keeps");
+    // The first transfer is number 1 in 16 blocks of 64 bytes; blocks 0-7 of it arrive.
+    QTest::newRow("same transfer again keeps its blocks") << 1 << 64 << 16 << true;
+    QTest::newRow("another transfer number") << 2 << 64 << 16 << false;
+    QTest::newRow("another block size") << 1 << 32 << 16 << false;
+    QTest::newRow("another block count") << 1 << 64 << 24 << false;
+    QTest::newRow("number and block size") << 2 << 32 << 16 << false;
+}
+
+void BulkTest::newTransferStartsFromNothing()
+{
+    QFETCH(int, session);
+    QFETCH(int, blockSize);
+    QFETCH(int, count);
+    QFETCH(bool, keeps);
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.receiveDownload(initCmd(1, 2, 64, 16));
+    for (int i = 0; i < 8; ++i)
+        bulk.receiveDownload(dataCmd(1, i, QByteArray(64, 'A')));
+    bulk.receiveDownload(initCmd(session, 2, blockSize, count));
+    for (int i = 8; i < count; ++i)
+        bulk.receiveDownload(dataCmd(session, i, QByteArray(blockSize, 'B')));
+    bulk.receiveDownload(eofCmd(session));
+    const QByteArray tail((count - 8) * blockSize, 'B');
+    if (keeps) {
+        QCOMPARE(watch.downloaded.size(), 1);
+        QCOMPARE(watch.downloaded.first().first().toByteArray(), QByteArray(8 * 64, 'A') + tail);
+        return;
+    }
+    // The blocks of the earlier transfer do not count: the map asks for 0-7 again.
+    QCOMPARE(watch.downloaded.size(), 0);
+    QByteArray missing((count + 7) / 8, '\0');
+    missing[0] = char(0xFF);
+    QCOMPARE(watch.lastSent().toHex(), mapCmd(session, missing).toHex());
+    for (int i = 0; i < 8; ++i)
+        bulk.receiveDownload(dataCmd(session, i, QByteArray(blockSize, 'C')));
+    bulk.receiveDownload(eofCmd(session));
+    QCOMPARE(watch.downloaded.size(), 1);
+    QCOMPARE(watch.downloaded.first().first().toByteArray(), QByteArray(8 * blockSize, 'C') + tail);
 }
 
 void BulkTest::uploadServesTheMap()

@@ -24,6 +24,18 @@ QByteArray image(int size)
         file[i] = char((i * 31 + i / 128) & 0xFF);
     return file;
 }
+
+// Whether bytes of the first block of a file reached the log, as qDebug() prints a QByteArray
+// (escaped) or as hex. The escaped text is taken from inside the block: how a byte is printed
+// depends on the one before it, so the block's first byte may print differently in a dump.
+bool blockInLog(const LogCapture& log, const QByteArray& file)
+{
+    QString printed;
+    QDebug(&printed) << file.left(128);
+    const QString escaped = printed.mid(printed.size() / 3, 48);
+    const QString all = log.lines().join('\n');
+    return all.contains(escaped) || all.contains(QString::fromLatin1(file.mid(16, 32).toHex()));
+}
 } // namespace
 
 class TunnelBulkTest : public QObject
@@ -94,9 +106,11 @@ void TunnelBulkTest::download()
     rig.device.serveOnTalk(request, file);
     rig.device.downloadFaults = faults;
     QSignalSpy result(rig.tunnel.get(), &Vorx::recievedBulkFile);
+    LogCapture log;
     rig.tunnel->bulkDownloadToBeStarted();
     rig.tunnel->sendData(request);
     QVERIFY(result.wait(5000));
+    QVERIFY(!blockInLog(log, file));
     QCOMPARE(result.first().first().toByteArray().size(), size);
     QCOMPARE(result.first().first().toByteArray(), file);
     QCOMPARE(rig.hub.maxima.last(), (size + 127) / 128);
@@ -188,7 +202,7 @@ void TunnelBulkTest::upload()
     for (const QString& line : log)
         QVERIFY2(capture.contains(line), qPrintable(line));
     // Bulk commands carry the image: the log names them, never their bytes.
-    QVERIFY(!capture.lines().join('\n').contains(QString::fromLatin1(file.mid(0, 16).toHex())));
+    QVERIFY(!blockInLog(capture, file));
     QTest::qWait(50);
     QCOMPARE(result.size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "tunnelfixture.h"
 #include "tunnelprotocol.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +30,8 @@ private slots:
     void initAnswers();
     void datagramFaultsOnTheOpening_data();
     void datagramFaultsOnTheOpening();
+    void strayDatagramsDuringTheOpeningWaits_data();
+    void strayDatagramsDuringTheOpeningWaits();
     void missingKeySendsNothing_data();
     void missingKeySendsNothing();
     void unknownRelayHostFailsAfterInitWait();
@@ -94,12 +97,18 @@ void TunnelSessionTest::openingFramesAndProof()
 void TunnelSessionTest::alternativeKeyForItsTunnelOnly()
 {
     {
-        Rig rig(proto::alternativeKeyPort);
-        if (!rig.listening)
-            QSKIP("UDP port 8082 is taken on this machine");
-        QVERIFY(rig.open());
-        QCOMPARE(rig.relay.lastInitKeyText(), keyText8082);
-        QCOMPARE(rig.relay.frames().at(2).frame.wireSize, 29);
+        // The alternative key goes with relay port 8082 itself. Each try takes another random
+        // address of 127/8, so parallel runs and other programs on 127.0.0.1:8082 never meet it.
+        std::unique_ptr<Rig> rig;
+        for (int attempt = 0; attempt < 16 && !(rig && rig->listening); ++attempt) {
+            const quint32 random = QRandomGenerator::global()->bounded(1u, 0xFFFFFEu);
+            rig = std::make_unique<Rig>(proto::alternativeKeyPort, QHostAddress(0x7F000000u | random));
+        }
+        if (!rig->listening)
+            QSKIP("UDP port 8082 is held on every loopback address (a socket bound to 0.0.0.0:8082?)");
+        QVERIFY(rig->open());
+        QCOMPARE(rig->relay.lastInitKeyText(), keyText8082);
+        QCOMPARE(rig->relay.frames().at(2).frame.wireSize, 29);
     }
     Rig rig;
     QVERIFY(rig.open());
@@ -207,6 +216,51 @@ void TunnelSessionTest::datagramFaultsOnTheOpening()
     QCOMPARE(rig.open(), connects);
     if (!connects)
         return;
+    QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
+    rig.tunnel->sendData("after");
+    QVERIFY(talk.wait(2000));
+    QCOMPARE(talk.first().first().toByteArray(), QByteArray("after"));
+}
+
+void TunnelSessionTest::strayDatagramsDuringTheOpeningWaits_data()
+{
+    QTest::addColumn<int>("during"); // the host frame whose answer is awaited: INIT or CON2
+    QTest::addColumn<QString>("stray");
+    QTest::addColumn<QString>("logLine");
+    const QString foreign = QStringLiteral("Datagram from a foreign sender dropped");
+    const QString duplicate = QStringLiteral("Duplicate datagram dropped");
+    QTest::newRow("INIT wait, foreign sender") << int(proto::Init) << "foreign" << foreign;
+    QTest::newRow("INIT wait, bad trailer") << int(proto::Init) << "crc"
+                                            << "Wrong CRC!";
+    QTest::newRow("INIT wait, AUTH twice") << int(proto::Init) << "duplicate" << duplicate;
+    QTest::newRow("phone wait, foreign sender") << int(proto::Con2) << "foreign" << foreign;
+    QTest::newRow("phone wait, bad trailer") << int(proto::Con2) << "crc"
+                                             << "Wrong CRC!";
+    QTest::newRow("phone wait, AUTH again") << int(proto::Con2) << "duplicate" << duplicate;
+}
+
+void TunnelSessionTest::strayDatagramsDuringTheOpeningWaits()
+{
+    QFETCH(int, during);
+    QFETCH(QString, stray);
+    QFETCH(QString, logLine);
+    Rig rig;
+    // The stray datagram arrives just before the relay's answer to the awaited frame.
+    using Stray = sim::RelayServer::Stray;
+    const int answer = during == proto::Init ? proto::Auth : proto::Heartbeat;
+    if (stray == QLatin1String("foreign"))
+        rig.relay.faults.stray = {Stray::ForeignSender, answer};
+    else if (stray == QLatin1String("crc"))
+        rig.relay.faults.stray = {Stray::BadTrailer, answer};
+    else if (during == proto::Init)
+        rig.relay.faults.toHost.duplicate = 1; // the AUTH goes out twice
+    else
+        rig.relay.faults.stray = {Stray::RepeatLast, answer}; // the AUTH once more
+    LogCapture log;
+    QVERIFY2(rig.open(), qPrintable(log.lines().join('|')));
+    QVERIFY2(log.contains(logLine), qPrintable(log.lines().join('|')));
+    QVERIFY(!log.contains("timed out"));
+    QCOMPARE(rig.hub.timerIntervals, (QList<int>{1000, 1000}));
     QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
     rig.tunnel->sendData("after");
     QVERIFY(talk.wait(2000));

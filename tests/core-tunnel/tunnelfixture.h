@@ -103,16 +103,16 @@ struct Rig
     std::unique_ptr<core::Vorx> tunnel;
     VorxParameters parameters;
 
-    explicit Rig(quint16 relayPort = 0)
+    explicit Rig(quint16 relayPort = 0, const QHostAddress& relayHost = QHostAddress(QHostAddress::LocalHost))
     {
-        listening = relay.listen(relayPort);
+        listening = relay.listen(relayPort, relayHost);
         relay.setDevice(&device);
         relay.expectRegistration(registration);
         relay.expectPhone(phone);
         relay.expectEnc(1);
         parameters.rk = QString::fromLatin1(registration);
         parameters.phone = QString::fromLatin1(phone);
-        parameters.address = QStringLiteral("127.0.0.1");
+        parameters.address = relayHost.toString();
         parameters.port = relay.port();
         parameters.enc = 1;
     }

@@ -147,7 +147,7 @@ void TestUpdateStart::newerPluginInstalledAndLoaded()
 
     testsupport::ModalAnswerer answerer;
     answerer.ignore(QStringLiteral("core::InitialDialog")); // it ends the run
-    answerer.press(QMessageBox::Yes);
+    answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
     WindowWatcher watcher;
     bool newLoaded = false;
     bool oldLoaded = true;
@@ -161,6 +161,10 @@ void TestUpdateStart::newerPluginInstalledAndLoaded()
     QCOMPARE(server->requestedPaths(),
              (QStringList{QStringLiteral("/morvane-release/"), "/files/" + newFile}));
     QCOMPARE(readAll(pluginDir() + '/' + newFile), testPluginBytes());
+    QCOMPARE(answerer.records().at(1).text,
+             QStringLiteral("Aktualizace byla nainstalována:\nzásuvný modul ") + newFile);
+    // The older version is gone once the new one is in place.
+    QVERIFY(!QFile::exists(pluginDir() + '/' + oldFile));
     QVERIFY(watcher.shown.contains(QStringLiteral("core::InitialDialog")));
     QVERIFY(newLoaded);
     QVERIFY(!oldLoaded);
@@ -186,7 +190,8 @@ void TestUpdateStart::installerEndsTheProgramWithoutWindow()
     // Only the question and the busy overlay: neither the main window nor the start dialog.
     QCOMPARE(watcher.shown.filter(QRegularExpression("^(?!core::Loader$)")),
              QStringList{QStringLiteral("QMessageBox")});
-    QCOMPARE(QFileInfo(opener.opened.first()).absolutePath(), app->filePath(QStringLiteral("temp")));
+    QCOMPARE(QFileInfo(QFileInfo(opener.opened.first()).absolutePath()).absolutePath(),
+             app->filePath(QStringLiteral("temp")));
 }
 
 void TestUpdateStart::silentServerStillStarts()

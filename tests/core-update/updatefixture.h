@@ -94,8 +94,9 @@ struct Certificates
 // Short enough for the silent-server cases, long enough for a loaded machine.
 inline void shortenWaits()
 {
-    core::RemoteTiming timing = core::RemoteTiming::current();
+    core::RemoteTiming timing;
     timing.updateTransferMs = 2000;
+    timing.updateDownloadMs = 4000;
     core::RemoteTiming::set(timing);
 }
 
