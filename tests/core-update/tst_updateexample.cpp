@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 
 using core::Downloader;
@@ -76,6 +77,7 @@ private slots:
             buttons->button(QDialogButtonBox::Yes)->click();
             return QString();
         });
+        answerer.press(QMessageBox::Ok);
         downloader.checkPlugins({installed + QStringLiteral("/kq57k_0_0_0_035.so")}, installed);
         QVERIFY(QTest::qWaitFor([&] { return ends > 0; }, 30000));
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
@@ -84,6 +86,13 @@ private slots:
         QVERIFY2(offered.first().contains(QStringLiteral("0.0.0.036")), qPrintable(offered.first()));
         QVERIFY(any);
         QCOMPARE(ends, 1);
+        // One box says what was installed.
+        QCOMPARE(answerer.records().size(), 2);
+        QCOMPARE(answerer.records().at(1).text, QStringLiteral("Aktualizace byla nainstalována:\n"
+                                                               "zásuvný modul kq57k_0_0_0_036.so\n"
+                                                               "firmware KQ-57K.gwp"));
+        // The older version goes once the new one is in place.
+        QVERIFY(!QFile::exists(installed + QStringLiteral("/kq57k_0_0_0_035.so")));
         // The digests in the manifest match: both files are installed.
         QCOMPARE(readAll(installed + QStringLiteral("/kq57k_0_0_0_036.so")), library);
         const QByteArray firmware = readAll(downloader.firmwareFolderPath() + QStringLiteral("KQ-57K.gwp"));
