@@ -3,9 +3,8 @@
 add_library(kq57kmodel STATIC
   ${CMAKE_CURRENT_LIST_DIR}/configuration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/configuration.h)
-target_sources(kq57kmodel PRIVATE ${CMAKE_CURRENT_LIST_DIR}/webimportparser.cpp ${CMAKE_CURRENT_LIST_DIR}/webimportparser.h)
 target_include_directories(kq57kmodel PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(kq57kmodel PUBLIC contract Framework Qt5::Core)
+target_link_libraries(kq57kmodel PUBLIC kq57kwebimport contract Framework Qt5::Core)
 
 # The description travels as objects that every consumer links directly, so its
 # static registration always runs (a .qrc inside a static library is dropped).
