@@ -6,10 +6,10 @@
 #include "lineeditconnectable.h"
 #include "linktiming.h"
 #include "localconnector.h"
-#include "pagesfixture.h"
 #include "pushbuttonconnectable.h"
 #include "servicesmssettingdialog.h"
 #include "simbus.h"
+#include "specialpagesfixture.h"
 #include "spinboxconnectable.h"
 #include "testenvironment.h"
 
