@@ -1686,7 +1686,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+343"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1718,7 +1718,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::KQConfigImportParser</name>
     <message>
-        <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
+        <location filename="../../plugins/kq31/link/kqconfigimportparser.cpp" line="+33"/>
         <location line="+22"/>
         <source>Neplatný formát souboru.</source>
         <translation type="unfinished"></translation>
@@ -1732,8 +1732,8 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+297"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+220"/>
+        <location line="+313"/>
         <location line="+59"/>
         <location line="+50"/>
         <location line="+40"/>
@@ -1747,12 +1747,12 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-604"/>
+        <location line="-620"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+297"/>
+        <location line="+313"/>
         <location line="+59"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
@@ -1785,7 +1785,7 @@ po výpadku napájení.</source>
     </message>
     <message>
         <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
@@ -1906,12 +1906,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <location filename="../../plugins/kq31/link/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectorslots.cpp" line="+84"/>
+        <location filename="../../plugins/kq31/link/localconnectorslots.cpp" line="+84"/>
         <source>IN1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1931,7 +1931,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectortexts.cpp" line="+104"/>
+        <location filename="../../plugins/kq31/link/localconnectortexts.cpp" line="+104"/>
         <location line="+3"/>
         <location line="+26"/>
         <source>-</source>
@@ -1991,7 +1991,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+398"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+418"/>
         <source>Žádná</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2006,8 +2006,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+196"/>
-        <location line="+46"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+197"/>
+        <location line="+48"/>
         <source>Teplota : </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2162,7 +2162,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::AuthorisationDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/authorisationdialog.cpp" line="+79"/>
+        <location filename="../../plugins/kq57k/remote/authorisationdialog.cpp" line="+79"/>
         <source>Autorizace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2180,7 +2180,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+288"/>
         <source>Nastavení </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2193,7 +2193,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Connector</name>
     <message>
-        <location filename="../../plugins/kq57k/connector.cpp" line="+81"/>
+        <location filename="../../plugins/kq57k/link/connector.cpp" line="+81"/>
         <source>výstup</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2206,7 +2206,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Event</name>
     <message>
-        <location filename="../../plugins/kq57k/event.cpp" line="+109"/>
+        <location filename="../../plugins/kq57k/events/event.cpp" line="+109"/>
         <source>žádná událost</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2506,7 +2506,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Events</name>
     <message>
-        <location filename="../../plugins/kq57k/events.ui" line="+24"/>
+        <location filename="../../plugins/kq57k/events/events.ui" line="+24"/>
         <source>Zvýraznit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2516,8 +2516,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
-        <location line="+99"/>
+        <location filename="../../plugins/kq57k/events/events.cpp" line="+34"/>
+        <location line="+100"/>
         <source>Načíst</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2530,7 +2530,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::EventsFilterDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.ui" line="+5"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.ui" line="+5"/>
         <source>Filtr</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2574,7 +2574,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+293"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+293"/>
         <source>Výstupy</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2605,12 +2605,12 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="-26"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Vstupy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Obecné</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2623,7 +2623,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2641,7 +2641,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Informations</name>
     <message>
-        <location filename="../../plugins/kq57k/informations.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/informations.cpp" line="+67"/>
         <location line="+54"/>
         <source>Informace o instalaci</source>
         <translation type="unfinished"></translation>
@@ -2655,7 +2655,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Inputs</name>
     <message>
-        <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/inputs.cpp" line="+67"/>
         <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2663,32 +2663,32 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <location line="+8"/>
-        <location line="+57"/>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
+        <location line="+59"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+114"/>
         <location line="+152"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-271"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-56"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-56"/>
         <location line="+146"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
@@ -2704,12 +2704,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+59"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-287"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-287"/>
         <location line="+301"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
@@ -2721,7 +2721,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+55"/>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2762,7 +2762,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kstatus.cpp" line="+166"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kstatus.cpp" line="+166"/>
         <source>Neaktivní</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2782,7 +2782,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="-35"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-35"/>
         <location line="+35"/>
         <source>Aktualizace firmware selhala!</source>
         <translation type="unfinished"></translation>
@@ -2793,12 +2793,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+0"/>
         <source>Chcete změnit jazyk komunikátoru?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kevents.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+38"/>
         <source>Načítání událostí</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2806,12 +2806,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+232"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+242"/>
+        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+226"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2819,7 +2819,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Outputs</name>
     <message>
-        <location filename="../../plugins/kq57k/outputs.cpp" line="+103"/>
+        <location filename="../../plugins/kq57k/pages/outputs.cpp" line="+103"/>
         <source>Zapni/vypni</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2837,7 +2837,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+260"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+155"/>
         <source>Připojování k zařízení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2847,7 +2847,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+331"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+106"/>
         <source>Stahování nastavení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2871,7 +2871,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Settings</name>
     <message>
-        <location filename="../../plugins/kq57k/settings.ui" line="+14"/>
+        <location filename="../../plugins/kq57k/pages/settings.ui" line="+14"/>
         <source>Form</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2884,7 +2884,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+33"/>
         <location line="+531"/>
         <location line="+41"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+210"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+210"/>
         <source>Zobrazit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2955,7 +2955,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-2"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-2"/>
         <source>MyQUORVALEN</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2971,19 +2971,19 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+28"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-115"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-115"/>
         <source>Ručně</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Z GSM sítě</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Dle PC</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3053,7 +3053,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-17"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-17"/>
         <source>Nikdy nenechávejte programovací heslo v původní podobě (%1).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3061,7 +3061,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Texts</name>
     <message>
-        <location filename="../../plugins/kq57k/texts.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/pages/texts.cpp" line="+38"/>
         <source>PROGRAMOVANI OK</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3119,7 +3119,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Users</name>
     <message>
-        <location filename="../../plugins/kq57k/users.cpp" line="+99"/>
+        <location filename="../../plugins/kq57k/pages/users.cpp" line="+99"/>
         <source>Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
         <translation type="unfinished"></translation>
     </message>

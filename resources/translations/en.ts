@@ -1755,7 +1755,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+329"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+343"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
@@ -1787,7 +1787,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::KQConfigImportParser</name>
     <message>
-        <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
+        <location filename="../../plugins/kq31/link/kqconfigimportparser.cpp" line="+33"/>
         <location line="+22"/>
         <source>Neplatný formát souboru.</source>
         <translation>Invalid file format.</translation>
@@ -1801,8 +1801,8 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+207"/>
-        <location line="+297"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+220"/>
+        <location line="+313"/>
         <location line="+59"/>
         <location line="+50"/>
         <location line="+40"/>
@@ -1816,12 +1816,12 @@ after a power failure.</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-604"/>
+        <location line="-620"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+297"/>
+        <location line="+313"/>
         <location line="+59"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
@@ -1854,7 +1854,7 @@ after a power failure.</translation>
     </message>
     <message>
         <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+30"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
         <source>Varování</source>
         <translation>Warning</translation>
@@ -1978,12 +1978,12 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+62"/>
+        <location filename="../../plugins/kq31/link/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectorslots.cpp" line="+84"/>
+        <location filename="../../plugins/kq31/link/localconnectorslots.cpp" line="+84"/>
         <source>IN1</source>
         <translation>IN1</translation>
     </message>
@@ -2003,7 +2003,7 @@ Set it from the computer?</translation>
         <translation>REL2</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectortexts.cpp" line="+104"/>
+        <location filename="../../plugins/kq31/link/localconnectortexts.cpp" line="+104"/>
         <location line="+3"/>
         <location line="+26"/>
         <source>-</source>
@@ -2063,7 +2063,7 @@ Set it from the computer?</translation>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+398"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+418"/>
         <source>Žádná</source>
         <translation>None</translation>
     </message>
@@ -2078,8 +2078,8 @@ Set it from the computer?</translation>
         <translation>Thermostat</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+196"/>
-        <location line="+46"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+197"/>
+        <location line="+48"/>
         <source>Teplota : </source>
         <translation>Temperature : </translation>
     </message>
@@ -2234,7 +2234,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::AuthorisationDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/authorisationdialog.cpp" line="+79"/>
+        <location filename="../../plugins/kq57k/remote/authorisationdialog.cpp" line="+79"/>
         <source>Autorizace</source>
         <translation>Authorisation</translation>
     </message>
@@ -2252,7 +2252,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+322"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+288"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -2265,7 +2265,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Connector</name>
     <message>
-        <location filename="../../plugins/kq57k/connector.cpp" line="+81"/>
+        <location filename="../../plugins/kq57k/link/connector.cpp" line="+81"/>
         <source>výstup</source>
         <translation>output</translation>
     </message>
@@ -2278,7 +2278,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Event</name>
     <message>
-        <location filename="../../plugins/kq57k/event.cpp" line="+109"/>
+        <location filename="../../plugins/kq57k/events/event.cpp" line="+109"/>
         <source>žádná událost</source>
         <translation>no event</translation>
     </message>
@@ -2578,7 +2578,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Events</name>
     <message>
-        <location filename="../../plugins/kq57k/events.ui" line="+24"/>
+        <location filename="../../plugins/kq57k/events/events.ui" line="+24"/>
         <source>Zvýraznit</source>
         <translation>Highlight</translation>
     </message>
@@ -2588,8 +2588,8 @@ Set it from the computer?</translation>
         <translation>Filter settings</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+33"/>
-        <location line="+99"/>
+        <location filename="../../plugins/kq57k/events/events.cpp" line="+34"/>
+        <location line="+100"/>
         <source>Načíst</source>
         <translation>Load</translation>
     </message>
@@ -2602,7 +2602,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::EventsFilterDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.ui" line="+5"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.ui" line="+5"/>
         <source>Filtr</source>
         <translation>Filter</translation>
     </message>
@@ -2646,7 +2646,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+293"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+293"/>
         <source>Výstupy</source>
         <translation>Outputs</translation>
     </message>
@@ -2677,12 +2677,12 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="-26"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Vstupy</source>
         <translation>Inputs</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Obecné</source>
         <translation>General</translation>
     </message>
@@ -2695,7 +2695,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+47"/>
+        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -2713,7 +2713,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Informations</name>
     <message>
-        <location filename="../../plugins/kq57k/informations.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/informations.cpp" line="+67"/>
         <location line="+54"/>
         <source>Informace o instalaci</source>
         <translation>Installation information</translation>
@@ -2727,7 +2727,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Inputs</name>
     <message>
-        <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/inputs.cpp" line="+67"/>
         <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
         <translation>For more settings press the Advanced button.</translation>
     </message>
@@ -2735,32 +2735,32 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+214"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <location line="+8"/>
-        <location line="+57"/>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
+        <location line="+59"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+114"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+114"/>
         <location line="+152"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-271"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
         <location line="+118"/>
-        <location line="+87"/>
+        <location line="+86"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-56"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-56"/>
         <location line="+146"/>
         <source>Varování</source>
         <translation>Warning</translation>
@@ -2776,12 +2776,12 @@ Set it from the computer?</translation>
         <translation>Authorisation error!</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+59"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-287"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-287"/>
         <location line="+301"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
@@ -2793,7 +2793,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+55"/>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
@@ -2835,7 +2835,7 @@ Set it from the computer?</translation>
         <translation>Import error!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kstatus.cpp" line="+166"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kstatus.cpp" line="+166"/>
         <source>Neaktivní</source>
         <translation>Inactive</translation>
     </message>
@@ -2855,7 +2855,7 @@ Set it from the computer?</translation>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="-35"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-35"/>
         <location line="+35"/>
         <source>Aktualizace firmware selhala!</source>
         <translation>Firmware update failed!</translation>
@@ -2866,12 +2866,12 @@ Set it from the computer?</translation>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+0"/>
         <source>Chcete změnit jazyk komunikátoru?</source>
         <translation>Do you want to change the communicator&apos;s language?</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kevents.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+38"/>
         <source>Načítání událostí</source>
         <translation>Loading events</translation>
     </message>
@@ -2879,12 +2879,12 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+581"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+232"/>
         <source>Restartování zařízení</source>
         <translation>Restarting the device</translation>
     </message>
     <message>
-        <location line="+242"/>
+        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+226"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
@@ -2892,7 +2892,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Outputs</name>
     <message>
-        <location filename="../../plugins/kq57k/outputs.cpp" line="+103"/>
+        <location filename="../../plugins/kq57k/pages/outputs.cpp" line="+103"/>
         <source>Zapni/vypni</source>
         <translation>On/off</translation>
     </message>
@@ -2910,7 +2910,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+260"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+155"/>
         <source>Připojování k zařízení</source>
         <translation>Connecting to the device</translation>
     </message>
@@ -2920,7 +2920,7 @@ Set it from the computer?</translation>
         <translation>Waiting for the device to answer</translation>
     </message>
     <message>
-        <location line="+331"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+106"/>
         <source>Stahování nastavení</source>
         <translation>Downloading the settings</translation>
     </message>
@@ -2944,7 +2944,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Settings</name>
     <message>
-        <location filename="../../plugins/kq57k/settings.ui" line="+14"/>
+        <location filename="../../plugins/kq57k/pages/settings.ui" line="+14"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
@@ -2957,7 +2957,7 @@ Set it from the computer?</translation>
         <location line="+33"/>
         <location line="+531"/>
         <location line="+41"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+210"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+210"/>
         <source>Zobrazit</source>
         <translation>Show</translation>
     </message>
@@ -3028,7 +3028,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-2"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-2"/>
         <source>MyQUORVALEN</source>
         <translation>MyQUORVALEN</translation>
     </message>
@@ -3044,19 +3044,19 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+28"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-115"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-115"/>
         <source>Ručně</source>
         <translation>By hand</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Z GSM sítě</source>
         <translation>From the GSM network</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Dle PC</source>
         <translation>From the computer</translation>
     </message>
@@ -3126,7 +3126,7 @@ Set it from the computer?</translation>
         <translation>Lower limit:</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-17"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-17"/>
         <source>Nikdy nenechávejte programovací heslo v původní podobě (%1).</source>
         <translation>Never leave the programming code at its factory value (%1).</translation>
     </message>
@@ -3134,7 +3134,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Texts</name>
     <message>
-        <location filename="../../plugins/kq57k/texts.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/pages/texts.cpp" line="+38"/>
         <source>PROGRAMOVANI OK</source>
         <translation>PROGRAM OK</translation>
     </message>
@@ -3192,7 +3192,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Users</name>
     <message>
-        <location filename="../../plugins/kq57k/users.cpp" line="+99"/>
+        <location filename="../../plugins/kq57k/pages/users.cpp" line="+99"/>
         <source>Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
         <translation>Click a column title to sort the list by it. Hold CTRL (+Shift) and click to select several users and change their parameters at once.</translation>
     </message>
