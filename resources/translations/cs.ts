@@ -320,7 +320,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <name>core::DownloadModuleDialog</name>
     <message>
         <location line="-17"/>
-        <location filename="../../Core/downloadmoduledialog.cpp" line="+59"/>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="+60"/>
         <source>Přehled změn:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -345,6 +345,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+38"/>
         <source>%1 + firmware %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -352,12 +353,12 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+346"/>
+        <location filename="../../Core/downloader.cpp" line="+519"/>
         <source>Kontrola aktualizací</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>Nalezena nová verze Morvaneu</source>
         <translation type="unfinished"></translation>
     </message>
@@ -367,53 +368,59 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+10"/>
         <source>Nová verze</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location line="+198"/>
+        <location line="+232"/>
         <source>Čekejte prosím</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-168"/>
+        <location line="-201"/>
         <source>Stahování aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
         <source>Stahování firmware</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Stahování seznamu změn</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="-103"/>
         <source>Stáhne se instalační program %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Stáhne se soubor %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+301"/>
         <source>Aktualizace byla nainstalována:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>zásuvný modul %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>firmware %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1724,7 +1731,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+376"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+376"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1756,7 +1763,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::KQConfigImportParser</name>
     <message>
-        <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
+        <location filename="../../plugins/kq31/link/kqconfigimportparser.cpp" line="+33"/>
         <location line="+22"/>
         <source>Neplatný formát souboru.</source>
         <translation type="unfinished"></translation>
@@ -1950,12 +1957,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+59"/>
+        <location filename="../../plugins/kq31/link/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectorslots.cpp" line="+84"/>
+        <location filename="../../plugins/kq31/link/localconnectorslots.cpp" line="+84"/>
         <source>IN1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1975,7 +1982,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectortexts.cpp" line="+104"/>
+        <location filename="../../plugins/kq31/link/localconnectortexts.cpp" line="+104"/>
         <location line="+3"/>
         <location line="+26"/>
         <source>-</source>
@@ -2035,7 +2042,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+490"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+490"/>
         <source>Žádná</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2050,7 +2057,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+200"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+200"/>
         <location line="+54"/>
         <source>Teplota : </source>
         <translation type="unfinished"></translation>
@@ -2206,7 +2213,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::AuthorisationDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/authorisationdialog.cpp" line="+79"/>
+        <location filename="../../plugins/kq57k/remote/authorisationdialog.cpp" line="+79"/>
         <source>Autorizace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2224,7 +2231,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+328"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+328"/>
         <source>Nastavení </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2237,7 +2244,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Connector</name>
     <message>
-        <location filename="../../plugins/kq57k/connector.cpp" line="+81"/>
+        <location filename="../../plugins/kq57k/link/connector.cpp" line="+81"/>
         <source>výstup</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2250,7 +2257,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Event</name>
     <message>
-        <location filename="../../plugins/kq57k/event.cpp" line="+109"/>
+        <location filename="../../plugins/kq57k/events/event.cpp" line="+109"/>
         <source>žádná událost</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2550,7 +2557,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Events</name>
     <message>
-        <location filename="../../plugins/kq57k/events.ui" line="+24"/>
+        <location filename="../../plugins/kq57k/events/events.ui" line="+24"/>
         <source>Zvýraznit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2560,7 +2567,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+34"/>
+        <location filename="../../plugins/kq57k/events/events.cpp" line="+34"/>
         <location line="+100"/>
         <source>Načíst</source>
         <translation type="unfinished"></translation>
@@ -2574,7 +2581,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::EventsFilterDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.ui" line="+5"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.ui" line="+5"/>
         <source>Filtr</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2618,7 +2625,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+293"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+293"/>
         <source>Výstupy</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2649,12 +2656,12 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="-26"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Vstupy</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Obecné</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2667,7 +2674,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+140"/>
+        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2685,7 +2692,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Informations</name>
     <message>
-        <location filename="../../plugins/kq57k/informations.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/informations.cpp" line="+67"/>
         <location line="+54"/>
         <source>Informace o instalaci</source>
         <translation type="unfinished"></translation>
@@ -2699,7 +2706,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Inputs</name>
     <message>
-        <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/inputs.cpp" line="+67"/>
         <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2707,14 +2714,14 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+233"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
         <location line="+86"/>
         <location line="+8"/>
         <location line="+59"/>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+126"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+126"/>
         <location line="+175"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
@@ -2732,7 +2739,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-67"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-67"/>
         <location line="+11"/>
         <location line="+151"/>
         <source>Varování</source>
@@ -2754,7 +2761,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-327"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-327"/>
         <location line="+341"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
@@ -2771,7 +2778,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2812,7 +2819,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kstatus.cpp" line="+166"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kstatus.cpp" line="+166"/>
         <source>Neaktivní</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2832,7 +2839,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="-35"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-35"/>
         <location line="+35"/>
         <source>Aktualizace firmware selhala!</source>
         <translation type="unfinished"></translation>
@@ -2843,12 +2850,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+0"/>
         <source>Chcete změnit jazyk komunikátoru?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kevents.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+38"/>
         <source>Načítání událostí</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2856,12 +2863,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+718"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+232"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+260"/>
+        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+226"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2869,7 +2876,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Outputs</name>
     <message>
-        <location filename="../../plugins/kq57k/outputs.cpp" line="+103"/>
+        <location filename="../../plugins/kq57k/pages/outputs.cpp" line="+103"/>
         <source>Zapni/vypni</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2887,7 +2894,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+260"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+155"/>
         <source>Připojování k zařízení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2897,7 +2904,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+331"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+106"/>
         <source>Stahování nastavení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2915,7 +2922,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Settings</name>
     <message>
-        <location filename="../../plugins/kq57k/settings.ui" line="+14"/>
+        <location filename="../../plugins/kq57k/pages/settings.ui" line="+14"/>
         <source>Form</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2928,7 +2935,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+33"/>
         <location line="+531"/>
         <location line="+41"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+210"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+210"/>
         <source>Zobrazit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2999,7 +3006,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-2"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-2"/>
         <source>MyQUORVALEN</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3015,19 +3022,19 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="+28"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-115"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-115"/>
         <source>Ručně</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Z GSM sítě</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Dle PC</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3097,7 +3104,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-17"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-17"/>
         <source>Nikdy nenechávejte programovací heslo v původní podobě (%1).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3105,7 +3112,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Texts</name>
     <message>
-        <location filename="../../plugins/kq57k/texts.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/pages/texts.cpp" line="+38"/>
         <source>PROGRAMOVANI OK</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3163,7 +3170,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Users</name>
     <message>
-        <location filename="../../plugins/kq57k/users.cpp" line="+99"/>
+        <location filename="../../plugins/kq57k/pages/users.cpp" line="+99"/>
         <source>Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -325,7 +325,7 @@ The file was saved with a password other than the one the setting “%2” gives
     <name>core::DownloadModuleDialog</name>
     <message>
         <location line="-17"/>
-        <location filename="../../Core/downloadmoduledialog.cpp" line="+59"/>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="+60"/>
         <source>Přehled změn:</source>
         <translation>Changes:</translation>
     </message>
@@ -350,6 +350,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Check for updates automatically</translation>
     </message>
     <message>
+        <location line="+38"/>
         <source>%1 + firmware %2</source>
         <translation>%1 + firmware %2</translation>
     </message>
@@ -357,12 +358,12 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+346"/>
+        <location filename="../../Core/downloader.cpp" line="+519"/>
         <source>Kontrola aktualizací</source>
         <translation>Checking for updates</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>Nalezena nová verze Morvaneu</source>
         <translation>A new version of Morvane was found</translation>
     </message>
@@ -372,53 +373,59 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Update?</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+10"/>
         <source>Nová verze</source>
         <translation>New version</translation>
     </message>
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location line="+198"/>
+        <location line="+232"/>
         <source>Čekejte prosím</source>
         <translation>Please wait</translation>
     </message>
     <message>
-        <location line="-168"/>
+        <location line="-201"/>
         <source>Stahování aktualizace</source>
         <translation>Downloading the update</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
         <source>Stahování firmware</source>
         <translation>Downloading firmware</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Stahování seznamu změn</source>
         <translation>Downloading the change log</translation>
     </message>
     <message>
+        <location line="-103"/>
         <source>Stáhne se instalační program %1.</source>
         <translation>The installer %1 will be downloaded.</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Stáhne se soubor %1.</source>
         <translation>The file %1 will be downloaded.</translation>
     </message>
     <message>
+        <location line="+301"/>
         <source>Aktualizace byla nainstalována:</source>
         <translation>The update has been installed:</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>zásuvný modul %1</source>
         <translation>plug-in %1</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>firmware %1</source>
         <translation>firmware %1</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Aktualizace</source>
         <translation>Update</translation>
     </message>
@@ -1793,7 +1800,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/configuration.cpp" line="+376"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+376"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
@@ -1825,7 +1832,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::KQConfigImportParser</name>
     <message>
-        <location filename="../../plugins/kq31/kqconfigimportparser.cpp" line="+33"/>
+        <location filename="../../plugins/kq31/link/kqconfigimportparser.cpp" line="+33"/>
         <location line="+22"/>
         <source>Neplatný formát souboru.</source>
         <translation>Invalid file format.</translation>
@@ -2022,12 +2029,12 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_31::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq31/localconnectorfirmware.cpp" line="+59"/>
+        <location filename="../../plugins/kq31/link/localconnectorfirmware.cpp" line="+59"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectorslots.cpp" line="+84"/>
+        <location filename="../../plugins/kq31/link/localconnectorslots.cpp" line="+84"/>
         <source>IN1</source>
         <translation>IN1</translation>
     </message>
@@ -2047,7 +2054,7 @@ Set it from the computer?</translation>
         <translation>REL2</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/localconnectortexts.cpp" line="+104"/>
+        <location filename="../../plugins/kq31/link/localconnectortexts.cpp" line="+104"/>
         <location line="+3"/>
         <location line="+26"/>
         <source>-</source>
@@ -2107,7 +2114,7 @@ Set it from the computer?</translation>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+490"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+490"/>
         <source>Žádná</source>
         <translation>None</translation>
     </message>
@@ -2122,7 +2129,7 @@ Set it from the computer?</translation>
         <translation>Thermostat</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/pagemappings.cpp" line="+200"/>
+        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+200"/>
         <location line="+54"/>
         <source>Teplota : </source>
         <translation>Temperature : </translation>
@@ -2278,7 +2285,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::AuthorisationDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/authorisationdialog.cpp" line="+79"/>
+        <location filename="../../plugins/kq57k/remote/authorisationdialog.cpp" line="+79"/>
         <source>Autorizace</source>
         <translation>Authorisation</translation>
     </message>
@@ -2296,7 +2303,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/configuration.cpp" line="+328"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+328"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -2309,7 +2316,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Connector</name>
     <message>
-        <location filename="../../plugins/kq57k/connector.cpp" line="+81"/>
+        <location filename="../../plugins/kq57k/link/connector.cpp" line="+81"/>
         <source>výstup</source>
         <translation>output</translation>
     </message>
@@ -2322,7 +2329,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Event</name>
     <message>
-        <location filename="../../plugins/kq57k/event.cpp" line="+109"/>
+        <location filename="../../plugins/kq57k/events/event.cpp" line="+109"/>
         <source>žádná událost</source>
         <translation>no event</translation>
     </message>
@@ -2622,7 +2629,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Events</name>
     <message>
-        <location filename="../../plugins/kq57k/events.ui" line="+24"/>
+        <location filename="../../plugins/kq57k/events/events.ui" line="+24"/>
         <source>Zvýraznit</source>
         <translation>Highlight</translation>
     </message>
@@ -2632,7 +2639,7 @@ Set it from the computer?</translation>
         <translation>Filter settings</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events.cpp" line="+34"/>
+        <location filename="../../plugins/kq57k/events/events.cpp" line="+34"/>
         <location line="+100"/>
         <source>Načíst</source>
         <translation>Load</translation>
@@ -2646,7 +2653,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::EventsFilterDialog</name>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.ui" line="+5"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.ui" line="+5"/>
         <source>Filtr</source>
         <translation>Filter</translation>
     </message>
@@ -2690,7 +2697,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+293"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+293"/>
         <source>Výstupy</source>
         <translation>Outputs</translation>
     </message>
@@ -2721,12 +2728,12 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="-26"/>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Vstupy</source>
         <translation>Inputs</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/eventsfilterdialog.cpp" line="+2"/>
+        <location filename="../../plugins/kq57k/events/eventsfilterdialog.cpp" line="+2"/>
         <source>Obecné</source>
         <translation>General</translation>
     </message>
@@ -2739,7 +2746,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/historyexport.cpp" line="+140"/>
+        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+140"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -2757,7 +2764,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Informations</name>
     <message>
-        <location filename="../../plugins/kq57k/informations.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/informations.cpp" line="+67"/>
         <location line="+54"/>
         <source>Informace o instalaci</source>
         <translation>Installation information</translation>
@@ -2771,7 +2778,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Inputs</name>
     <message>
-        <location filename="../../plugins/kq57k/inputs.cpp" line="+67"/>
+        <location filename="../../plugins/kq57k/pages/inputs.cpp" line="+67"/>
         <source>Pro více možnosti nastavování stiskněte tlačítko Rozšířené.</source>
         <translation>For more settings press the Advanced button.</translation>
     </message>
@@ -2779,14 +2786,14 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/kq_57k.cpp" line="+233"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
         <location line="+118"/>
         <location line="+86"/>
         <location line="+8"/>
         <location line="+59"/>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="+103"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="+126"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+126"/>
         <location line="+175"/>
         <source>Chyba</source>
         <translation>Error</translation>
@@ -2804,7 +2811,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-67"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-67"/>
         <location line="+11"/>
         <location line="+151"/>
         <source>Varování</source>
@@ -2826,7 +2833,7 @@ Set it from the computer?</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kflow.cpp" line="-327"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-327"/>
         <location line="+341"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
@@ -2843,7 +2850,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+19"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+19"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
@@ -2885,7 +2892,7 @@ Set it from the computer?</translation>
         <translation>Import error!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kstatus.cpp" line="+166"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kstatus.cpp" line="+166"/>
         <source>Neaktivní</source>
         <translation>Inactive</translation>
     </message>
@@ -2905,7 +2912,7 @@ Set it from the computer?</translation>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kfirmware.cpp" line="-35"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-35"/>
         <location line="+35"/>
         <source>Aktualizace firmware selhala!</source>
         <translation>Firmware update failed!</translation>
@@ -2916,12 +2923,12 @@ Set it from the computer?</translation>
         <translation>Firmware update</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57klanguage.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+0"/>
         <source>Chcete změnit jazyk komunikátoru?</source>
         <translation>Do you want to change the communicator&apos;s language?</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/kq_57kevents.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+38"/>
         <source>Načítání událostí</source>
         <translation>Loading events</translation>
     </message>
@@ -2929,12 +2936,12 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/localconnector.cpp" line="+718"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+232"/>
         <source>Restartování zařízení</source>
         <translation>Restarting the device</translation>
     </message>
     <message>
-        <location line="+260"/>
+        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+226"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
@@ -2942,7 +2949,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Outputs</name>
     <message>
-        <location filename="../../plugins/kq57k/outputs.cpp" line="+103"/>
+        <location filename="../../plugins/kq57k/pages/outputs.cpp" line="+103"/>
         <source>Zapni/vypni</source>
         <translation>On/off</translation>
     </message>
@@ -2960,7 +2967,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remoteconnector.cpp" line="+260"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+155"/>
         <source>Připojování k zařízení</source>
         <translation>Connecting to the device</translation>
     </message>
@@ -2970,7 +2977,7 @@ Set it from the computer?</translation>
         <translation>Waiting for the device to answer</translation>
     </message>
     <message>
-        <location line="+331"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+106"/>
         <source>Stahování nastavení</source>
         <translation>Downloading the settings</translation>
     </message>
@@ -2992,7 +2999,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Settings</name>
     <message>
-        <location filename="../../plugins/kq57k/settings.ui" line="+14"/>
+        <location filename="../../plugins/kq57k/pages/settings.ui" line="+14"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
@@ -3005,7 +3012,7 @@ Set it from the computer?</translation>
         <location line="+33"/>
         <location line="+531"/>
         <location line="+41"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+210"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+210"/>
         <source>Zobrazit</source>
         <translation>Show</translation>
     </message>
@@ -3076,7 +3083,7 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-2"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-2"/>
         <source>MyQUORVALEN</source>
         <translation>MyQUORVALEN</translation>
     </message>
@@ -3092,19 +3099,19 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="+28"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-115"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-115"/>
         <source>Ručně</source>
         <translation>By hand</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Z GSM sítě</source>
         <translation>From the GSM network</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../plugins/kq57k/settings.cpp" line="+0"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="+0"/>
         <source>Dle PC</source>
         <translation>From the computer</translation>
     </message>
@@ -3174,7 +3181,7 @@ Set it from the computer?</translation>
         <translation>Lower limit:</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/settings.cpp" line="-17"/>
+        <location filename="../../plugins/kq57k/pages/settings.cpp" line="-17"/>
         <source>Nikdy nenechávejte programovací heslo v původní podobě (%1).</source>
         <translation>Never leave the programming code at its factory value (%1).</translation>
     </message>
@@ -3182,7 +3189,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Texts</name>
     <message>
-        <location filename="../../plugins/kq57k/texts.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/pages/texts.cpp" line="+38"/>
         <source>PROGRAMOVANI OK</source>
         <translation>PROGRAM OK</translation>
     </message>
@@ -3240,7 +3247,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Users</name>
     <message>
-        <location filename="../../plugins/kq57k/users.cpp" line="+99"/>
+        <location filename="../../plugins/kq57k/pages/users.cpp" line="+99"/>
         <source>Kliknutím na název sloupce seznam podle něj seřadíte. Držením CTRL (+Shift) + klikáním označíte více uživatelů, kterým hromadně změníte parametry.</source>
         <translation>Click a column title to sort the list by it. Hold CTRL (+Shift) and click to select several users and change their parameters at once.</translation>
     </message>

@@ -1,0 +1,208 @@
+// The local link's configuration traffic: load and save by sections, and the event log.
+
+#include "guipass.h"
+#include "item.h"
+#include "linktiming.h"
+#include "localconnector.h"
+#include "sectionpasses.h"
+
+#include <QDebug>
+#include <QSysInfo>
+
+#include <array>
+
+namespace moduleKQ_57K {
+
+// ---- configuration ---------------------------------------------------------------------------
+
+void LocalConnector::load(Framework::Item* topItem)
+{
+    qDebug() << Q_FUNC_INFO;
+    startPolling();
+    sendCommand(QStringLiteral("status.hostname=") + QSysInfo::machineHostName().left(30), false);
+    emit setLoaderMax(7);
+    if (!topItem) {
+        emit loadedSignal(false);
+        return;
+    }
+
+    SectionPasses::Records records;
+    records.config = readValues(QStringLiteral("config"));
+    // Without the unit's values the tree would pass its defaults off as the unit's.
+    if (!connected || records.config.isEmpty()) {
+        qDebug() << "Configuration not read!";
+        emit loadedSignal(false);
+        return;
+    }
+
+    SectionPasses::LoadPlan plan;
+    bool ok = Framework::GuiPass(topItem).run([&] { plan = SectionPasses::planLoad(topItem); });
+    for (int section : qAsConst(plan.sections)) {
+        if (!ok)
+            break;
+        if (section == SectionPasses::Settings) {
+            for (const QString& key : qAsConst(plan.separateKeys)) {
+                const QHash<QString, QVariant> reply = readValues(key);
+                const auto found = reply.constFind(key);
+                if (found != reply.constEnd())
+                    records.separate.insert(key, found.value());
+            }
+        }
+        if (section < SectionPasses::Events) {
+            ok = Framework::GuiPass(topItem).run([&] { SectionPasses::fill(topItem, section, records); });
+        } else {
+            const EventsResult events = readEvents(plan.events);
+            emit eventsLoaded(events == EventsResult::Loaded);
+            ok = events != EventsResult::Abandoned;
+        }
+        if (section == SectionPasses::Texts)
+            decodeStatus(true); // every live value once more, for the freshly filled pages
+        emit setLoaderValue(section + 1);
+    }
+    emit loadedSignal(ok && connected);
+}
+
+// ---- event log -------------------------------------------------------------------------------
+
+QVector<QVector<quint8>> LocalConnector::eventRecords(const QByteArray& logText)
+{
+    static const auto digits = [] {
+        std::array<qint8, 256> table;
+        table.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = qint8(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) {
+            table[c] = qint8(c - 'a' + 10);
+            table[c - 'a' + 'A'] = qint8(c - 'a' + 10);
+        }
+        return table;
+    }();
+
+    QVector<QVector<quint8>> records;
+    const char* text = logText.constData();
+    const int size = logText.size();
+    bool lastIsOk = false;
+    for (int start = 0; start < size;) {
+        int end = logText.indexOf('\n', start);
+        if (end < 0)
+            end = size;
+        const int length = end - start;
+        if (length > 0) {
+            const char* line = text + start;
+            lastIsOk = length == 2 && line[0] == 'O' && line[1] == 'K';
+            QVector<quint8> record(length / 2);
+            for (int i = 0; i < record.size(); ++i) {
+                const int high = digits[quint8(line[2 * i])];
+                const int low = digits[quint8(line[2 * i + 1])];
+                record[i] = high < 0 || low < 0 ? 0 : quint8(high << 4 | low);
+            }
+            records.append(std::move(record));
+        }
+        start = end + 1;
+    }
+    if (lastIsOk)
+        records.removeLast();
+    return records;
+}
+
+void LocalConnector::loadEvents(Framework::Item* eventsItem)
+{
+    qDebug() << Q_FUNC_INFO;
+    emit eventsLoaded(readEvents(eventsItem) == EventsResult::Loaded);
+}
+
+LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsItem)
+{
+    if (!eventsItem || !connected)
+        return EventsResult::Failed;
+    pausePoll();
+    // A confirmation left behind by an earlier write would end the log at once, empty.
+    // The log's closing "OK" answers the line itself, so it is not counted as a confirmation.
+    if (!beginExchange(true) || !writeLine(QStringLiteral("status.log_data=384"), false)) {
+        resumePoll();
+        return EventsResult::Failed;
+    }
+
+    QByteArray text;
+    const int waitMs = LinkTiming::current().pieceWaitMs;
+    while (!text.endsWith("OK\n")) {
+        if (port.bytesAvailable() == 0) {
+            port.clearError();
+            if (!port.waitForReadyRead(waitMs)) {
+                // The rows stay as they were: a log that did not come is no empty log.
+                if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError) {
+                    qDebug() << "Read failed!";
+                } else {
+                    qDebug() << "read failed!";
+                    emit showLoaderSignal(false, QString());
+                }
+                port.clear();
+                outOfStep = true; // the rest of the log may still come
+                resumePoll();
+                return EventsResult::Failed;
+            }
+        }
+        QByteArray piece = port.read(128);
+        const int zero = piece.indexOf('\0');
+        if (zero >= 0)
+            piece.truncate(zero);
+        text += piece.replace('\r', QByteArray());
+    }
+    resumePoll();
+
+    // The rows are the GUI thread's items: they are made and written there, in one pass.
+    const QVector<QVector<quint8>> records = eventRecords(text);
+    qDebug() << "Event records:" << records.size();
+    if (!Framework::GuiPass(eventsItem).run([&] { SectionPasses::fillEvents(eventsItem, records); }))
+        return EventsResult::Abandoned;
+    return EventsResult::Loaded;
+}
+
+void LocalConnector::save(Framework::Item* topItem)
+{
+    qDebug() << Q_FUNC_INFO;
+    emit setLoaderMax(6);
+    QList<SectionPasses::SectionLines> sections;
+    bool result = connected && topItem &&
+                  Framework::GuiPass(topItem).run([&] { sections = SectionPasses::collectChanges(topItem); });
+    if (result) {
+        // A refusal of a line written before this save is not this save's.
+        pausePoll();
+        drainConfirmations();
+        resumePoll();
+    }
+    refusedConfirmations = 0;
+
+    bool writing = result;
+    for (const SectionPasses::SectionLines& section : qAsConst(sections)) {
+        bool written = section.complete;
+        for (const QString& line : section.lines) {
+            // Once a line did not leave, the rest would not either.
+            if (writing && !sendCommand(line, false))
+                writing = false;
+            written = written && writing;
+        }
+        result = result && written;
+        emit setLoaderValue(section.section + 1);
+    }
+    if (result) {
+        // The commit makes the written lines the unit's configuration: only when it took
+        // every one of them, or it would keep part of the edits.
+        pausePoll();
+        const bool taken = drainConfirmations() && refusedConfirmations == 0;
+        resumePoll();
+        if (!taken)
+            qDebug() << "Lines not taken:" << refusedConfirmations << "refused";
+        result = taken;
+    }
+    if (result) {
+        result = sendCommand(QStringLiteral("config.commit=1"), true);
+        qDebug() << "config.commit" << (result ? "confirmed" : "not confirmed");
+    } else {
+        qDebug() << "Save stopped before config.commit=1: nothing committed";
+    }
+    emit setLoaderValue(6);
+    emit savedSignal(result);
+}
+
+} // namespace moduleKQ_57K
