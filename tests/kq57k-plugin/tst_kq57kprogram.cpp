@@ -332,8 +332,8 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
     }
 
-    // A unit that goes away while it is read: the user is told once; a break in the configuration
-    // read leaves the database as it was.
+    // A unit that goes away while it is read, in any part of the read: the user is told once,
+    // nothing is written back, and the database keeps what it held.
     void unitGoneDuringReadLosesNothing_data()
     {
         QTest::addColumn<QString>("goneAfter");
@@ -380,8 +380,8 @@ private slots:
                  qPrintable(boxes.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
-        if (goneAfter == QLatin1String("config?"))
-            QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        QVERIFY2(!log.contains(QStringLiteral("core::Core::saveConfiguration")), "a save was started");
         QVERIFY2(!connectionWarnings(log), "a string connection failed");
         const QString leaked = leakedSecrets(log);
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
