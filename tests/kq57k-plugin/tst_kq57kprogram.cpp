@@ -332,8 +332,8 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
     }
 
-    // A unit that goes away while it is read: the user is told once; a break in the configuration
-    // read leaves the database as it was.
+    // A unit that goes away while it is read, in any part of the read: the user is told once,
+    // nothing is written back, and the database keeps what it held.
     void unitGoneDuringReadLosesNothing_data()
     {
         QTest::addColumn<QString>("goneAfter");
@@ -348,6 +348,8 @@ private slots:
         auto unit = startUnit(QStringLiteral("unit-b"));
         kq57ksim::Faults slow;
         slow.lateMs = 300;
+        // The log breaks off on the unit's side, so that a busy machine cannot let it finish first.
+        slow.logReadError = goneAfter.startsWith(QLatin1String("status.log_data"));
         unit->setFaults(slow);
         LogCapture log;
         testsupport::ModalAnswerer answerer;
@@ -380,8 +382,8 @@ private slots:
                  qPrintable(boxes.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
-        if (goneAfter == QLatin1String("config?"))
-            QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        QVERIFY2(!log.contains(QStringLiteral("core::Core::saveConfiguration")), "a save was started");
         QVERIFY2(!connectionWarnings(log), "a string connection failed");
         const QString leaked = leakedSecrets(log);
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked));

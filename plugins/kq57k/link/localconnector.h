@@ -134,7 +134,8 @@ private:
     enum class EventsResult
     {
         Loaded,
-        Failed,
+        Failed,   // no log came in time; the line may still be there
+        LineLost, // the port failed while the log came
         Abandoned // the worker was asked to stop before the rows were written
     };
 

@@ -53,7 +53,9 @@ void LocalConnector::load(Framework::Item* topItem)
         } else {
             const EventsResult events = readEvents(plan.events);
             emit eventsLoaded(events == EventsResult::Loaded);
-            ok = events != EventsResult::Abandoned;
+            // A log that did not come fails alone; a line that broke while it came leaves a
+            // read that cannot count as the unit's.
+            ok = events != EventsResult::Abandoned && events != EventsResult::LineLost;
         }
         if (section == SectionPasses::Texts)
             decodeStatus(true); // every live value once more, for the freshly filled pages
@@ -130,7 +132,9 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
             port.clearError();
             if (!port.waitForReadyRead(waitMs)) {
                 // The rows stay as they were: a log that did not come is no empty log.
-                if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError) {
+                const bool lineLost =
+                    port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError;
+                if (lineLost) {
                     qDebug() << "Read failed!";
                 } else {
                     qDebug() << "read failed!";
@@ -139,7 +143,7 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
                 port.clear();
                 outOfStep = true; // the rest of the log may still come
                 resumePoll();
-                return EventsResult::Failed;
+                return lineLost ? EventsResult::LineLost : EventsResult::Failed;
             }
         }
         QByteArray piece = port.read(128);

@@ -100,7 +100,10 @@ void KQ_57K::configurationLoaded(bool state)
     _loaded = true;
     if (_widget)
         _widget->setEnabled(true);
-    if (state) {
+    // A unit lost during the read has its box from bailOut already, which may still be open;
+    // what was read before the loss is no configuration to store or write back.
+    const bool lossReported = _source != SourceOffline && !_connected;
+    if (state && !lossReported) {
         _configurationKnown = true;
         if (_widget) {
             _widget->setLocked(QString());
@@ -116,8 +119,6 @@ void KQ_57K::configurationLoaded(bool state)
         if (_source == SourceLocal && firstLoad)
             checkDeviceTime();
     } else {
-        // A unit lost during the read has its box from bailOut already, which may still be open.
-        const bool lossReported = _source != SourceOffline && !_connected;
         emit showLoaderSignal(false, QString());
         disconnectDevice();
         if (!_configurationKnown)
