@@ -7,6 +7,7 @@
 #include "kq31testbus.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "programfixture.h"
 #include "startup.h"
 #include "testenvironment.h"
 #include "testplugins.h"
@@ -67,35 +68,8 @@ QStringList boxes(const testsupport::ModalAnswerer& answerer)
 }
 
 // The program with the KQ-31 plug-in in its folder, its controller and hub.
-struct Program
+struct Program : ProgramBase
 {
-    Program() : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
-    {
-        installed = !testsupport::installKq31Plugin(tmp.filePath(QStringLiteral("plugins"))).isEmpty();
-        core::setApplicationFolderOverride(tmp.path());
-        core::rootPath = tmp.path() + QLatin1Char('/');
-        controller = std::make_unique<core::Core>(qApp, &settings, &appTranslator, &qtTranslator,
-                                                  QStringLiteral("cs"), false, &commandLinePath);
-        hub = controller->findChild<core::Gui*>();
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        controller->start();
-    }
-
-    ~Program()
-    {
-        controller.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        core::setApplicationFolderOverride(QString());
-        core::rootPath.clear();
-    }
-
-    core::InitialDialog& start() { return hub->startDialog(); }
-    core::MainWindow& window() { return hub->window(); }
-    QObject* plugin() const
-    {
-        return controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice()) : nullptr;
-    }
-    QWidget* frame() const { return hub->window().findChild<QWidget*>(QStringLiteral("Widget")); }
     ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
 
     // "Spojit se lokálně", then the found unit; true once its frame is up.
@@ -169,8 +143,6 @@ struct Program
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }
-
     void shoot(const QString& name)
     {
         const QString folder = testsupport::buildPath(QStringLiteral("kq31-badday"));
@@ -178,16 +150,6 @@ struct Program
         QCoreApplication::processEvents();
         window().grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-
-    QTemporaryDir tmp;
-    QSettings settings;
-    QString commandLinePath;
-    QTranslator appTranslator;
-    QTranslator qtTranslator;
-    bool installed = false;
-    std::unique_ptr<core::Core> controller;
-    core::Gui* hub = nullptr;
-    testsupport::ModalAnswerer answerer;
 };
 
 } // namespace

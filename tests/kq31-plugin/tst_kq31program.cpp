@@ -7,6 +7,7 @@
 #include "kq31testbus.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "programfixture.h"
 #include "startup.h"
 #include "testenvironment.h"
 #include "testplugins.h"
@@ -72,36 +73,8 @@ private:
 };
 
 // A program folder with the KQ-31 plug-in, its settings, and the program's controller and hub.
-struct Program
+struct Program : ProgramBase
 {
-    Program() : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
-    {
-        installed = !testsupport::installKq31Plugin(tmp.filePath(QStringLiteral("plugins"))).isEmpty();
-        core::setApplicationFolderOverride(tmp.path());
-        core::rootPath = tmp.path() + QLatin1Char('/');
-        controller = std::make_unique<core::Core>(qApp, &settings, &appTranslator, &qtTranslator,
-                                                  QStringLiteral("cs"), false, &commandLinePath);
-        hub = controller->findChild<core::Gui*>();
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        controller->start();
-    }
-
-    ~Program()
-    {
-        controller.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        core::setApplicationFolderOverride(QString());
-        core::rootPath.clear();
-    }
-
-    core::InitialDialog& start() { return hub->startDialog(); }
-    core::MainWindow& window() { return hub->window(); }
-    QObject* plugin() const
-    {
-        return controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice()) : nullptr;
-    }
-    QWidget* frame() const { return hub->window().findChild<QWidget*>(QStringLiteral("Widget")); }
-
     // "Spojit se lokálně", then the found unit; true once its pages show what it holds.
     bool connectLocally()
     {
@@ -150,18 +123,6 @@ struct Program
         platform::clearKeyboardModifiersOverride();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }
-
-    QTemporaryDir tmp;
-    QSettings settings;
-    QString commandLinePath;
-    QTranslator appTranslator;
-    QTranslator qtTranslator;
-    bool installed = false;
-    std::unique_ptr<core::Core> controller;
-    core::Gui* hub = nullptr;
-    testsupport::ModalAnswerer answerer;
 };
 
 QStringList boxes(const testsupport::ModalAnswerer& answerer)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "configuration.h"
+#include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "initialdialog.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "startup.h"
+#include "testplugins.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <memory>
+
+// A program folder with the built KQ-31 plug-in, its settings, and the program's controller and
+// hub, started as the program starts; the suites add their own ways of driving it.
+struct ProgramBase
+{
+    ProgramBase() : settings(tmp.filePath(QStringLiteral("user.ini")), QSettings::IniFormat)
+    {
+        installed = !testsupport::installKq31Plugin(tmp.filePath(QStringLiteral("plugins"))).isEmpty();
+        core::setApplicationFolderOverride(tmp.path());
+        core::rootPath = tmp.path() + QLatin1Char('/');
+        controller = std::make_unique<core::Core>(qApp, &settings, &appTranslator, &qtTranslator,
+                                                  QStringLiteral("cs"), false, &commandLinePath);
+        hub = controller->findChild<core::Gui*>();
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        controller->start();
+    }
+
+    ~ProgramBase()
+    {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core::setApplicationFolderOverride(QString());
+        core::rootPath.clear();
+    }
+
+    core::InitialDialog& start() { return hub->startDialog(); }
+    core::MainWindow& window() { return hub->window(); }
+    QObject* plugin() const
+    {
+        return controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice()) : nullptr;
+    }
+    QWidget* frame() const { return hub->window().findChild<QWidget*>(QStringLiteral("Widget")); }
+    QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }
+
+    QTemporaryDir tmp;
+    QSettings settings;
+    QString commandLinePath;
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    bool installed = false;
+    std::unique_ptr<core::Core> controller;
+    core::Gui* hub = nullptr;
+    testsupport::ModalAnswerer answerer;
+};
