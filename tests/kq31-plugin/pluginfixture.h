@@ -7,6 +7,7 @@
 #include "linktiming.h"
 #include "localconnector.h"
 #include "plugintiming.h"
+#include "watchdog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,37 +48,6 @@ inline Item* find(Item* root, const QString& path)
 }
 
 const QString NamePath = QStringLiteral("settings/gbPasswords/lName/leName");
-
-// Ends the process when a test hangs (a teardown deadlock has no other way out).
-class Watchdog
-{
-public:
-    explicit Watchdog(int seconds)
-        : thread([this, seconds] {
-              std::unique_lock<std::mutex> lock(mutex);
-              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; })) {
-                  std::fprintf(stderr, "watchdog: the test hung for %d s\n", seconds);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        }
-        done.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
 
 // Waits, without serving the GUI thread's events, until the link's worker waits for a pass.
 inline bool waitForWorkerPass(moduleKQ_31::LocalConnector* link, int timeoutMs = 10000)

@@ -11,6 +11,7 @@
 #include "startup.h"
 #include "testenvironment.h"
 #include "testplugins.h"
+#include "watchdog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,37 +41,6 @@ namespace {
 using kq31sim::Fault;
 
 const QString Kq3Filter = QStringLiteral("Soubor KQ-31 Config (*.kq3)");
-
-// Ends the process when a test hangs (a teardown deadlock has no other way out).
-class Watchdog
-{
-public:
-    explicit Watchdog(int seconds)
-        : thread([this, seconds] {
-              std::unique_lock<std::mutex> lock(mutex);
-              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; })) {
-                  std::fprintf(stderr, "watchdog: the test hung for %d s\n", seconds);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        }
-        done.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
 
 // A program folder with the KQ-31 plug-in, its settings, and the program's controller and hub.
 struct Program : ProgramBase
