@@ -1,22 +1,35 @@
 #pragma once
 
 #include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "mainwindow.h"
 #include "modalanswerer.h"
 #include "startup.h"
+#include "testenvironment.h"
+#include "testplugins.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QList>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QObject>
+#include <QPluginLoader>
+#include <QPushButton>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantMap>
+#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -105,5 +118,114 @@ inline int runScript(const Script& script, const core::Core::GuiFactory& factory
     const int code = core::runApplication(*qApp, QString(), factory);
     return guard.isActive() ? code : -100;
 }
+
+const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
+
+// The user's settings as a new installer has them: Czech, no update check.
+inline std::unique_ptr<QSettings> resetUserSettings()
+{
+    auto user = userSettings();
+    user->clear();
+    user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
+    user->setValue(QStringLiteral("autoUpdate"), false);
+    return user;
+}
+
+// Short waits for the loaded library's own serial link and device object.
+inline QVariantMap localWaits()
+{
+    return {{QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
+            {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
+            {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
+            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10}};
+}
+
+// The whole program as main() starts it, from a folder holding the Czech texts and the built plug-in;
+// the host's objects are kept while it runs.
+class Program
+{
+public:
+    QTemporaryDir tmp;
+    core::Core* controller = nullptr;
+    core::Gui* hub = nullptr;
+    core::Core::GuiFactory factory;
+    QVariantMap waits; // handed to the loaded library before it connects
+
+    QObject* plugin() const
+    {
+        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
+                                                         : nullptr;
+    }
+    // The loaded library's root object.
+    QObject* pluginRoot() const
+    {
+        return controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr;
+    }
+    QWidget* frame() const
+    {
+        return hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
+    }
+    // The plug-in's frame takes input: no read or write is under way.
+    bool idle() const { return frame() && frame()->isEnabled(); }
+
+    // The page of that class in the main window, and its model.
+    QAbstractItemModel* pageModel(const char* className) const
+    {
+        for (QTableView* view : hub->window().findChildren<QTableView*>()) {
+            if (qstrcmp(view->metaObject()->className(), className) == 0)
+                return view->model();
+        }
+        return nullptr;
+    }
+
+    bool shortenWaits(QObject* root) const { return setTimings(root, waits); }
+
+    // Runs the program until the script has run or the guard ends it.
+    int run(Script& script, int guardMs = 60000)
+    {
+        const int code = runScript(script, factory, guardMs);
+        controller = nullptr;
+        hub = nullptr;
+        return code;
+    }
+
+    // The program folder, and the factory that keeps the host's objects; false with a warning.
+    bool install(const QString& app)
+    {
+        if (!QDir().mkpath(app + QStringLiteral("/languages")) ||
+            !QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                         app + QStringLiteral("/languages/cs.qm")) ||
+            testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty()) {
+            qWarning() << "cannot make the program folder" << app;
+            return false;
+        }
+        core::setApplicationFolderOverride(app);
+        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
+            controller = c;
+            hub = new core::Gui(a, s, c, autoUpdate, c);
+            return hub;
+        };
+        return true;
+    }
+
+    void uninstall()
+    {
+        core::setApplicationFolderOverride(QString());
+        qunsetenv("MORVANE_KQ57K_PORTS");
+    }
+
+    // The start dialog's local page (whose opening runs the search), then the first unit found;
+    // between the two, what the test wants done once the unit is found.
+    void connectFirstFound(const std::function<void()>& found = nullptr)
+    {
+        QVERIFY(shortenWaits(pluginRoot()));
+        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
+        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        QVERIFY(list && list->count() == 1);
+        if (found)
+            found();
+        hub->startDialog().itemClicked(list->item(0));
+    }
+};
 
 } // namespace programscript

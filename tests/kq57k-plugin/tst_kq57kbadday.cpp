@@ -37,7 +37,6 @@
 
 namespace {
 
-const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
 const QString PageFilter = QStringLiteral("Nastavení MyQUORVALEN (*.txt)");
 const QString ReadFailed = QStringLiteral("Chyba načítání konfigurace!");
 const QString LinkLost = QStringLiteral("Chyba komunikace se zařízením!");
@@ -90,26 +89,12 @@ void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& seen)
 
 } // namespace
 
-class TestKq57kBadDay : public QObject
+class TestKq57kBadDay : public QObject, public programscript::Program
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
-    core::Core* controller = nullptr;
-    core::Gui* hub = nullptr;
-    core::Core::GuiFactory factory;
     std::unique_ptr<kq57ksim::SimulatedUnit> unit;
 
-    QObject* plugin() const
-    {
-        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
-                                                         : nullptr;
-    }
-    QWidget* frame() const
-    {
-        return hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
-    }
-    bool idle() const { return frame() && frame()->isEnabled(); }
     // The unit read and shown, and the load's own tail (its box-free host calls) done: the
     // pages show the unit's first user for a moment.
     bool settled()
@@ -126,14 +111,6 @@ class TestKq57kBadDay : public QObject
     bool locked() const { return frame() && !frame()->findChild<QTabWidget*>()->isEnabled(); }
     ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
 
-    QAbstractItemModel* pageModel(const char* className) const
-    {
-        for (QTableView* view : hub->window().findChildren<QTableView*>()) {
-            if (qstrcmp(view->metaObject()->className(), className) == 0)
-                return view->model();
-        }
-        return nullptr;
-    }
     QString userName(int row) const
     {
         QAbstractItemModel* users = pageModel("moduleKQ_57K::Users");
@@ -181,31 +158,6 @@ class TestKq57kBadDay : public QObject
         qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
     }
 
-    static bool shortenWaits(QObject* root)
-    {
-        QVariantMap timings{
-            {QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
-            {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
-            {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
-            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
-            {QStringLiteral("searchWaitMs"), 1000}};
-        return programscript::setTimings(root, timings);
-    }
-
-    // The start dialog's local page, then the unit; between the two, what the test wants done
-    // once the unit is found.
-    void connectFirstFound(const std::function<void()>& found = nullptr)
-    {
-        QVERIFY(shortenWaits(
-            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
-        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
-        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
-        QVERIFY(list && list->count() == 1);
-        if (found)
-            found();
-        hub->startDialog().itemClicked(list->item(0));
-    }
-
     // "Offline nastavení" / "Otevřít", then the database.
     void openOffline(testsupport::ModalAnswerer& answerer)
     {
@@ -225,14 +177,6 @@ class TestKq57kBadDay : public QObject
         kq57ksim::Faults late;
         late.lateReplies.insert(QStringLiteral("config?"), 3000);
         unit->setFaults(late);
-    }
-
-    int run(Script& script, int guardMs = 60000)
-    {
-        const int code = programscript::runScript(script, factory, guardMs);
-        controller = nullptr;
-        hub = nullptr;
-        return code;
     }
 
     // A first session: the unit read, its texts saved in the program's language into a new
@@ -263,24 +207,14 @@ private slots:
     void initTestCase()
     {
         const QString app = tmp.filePath(QStringLiteral("app"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
-        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
-        core::setApplicationFolderOverride(app);
-        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
-            controller = c;
-            hub = new core::Gui(a, s, c, autoUpdate, c);
-            return hub;
-        };
+        QVERIFY(install(app));
+        waits = programscript::localWaits();
+        waits.insert(QStringLiteral("searchWaitMs"), 1000);
     }
 
     void init()
     {
-        auto user = userSettings();
-        user->clear();
-        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
-        user->setValue(QStringLiteral("autoUpdate"), false);
+        programscript::resetUserSettings();
         QFile::remove(db());
         startUnit();
     }
@@ -292,11 +226,7 @@ private slots:
         unit.reset();
     }
 
-    void cleanupTestCase()
-    {
-        core::setApplicationFolderOverride(QString());
-        qunsetenv("MORVANE_KQ57K_PORTS");
-    }
+    void cleanupTestCase() { uninstall(); }
 
     // A new unit whose first read does not come: nothing can be saved, no database comes into
     // being, the unit is not written, and leaving asks nothing.

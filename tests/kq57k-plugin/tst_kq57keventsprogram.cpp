@@ -28,7 +28,6 @@
 
 namespace {
 
-const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
 const int EventsTab = 6;
 const int TypeColumn = 6;
 const int TextColumn = 8;
@@ -65,26 +64,12 @@ QString pdfText(const QString& path)
 
 } // namespace
 
-class TestKq57kEventsProgram : public QObject
+class TestKq57kEventsProgram : public QObject, public programscript::Program
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
     QString app;
-    core::Core* controller = nullptr;
-    core::Gui* hub = nullptr;
-    core::Core::GuiFactory factory;
 
-    QObject* plugin() const
-    {
-        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
-                                                         : nullptr;
-    }
-    QWidget* frame() const
-    {
-        return hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
-    }
-    bool idle() const { return frame() && frame()->isEnabled(); }
     QTabWidget* tabs() const { return frame()->findChild<QTabWidget*>(QStringLiteral("tabWidget")); }
     QWidget* eventsPage() const
     {
@@ -110,61 +95,19 @@ class TestKq57kEventsProgram : public QObject
     }
     QAction* exportAction() const { return hub->window().form().actionExportEvents; }
 
-    static bool shortenWaits(QObject* root)
-    {
-        QVariantMap timings{
-            {QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
-            {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
-            {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
-            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
-            {QStringLiteral("searchWaitMs"), 1000}};
-        return programscript::setTimings(root, timings);
-    }
-
-    int run(Script& script, int guardMs = 90000)
-    {
-        const int code = programscript::runScript(script, factory, guardMs);
-        controller = nullptr;
-        hub = nullptr;
-        return code;
-    }
-
-    void connectFirstFound()
-    {
-        QVERIFY(shortenWaits(
-            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
-        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
-        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
-        QVERIFY(list && list->count() == 1);
-        hub->startDialog().itemClicked(list->item(0));
-    }
+    int run(Script& script, int guardMs = 90000) { return Program::run(script, guardMs); }
 
 private slots:
     void initTestCase()
     {
         app = tmp.filePath(QStringLiteral("app"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
-        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
-        core::setApplicationFolderOverride(app);
-        QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
-                       QStringLiteral("Morvane"));
-        user.clear();
-        user.setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
-        user.setValue(QStringLiteral("autoUpdate"), false);
-        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
-            controller = c;
-            hub = new core::Gui(a, s, c, autoUpdate, c);
-            return hub;
-        };
+        QVERIFY(install(app));
+        waits = programscript::localWaits();
+        waits.insert(QStringLiteral("searchWaitMs"), 1000);
+        programscript::resetUserSettings();
     }
 
-    void cleanupTestCase()
-    {
-        core::setApplicationFolderOverride(QString());
-        qunsetenv("MORVANE_KQ57K_PORTS");
-    }
+    void cleanupTestCase() { uninstall(); }
 
     // Connect, open the events tab (which reads the log), filter the power events out, export
     // the shown rows as PDF, CSV and HTML from the host's menu; a log that then cannot be read

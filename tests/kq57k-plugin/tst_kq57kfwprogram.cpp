@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
-
 using programscript::Script;
 using programscript::userSettings;
 
@@ -105,43 +103,16 @@ QString unitVersion(const kq57ksim::SimulatedUnit& unit)
 
 } // namespace
 
-class TestKq57kFirmwareProgram : public QObject
+class TestKq57kFirmwareProgram : public QObject, public programscript::Program
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
     QString app;
-    core::Core* controller = nullptr;
-    core::Gui* hub = nullptr;
-    core::Core::GuiFactory factory;
 
     bool idle() const
     {
         auto* frame = hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
         return frame && frame->isEnabled() && frame->isVisible();
-    }
-
-    static bool shortenWaits(QObject* root)
-    {
-        QVariantMap timings{{QStringLiteral("pollIntervalMs"), 100},
-                            {QStringLiteral("pieceWaitMs"), 800},
-                            {QStringLiteral("writeWaitMs"), 800},
-                            {QStringLiteral("appVersionWaitMs"), 400},
-                            {QStringLiteral("afterRunPauseMs"), 60},
-                            {QStringLiteral("reopenPauseMs"), 20},
-                            {QStringLiteral("afterRunModeZeroPauseMs"), 60},
-                            {QStringLiteral("clockOverlayMinMs"), 50},
-                            {QStringLiteral("passCheckMs"), 10},
-                            {QStringLiteral("searchWaitMs"), 1000}};
-        return programscript::setTimings(root, timings);
-    }
-
-    int run(Script& script, int guardMs = 60000)
-    {
-        const int code = programscript::runScript(script, factory, guardMs);
-        controller = nullptr;
-        hub = nullptr;
-        return code;
     }
 
     std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name)
@@ -156,16 +127,6 @@ class TestKq57kFirmwareProgram : public QObject
         return unit;
     }
 
-    void connectFirstFound()
-    {
-        QVERIFY(shortenWaits(
-            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
-        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
-        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
-        QVERIFY(list && list->count() == 1);
-        hub->startDialog().itemClicked(list->item(0));
-    }
-
     void setAutoUpdate(bool on)
     {
         auto user = userSettings();
@@ -177,26 +138,14 @@ private slots:
     void initTestCase()
     {
         app = tmp.filePath(QStringLiteral("app"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
-        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
-        core::setApplicationFolderOverride(app);
-        auto user = userSettings();
-        user->clear();
-        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
-        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
-            controller = c;
-            hub = new core::Gui(a, s, c, autoUpdate, c);
-            return hub;
-        };
+        QVERIFY(install(app));
+        waits = programscript::localWaits();
+        waits.insert(QStringLiteral("searchWaitMs"), 1000);
+        waits.insert(QStringLiteral("afterRunModeZeroPauseMs"), 60);
+        programscript::resetUserSettings(); // each test sets the update check itself
     }
 
-    void cleanupTestCase()
-    {
-        core::setApplicationFolderOverride(QString());
-        qunsetenv("MORVANE_KQ57K_PORTS");
-    }
+    void cleanupTestCase() { uninstall(); }
 
     void cleanup() { QDir(platform::firmwareFolder()).removeRecursively(); }
 

@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
 const QString PageFilter = QStringLiteral("Nastavení MyQUORVALEN (*.txt)");
 
 using programscript::Script;
@@ -63,29 +62,9 @@ void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& boxes)
 
 } // namespace
 
-class TestKq57kImportProgram : public QObject
+class TestKq57kImportProgram : public QObject, public programscript::Program
 {
     Q_OBJECT
-
-    QTemporaryDir tmp;
-    core::Core* controller = nullptr;
-    core::Gui* hub = nullptr;
-    core::Core::GuiFactory factory;
-
-    QObject* plugin() const
-    {
-        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
-                                                         : nullptr;
-    }
-
-    QAbstractItemModel* pageModel(const char* className) const
-    {
-        for (QTableView* view : hub->window().findChildren<QTableView*>()) {
-            if (qstrcmp(view->metaObject()->className(), className) == 0)
-                return view->model();
-        }
-        return nullptr;
-    }
 
     // The cell of a page showing that text; invalid when none does.
     QModelIndex findCell(const char* page, const QString& text) const
@@ -103,23 +82,6 @@ class TestKq57kImportProgram : public QObject
         return QModelIndex();
     }
 
-    bool idle() const
-    {
-        auto* frame = hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
-        return frame && frame->isEnabled();
-    }
-
-    static bool shortenWaits(QObject* root)
-    {
-        QVariantMap timings{
-            {QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
-            {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
-            {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
-            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10},
-            {QStringLiteral("searchWaitMs"), 1000}};
-        return programscript::setTimings(root, timings);
-    }
-
     void triggerImport()
     {
         auto* action = hub->window().findChild<QAction*>(QStringLiteral("actionImport"));
@@ -131,28 +93,13 @@ private slots:
     void initTestCase()
     {
         const QString app = tmp.filePath(QStringLiteral("app"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
-        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
-        core::setApplicationFolderOverride(app);
-        QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvalen/Morvane"),
-                       QStringLiteral("Morvane"));
-        user.clear();
-        user.setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
-        user.setValue(QStringLiteral("autoUpdate"), false);
-        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
-            controller = c;
-            hub = new core::Gui(a, s, c, autoUpdate, c);
-            return hub;
-        };
+        QVERIFY(install(app));
+        waits = programscript::localWaits();
+        waits.insert(QStringLiteral("searchWaitMs"), 1000);
+        programscript::resetUserSettings();
     }
 
-    void cleanupTestCase()
-    {
-        core::setApplicationFolderOverride(QString());
-        qunsetenv("MORVANE_KQ57K_PORTS");
-    }
+    void cleanupTestCase() { uninstall(); }
 
     void webPageImportedShownAndSaved()
     {
@@ -182,13 +129,7 @@ private slots:
              [&] {
                  // The first read saves the unit's texts in the program's language: the database.
                  answerer.chooseFile(db);
-                 QVERIFY(shortenWaits(controller->pluginLoaders().value(0)
-                                          ? controller->pluginLoaders().at(0)->instance()
-                                          : nullptr));
-                 hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
-                 auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
-                 QVERIFY(list && list->count() == 1);
-                 hub->startDialog().itemClicked(list->item(0));
+                 connectFirstFound();
                  saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
              }},
             {QStringLiteral("unit read"), [&] { return saves && saves->size() == 1 && idle(); },

@@ -29,44 +29,24 @@
 
 namespace {
 
-const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
 const QString Pin = QStringLiteral("7391");
 // What must never reach the log: programming code, SIM PIN, APN password, registration code.
 const QStringList Secrets = {QStringLiteral("svc-secret"), Pin, QStringLiteral("gprs-secret"),
                              QStringLiteral("rk-secret-0042")};
 
 using programscript::keepAnswering;
+using programscript::PluginFile;
 using programscript::Script;
 using programscript::userSettings;
 
 } // namespace
 
-class TestKq57kProgram : public QObject
+class TestKq57kProgram : public QObject, public programscript::Program
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
     QString app;
     QString db;
-    core::Core* controller = nullptr;
-    core::Gui* hub = nullptr;
-    core::Core::GuiFactory factory;
-
-    QObject* plugin() const
-    {
-        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
-                                                         : nullptr;
-    }
-
-    // The page of that class in the main window, and its model.
-    QAbstractItemModel* pageModel(const char* className) const
-    {
-        for (QTableView* view : hub->window().findChildren<QTableView*>()) {
-            if (qstrcmp(view->metaObject()->className(), className) == 0)
-                return view->model();
-        }
-        return nullptr;
-    }
 
     QString cell(const char* page, int row, int column, int role = Qt::DisplayRole) const
     {
@@ -78,33 +58,6 @@ class TestKq57kProgram : public QObject
     {
         QAbstractItemModel* model = pageModel(page);
         return model && model->setData(model->index(row, column), value, Qt::EditRole);
-    }
-
-    // The plug-in's frame takes input: no read or write is under way.
-    bool idle() const
-    {
-        auto* frame = hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
-        return frame && frame->isEnabled();
-    }
-
-    // Short waits for the loaded library's own link and device object.
-    static bool shortenWaits(QObject* root)
-    {
-        QVariantMap timings{
-            {QStringLiteral("pollIntervalMs"), 100},   {QStringLiteral("pieceWaitMs"), 800},
-            {QStringLiteral("writeWaitMs"), 800},      {QStringLiteral("appVersionWaitMs"), 400},
-            {QStringLiteral("afterRunPauseMs"), 60},   {QStringLiteral("reopenPauseMs"), 20},
-            {QStringLiteral("clockOverlayMinMs"), 50}, {QStringLiteral("passCheckMs"), 10}};
-        return programscript::setTimings(root, timings);
-    }
-
-    // Runs the program until the script has run or the guard ends it.
-    int run(Script& script, int guardMs = 60000)
-    {
-        const int code = programscript::runScript(script, factory, guardMs);
-        controller = nullptr;
-        hub = nullptr;
-        return code;
     }
 
     static bool connectionWarnings(const LogCapture& log)
@@ -139,43 +92,17 @@ class TestKq57kProgram : public QObject
         return unit;
     }
 
-    // The start dialog's local page (whose opening runs the search), then the first unit found.
-    void connectFirstFound()
-    {
-        QVERIFY(shortenWaits(
-            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
-        hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click();
-        auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
-        QVERIFY(list && list->count() == 1);
-        hub->startDialog().itemClicked(list->item(0));
-    }
-
 private slots:
     void initTestCase()
     {
         app = tmp.filePath(QStringLiteral("app"));
         db = tmp.filePath(QStringLiteral("site.kqb"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
-        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
-        core::setApplicationFolderOverride(app);
-        auto user = userSettings();
-        user->clear();
-        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
-        user->setValue(QStringLiteral("autoUpdate"), false);
-        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
-            controller = c;
-            hub = new core::Gui(a, s, c, autoUpdate, c);
-            return hub;
-        };
+        QVERIFY(install(app));
+        waits = programscript::localWaits();
+        programscript::resetUserSettings();
     }
 
-    void cleanupTestCase()
-    {
-        core::setApplicationFolderOverride(QString());
-        qunsetenv("MORVANE_KQ57K_PORTS");
-    }
+    void cleanupTestCase() { uninstall(); }
 
     // Found, connected, read, edited on three pages, saved into the database and the unit, read
     // again; a second save during which the unit goes away keeps the edit in the database.

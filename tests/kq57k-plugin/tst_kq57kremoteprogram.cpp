@@ -35,7 +35,6 @@
 
 namespace {
 
-const QString PluginFile = QStringLiteral("kq57k_0_0_0_035.so");
 const QByteArray KeyText = "Kq7Tx2mB";
 const QByteArray KeyText8082 = "Zr4Wn8Lp3Q";
 const QString Phone = QStringLiteral("+420777123456");
@@ -103,53 +102,26 @@ bool isConfigRead(const QByteArray& packet)
 
 } // namespace
 
-class TestKq57kRemoteProgram : public QObject
+class TestKq57kRemoteProgram : public QObject, public programscript::Program
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
     QString db;
     QString registration;
     sim::RelayKeyPair keys;
-    core::Core* controller = nullptr;
-    core::Gui* hub = nullptr;
-    core::Core::GuiFactory factory;
 
-    QObject* plugin() const
+    static QVariantMap remoteWaits()
     {
-        return controller && controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice())
-                                                         : nullptr;
-    }
-
-    bool idle() const
-    {
-        auto* frame = hub ? hub->window().findChild<QWidget*>(QStringLiteral("Framework__Widget")) : nullptr;
-        return frame && frame->isEnabled();
-    }
-
-    static bool shortenWaits(QObject* root)
-    {
-        QVariantMap timings{
-            {QStringLiteral("remoteFirstAnswerMs"), 1500}, {QStringLiteral("remoteCodeAnswerMs"), 1500},
-            {QStringLiteral("remoteConfigReadMs"), 3000},  {QStringLiteral("remoteConfigWriteMs"), 3000},
-            {QStringLiteral("remoteSaveSettleMs"), 50},    {QStringLiteral("remoteResendMs"), 400},
-            {QStringLiteral("remotePollMs"), 300},         {QStringLiteral("clockOverlayMinMs"), 50}};
-        return programscript::setTimings(root, timings);
-    }
-
-    int run(Script& script, int guardMs = 60000)
-    {
-        const int code = programscript::runScript(script, factory, guardMs);
-        controller = nullptr;
-        hub = nullptr;
-        return code;
+        return {{QStringLiteral("remoteFirstAnswerMs"), 1500}, {QStringLiteral("remoteCodeAnswerMs"), 1500},
+                {QStringLiteral("remoteConfigReadMs"), 3000},  {QStringLiteral("remoteConfigWriteMs"), 3000},
+                {QStringLiteral("remoteSaveSettleMs"), 50},    {QStringLiteral("remoteResendMs"), 400},
+                {QStringLiteral("remotePollMs"), 300},         {QStringLiteral("clockOverlayMinMs"), 50}};
     }
 
     // "Vzdálené připojení" / "Otevřít" with the database; the dialogs answered by the answers.
     void openRemoteDatabase(testsupport::ModalAnswerer& answerer, Answers& answers)
     {
-        QVERIFY(shortenWaits(
-            controller->pluginLoaders().value(0) ? controller->pluginLoaders().at(0)->instance() : nullptr));
+        QVERIFY(shortenWaits(pluginRoot()));
         answerer.chooseFile(db);
         answers.registration = registration;
         answers.arm(answerer);
@@ -208,11 +180,8 @@ private slots:
         registration = QString::fromLatin1(testsupport::encodeRegistrationCode(DeviceNumber));
         const QString app = tmp.filePath(QStringLiteral("app"));
         db = tmp.filePath(QStringLiteral("remote.kqb"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
-        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"), PluginFile).isEmpty());
-        core::setApplicationFolderOverride(app);
+        QVERIFY(install(app));
+        waits = remoteWaits();
         core::RemoteTiming timing;
         timing.initWaitMs = 2000;
         timing.phoneWaitMs = 2000;
@@ -223,10 +192,7 @@ private slots:
         timing.bulkUploadMs = 1500;
         core::RemoteTiming::set(timing);
 
-        auto user = userSettings();
-        user->clear();
-        user->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
-        user->setValue(QStringLiteral("autoUpdate"), false);
+        auto user = programscript::resetUserSettings();
         user->beginGroup(QStringLiteral("Remote"));
         user->setValue(QStringLiteral("keyText"), QString::fromLatin1(KeyText));
         user->setValue(QStringLiteral("keyText8082"), QString::fromLatin1(KeyText8082));
@@ -243,11 +209,6 @@ private slots:
         QVERIFY(core::Configuration::save(*user, record, QStringLiteral("{}"),
                                           core::InstalationInfoDialog::Installation(), true));
         QVERIFY(answerer.allAnswered());
-        factory = [this](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {
-            controller = c;
-            hub = new core::Gui(a, s, c, autoUpdate, c);
-            return hub;
-        };
     }
 
     void cleanupTestCase()
