@@ -1,4 +1,8 @@
+// The update check: limits and settings, the manifest, names and versions of plug-ins, the
+// check's request and reply, and the end of a run. Transfers and files are in
+// downloaderfiles.cpp, the downloads of plug-ins, firmware and change logs in downloaderfetch.cpp.
 #include "downloader.h"
+#include "downloaderdetail.h"
 
 #include "downloaddialog.h"
 #include "downloadmoduledialog.h"
@@ -43,58 +47,23 @@
 
 namespace core {
 
-namespace {
-Downloader::Limits& currentLimits()
-{
-    static Downloader::Limits limits;
-    return limits;
-}
-
-Downloader::RenameHook& renameHook()
-{
-    static Downloader::RenameHook hook;
-    return hook;
-}
-
-std::filesystem::path fileSystemPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-// Renames from over to in one step: an existing file at to is replaced, never first removed.
-bool renameOver(const QString& from, const QString& to)
-{
-    if (renameHook() && !renameHook()(from, to))
-        return false;
-    std::error_code error;
-    std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
-    if (error)
-        qDebug() << "Rename" << from << "to" << to << "failed:" << QString::fromStdString(error.message());
-    return !error;
-}
-
-// Writes what was buffered through to the disk, so a rename after it never exposes a partial file.
-bool syncToDisk(QFile& file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-// Why a reply was cut off by the client itself (too large, too slow); read by readReply.
-const char* const refusalProperty = "morvaneRefusal";
+namespace downloaderdetail {
 
 bool isInstallerName(const QString& name)
 {
     return name.trimmed().toLower().endsWith(QLatin1String(".exe"));
+}
+
+} // namespace downloaderdetail
+
+using downloaderdetail::isInstallerName;
+
+namespace {
+
+Downloader::Limits& currentLimits()
+{
+    static Downloader::Limits limits;
+    return limits;
 }
 
 bool allDigits(const QString& text)
@@ -137,33 +106,6 @@ ModuleRecord recordFromJson(const QJsonObject& object)
     record.fwSha256 = fw.value(QStringLiteral("sha256")).toString();
     return record;
 }
-
-QByteArray sha256Of(const QByteArray& body)
-{
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256);
-}
-
-bool digestMatches(const QByteArray& body, const QString& sha256)
-{
-    if (sha256.isEmpty())
-        return true;
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() ==
-           sha256.trimmed().toLower().toLatin1();
-}
-
-// A downloaded file is kept only under a usable name and with the digest the manifest gave.
-bool usableDownload(const QString& name, const QByteArray& body, const QString& sha256, QString* error)
-{
-    if (name.isEmpty()) {
-        *error = QStringLiteral("Unusable file name");
-        return false;
-    }
-    if (!digestMatches(body, sha256)) {
-        *error = QStringLiteral("SHA-256 does not match");
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 Downloader::Manifest Downloader::parseManifest(const QByteArray& body)
@@ -190,11 +132,6 @@ void Downloader::setLimits(const Limits& limits)
 void Downloader::resetLimits()
 {
     currentLimits() = Limits();
-}
-
-void Downloader::setRenameHookForTests(const RenameHook& hook)
-{
-    renameHook() = hook;
 }
 
 Downloader::Downloader(QObject* parent)
@@ -335,140 +272,6 @@ QString Downloader::downloadFileName(const QUrl& url)
 {
     const QString name = url.fileName(QUrl::FullyDecoded);
     return isSafeFileName(name) ? name : QString();
-}
-
-QNetworkRequest Downloader::makeRequest(const QUrl& url, const QByteArray& agent)
-{
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", agent);
-    request.setTransferTimeout(RemoteTiming::current().updateTransferMs);
-    return request;
-}
-
-void Downloader::guardReply(QNetworkReply* reply, qint64 maxBytes, int wholeMs)
-{
-    // A reply is cut off while it arrives: by its size, and by the time the whole transfer takes
-    // (the request's own time-out only counts silence, and restarts with every byte).
-    // The last progress of a reply may come when it has already finished: it is refused all the same.
-    auto refuse = [reply](const QString& why) {
-        if (reply->property(refusalProperty).isValid())
-            return;
-        reply->setProperty(refusalProperty, why);
-        if (!reply->isFinished())
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [refuse, maxBytes](qint64 received, qint64 total) {
-                if (received > maxBytes || total > maxBytes)
-                    refuse(QStringLiteral("Body too large: more than %1 bytes").arg(maxBytes));
-            });
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply,
-            [refuse, wholeMs] { refuse(QStringLiteral("Transfer took longer than %1 ms").arg(wholeMs)); });
-    connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
-    deadline->start(wholeMs);
-}
-
-bool Downloader::readReply(QNetworkReply* reply, QByteArray* body, QString* error)
-{
-    const QVariant refusal = reply->property(refusalProperty);
-    if (refusal.isValid()) {
-        *error = refusal.toString();
-        return false;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        *error = reply->errorString();
-        return false;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
-        *error = QStringLiteral("HTTP status %1 %2")
-                     .arg(status)
-                     .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        return false;
-    }
-    *body = reply->readAll();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() != body->size()) {
-        *error = QStringLiteral("Incomplete body: %1 of %2 bytes").arg(body->size()).arg(length.toLongLong());
-        return false;
-    }
-    return true;
-}
-
-bool Downloader::installFile(const QString& target, const QByteArray& data)
-{
-    const QFileInfo info(target);
-    // A hidden name beside the target (the plug-in scan lists no hidden files), made afresh.
-    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!part.open()) {
-        qDebug() << "Cannot write beside" << target << part.errorString();
-        return false;
-    }
-    const bool written = part.write(data) == data.size() && syncToDisk(part);
-    part.setPermissions(info.exists() ? QFile::permissions(target)
-                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    part.close();
-    if (!written) {
-        qDebug() << "Cannot write" << part.fileName() << part.errorString();
-        return false;
-    }
-    // One step: until it, the file that was there stays whole; after it, the new one is.
-    const bool renamed = renameOver(part.fileName(), target);
-    qDebug() << "Move file " << part.fileName() << " in " << target << "done with : " << renamed;
-    if (renamed)
-        part.setAutoRemove(false);
-    return renamed;
-}
-
-bool Downloader::writeInstaller(const QString& name, const QByteArray& data, QString* path, QString* error)
-{
-    // A folder of its own that only the user can enter; it stays after the program has ended,
-    // since the installer runs then.
-    if (!QDir().mkpath(tempFolder)) {
-        *error = QStringLiteral("Cannot create ") + tempFolder;
-        return false;
-    }
-    QTemporaryDir folder(tempFolder + QStringLiteral("/morvane-XXXXXX"));
-    if (!folder.isValid()) {
-        *error = QStringLiteral("Cannot create a folder in ") + tempFolder + QStringLiteral(": ") +
-                 folder.errorString();
-        return false;
-    }
-    folder.setAutoRemove(false);
-    QFile file(folder.filePath(name));
-    // A new file only: a link that is already there is not followed.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-        *error =
-            QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    const bool written = file.write(data) == data.size() && syncToDisk(file);
-    // What is handed over is what this file holds, read back through the same handle.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const bool same = written && file.seek(0) && hash.addData(&file) && hash.result() == sha256Of(data);
-    file.close();
-    if (!same) {
-        *error = QStringLiteral("Cannot write ") + file.fileName();
-        file.remove();
-        folder.remove();
-        return false;
-    }
-    *path = file.fileName();
-    return true;
-}
-
-bool Downloader::isServerAddress(const QString& address, const QString& serverUrl)
-{
-    const QUrl url(address, QUrl::TolerantMode);
-    const QUrl server(serverUrl, QUrl::TolerantMode);
-    constexpr int httpsPort = 443;
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
-           url.host().compare(server.host(), Qt::CaseInsensitive) == 0 &&
-           url.port(httpsPort) == server.port(httpsPort);
 }
 
 ModuleRecord Downloader::sanitized(ModuleRecord record) const
@@ -637,182 +440,6 @@ void Downloader::replyFinished(QNetworkReply* reply)
     qDebug() << "End of replyFinished.";
 }
 
-void Downloader::requestModule(const ModuleRecord& record, const QString& replaces)
-{
-    const bool installer = isInstallerName(QFileInfo(record.url).fileName());
-    QNetworkReply* reply = send(moduleManager, record.url, tr("Stahování aktualizace"),
-                                installer ? limits().installerBytes : limits().pluginBytes,
-                                RemoteTiming::current().updateDownloadMs);
-    const QMutexLocker lock(&pendingMutex);
-    pendingModules << PendingDownload{QFileInfo(record.url).fileName(), reply, record.sha256, replaces,
-                                      ++requests};
-}
-
-void Downloader::requestFirmware(const QString& url, const QString& sha256)
-{
-    QNetworkReply* reply = send(firmwareManager, url, tr("Stahování firmware"), limits().firmwareBytes,
-                                RemoteTiming::current().updateDownloadMs);
-    const QMutexLocker lock(&pendingMutex);
-    pendingFirmware << PendingDownload{QFileInfo(url).fileName(), reply, sha256, QString(), ++requests};
-}
-
-void Downloader::requestChangeLog(const ModuleRecord& record, const QString& question)
-{
-    currentRecord = record;
-    questionText = question;
-    send(changeLogManager, record.changelog + QStringLiteral("?lang=") + language,
-         tr("Stahování seznamu změn"), limits().changeLogBytes, RemoteTiming::current().updateTransferMs);
-}
-
-Downloader::PendingDownload Downloader::takePending(QList<PendingDownload>& list, QNetworkReply* reply)
-{
-    const QMutexLocker lock(&pendingMutex);
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).reply->url() == reply->url())
-            return list.takeAt(i);
-    }
-    return PendingDownload();
-}
-
-QString Downloader::takePendingModule(QNetworkReply* reply)
-{
-    return takePending(pendingModules, reply).fileName;
-}
-
-void Downloader::logHeaders(QNetworkReply* reply)
-{
-    qDebug() << reply->header(QNetworkRequest::ContentTypeHeader)
-             << reply->header(QNetworkRequest::LastModifiedHeader)
-             << reply->header(QNetworkRequest::ContentLengthHeader);
-    const QList<QByteArray> headers = reply->rawHeaderList();
-    qDebug() << "Headers count : " << headers.size();
-    for (int i = 0; i < headers.size(); ++i)
-        qDebug() << i << " = " << headers.at(i);
-    qDebug() << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
-             << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-}
-
-bool Downloader::isPending(const PendingDownload& pending, QNetworkReply* reply)
-{
-    if (pending.reply)
-        return true;
-    // Only what this check asked for is taken: without its entry there is no digest to check.
-    qDebug() << "No pending download for" << reply->url().toString() << "- refused";
-    reply->deleteLater();
-    return false;
-}
-
-void Downloader::replyModulFinished(QNetworkReply* reply)
-{
-    qDebug() << Q_FUNC_INFO;
-    emit showLoaderSignal(false, QString());
-    const PendingDownload pending = takePending(pendingModules, reply);
-    if (!isPending(pending, reply))
-        return;
-    const QString name = downloadFileName(reply->url());
-    const bool installer = isInstallerName(name.isEmpty() ? pending.fileName : name);
-
-    QByteArray body;
-    QString error;
-    bool ok = readReply(reply, &body, &error);
-    if (ok) {
-        logHeaders(reply);
-        ok = usableDownload(name, body, pending.sha256, &error);
-    }
-
-    if (ok && installer) {
-        QString path;
-        ok = writeInstaller(name, body, &path, &error);
-        if (ok) {
-            qDebug() << "Start of downloded app : " << path;
-            const bool opened = platform::openInstaller(path);
-            qDebug() << "Installer opened:" << opened;
-            finish(opened, checkType, opened);
-            reply->deleteLater();
-            return;
-        }
-    } else if (ok) {
-        const QString target = pluginsFolder + QLatin1Char('/') + name;
-        if (installFile(target, body)) {
-            anyInstalled = true;
-            installedPlugins.insert(pending.sequence, name);
-            removeOlderVersion(pending.replaces, target);
-        } else {
-            qDebug() << "Plug-in not installed:" << target;
-        }
-    }
-
-    if (!ok) {
-        qDebug() << "ERROR!" << error << reply->url().fileName(QUrl::FullyDecoded);
-        if (installer) {
-            finish(false, checkType, false);
-            reply->deleteLater();
-            return;
-        }
-    }
-
-    {
-        const QMutexLocker lock(&pendingMutex);
-        if (pendingModules.isEmpty()) {
-            emit allUpdatesFinishedSignal();
-            qDebug() << "Snad hotovo - stahovani modulu";
-        }
-    }
-    reply->deleteLater();
-}
-
-void Downloader::removeOlderVersion(const QString& older, const QString& installed)
-{
-    // Only the plug-in this one replaces, in the same folder, under another name.
-    if (older.isEmpty())
-        return;
-    const QFileInfo old(older);
-    const QFileInfo now(installed);
-    if (!old.exists() || old.canonicalPath() != now.canonicalPath() || old.fileName() == now.fileName())
-        return;
-    const bool removed = QFile::remove(old.absoluteFilePath());
-    qDebug() << "File " << old.absoluteFilePath() << " removed : " << removed;
-}
-
-void Downloader::replyFirmwareFinished(QNetworkReply* reply)
-{
-    qDebug() << "replyFinished";
-    emit showLoaderSignal(false, QString());
-    const PendingDownload pending = takePending(pendingFirmware, reply);
-    if (!isPending(pending, reply))
-        return;
-    const QString name = downloadFileName(reply->url());
-
-    QByteArray body;
-    QString error;
-    bool ok = readReply(reply, &body, &error);
-    if (ok) {
-        logHeaders(reply);
-        qDebug() << "Firmware body bytes:" << body.size();
-        ok = usableDownload(name, body, pending.sha256, &error);
-        if (ok && (!QDir().mkpath(firmwareFolder) || !installFile(firmwareFolder + name, body))) {
-            ok = false;
-            error = QStringLiteral("Cannot write ") + firmwareFolder + name;
-        }
-    }
-    if (ok) {
-        anyInstalled = true;
-        installedFirmware.insert(pending.sequence, name);
-    } else {
-        qDebug() << "ERROR!" << error;
-        emit fwDownloadFinished(false, QString());
-    }
-
-    {
-        const QMutexLocker lock(&pendingMutex);
-        if (pendingFirmware.isEmpty()) {
-            emit allFWDownloadFinishedSignal();
-            qDebug() << "FW download hotovo - stahovani vsech FW";
-        }
-    }
-    reply->deleteLater();
-}
-
 void Downloader::allUpdatesFinished()
 {
     qDebug() << "Vsechny moduly stazeny.";
@@ -829,24 +456,6 @@ void Downloader::allFWDownloadFinished()
     firmwarePending = false;
     if (!modulesRunning)
         finish(anyInstalled, ModuleUpdate, false);
-}
-
-void Downloader::replyChangeLogFinished(QNetworkReply* reply)
-{
-    QByteArray body;
-    if (!takeCheckReply(reply, &body))
-        return;
-    qDebug() << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
-             << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    DownloadDialog dialog;
-    dialog.setTexts(questionText, QString::fromUtf8(body));
-    if (dialog.exec() == QDialog::Accepted) {
-        emit showLoaderSignal(true, tr("Čekejte prosím"));
-        requestModule(currentRecord);
-    } else {
-        finish(false, checkType, false);
-    }
-    reply->deleteLater();
 }
 
 void Downloader::finish(bool isAnyModuleUpdated, CheckType type, bool quitApplication)

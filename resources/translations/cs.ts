@@ -353,7 +353,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+519"/>
+        <location filename="../../Core/downloader.cpp" line="+322"/>
         <source>Kontrola aktualizací</source>
         <translation type="unfinished"></translation>
     </message>
@@ -375,12 +375,12 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location line="+232"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="+261"/>
         <source>Čekejte prosím</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-201"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="-183"/>
         <source>Stahování aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -395,7 +395,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-103"/>
+        <location filename="../../Core/downloader.cpp" line="-51"/>
         <source>Stáhne se instalační program %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -405,7 +405,7 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+301"/>
+        <location line="+107"/>
         <source>Aktualizace byla nainstalována:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1777,27 +1777,27 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+221"/>
-        <location line="+315"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+231"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+184"/>
         <location line="+56"/>
         <location line="+55"/>
-        <location line="+47"/>
-        <location line="+146"/>
-        <location line="+68"/>
         <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+114"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+76"/>
+        <location line="+146"/>
+        <location line="+68"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-687"/>
+        <location line="+0"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+315"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-111"/>
         <location line="+56"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
@@ -1808,7 +1808,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-251"/>
         <source>Načítání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1834,27 +1834,27 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-36"/>
-        <location line="+94"/>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-36"/>
+        <location line="+94"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+1"/>
         <source>Nastavení zařízení se liší od posledního záznamu v Historii</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+25"/>
-        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+69"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+72"/>
+        <location line="+83"/>
         <source>Neaktivní</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+0"/>
+        <location line="-83"/>
+        <location line="+86"/>
         <source>Aktivní</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1908,7 +1908,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="-16"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="-102"/>
         <source>Ano</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2042,7 +2042,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+490"/>
+        <location filename="../../plugins/kq31/link/pagemappingsio.cpp" line="+63"/>
         <source>Žádná</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2057,7 +2057,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+200"/>
+        <location filename="../../plugins/kq31/link/pagemappingsmeters.cpp" line="+79"/>
         <location line="+54"/>
         <source>Teplota : </source>
         <translation type="unfinished"></translation>

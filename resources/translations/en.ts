@@ -358,7 +358,7 @@ The file was saved with a password other than the one the setting “%2” gives
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+519"/>
+        <location filename="../../Core/downloader.cpp" line="+322"/>
         <source>Kontrola aktualizací</source>
         <translation>Checking for updates</translation>
     </message>
@@ -380,12 +380,12 @@ The file was saved with a password other than the one the setting “%2” gives
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location line="+232"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="+261"/>
         <source>Čekejte prosím</source>
         <translation>Please wait</translation>
     </message>
     <message>
-        <location line="-201"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="-183"/>
         <source>Stahování aktualizace</source>
         <translation>Downloading the update</translation>
     </message>
@@ -400,7 +400,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>Downloading the change log</translation>
     </message>
     <message>
-        <location line="-103"/>
+        <location filename="../../Core/downloader.cpp" line="-51"/>
         <source>Stáhne se instalační program %1.</source>
         <translation>The installer %1 will be downloaded.</translation>
     </message>
@@ -410,7 +410,7 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>The file %1 will be downloaded.</translation>
     </message>
     <message>
-        <location line="+301"/>
+        <location line="+107"/>
         <source>Aktualizace byla nainstalována:</source>
         <translation>The update has been installed:</translation>
     </message>
@@ -1846,27 +1846,27 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+221"/>
-        <location line="+315"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+231"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+184"/>
         <location line="+56"/>
         <location line="+55"/>
-        <location line="+47"/>
-        <location line="+146"/>
-        <location line="+68"/>
         <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+114"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+76"/>
+        <location line="+146"/>
+        <location line="+68"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-687"/>
+        <location line="+0"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+315"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-111"/>
         <location line="+56"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
@@ -1877,7 +1877,7 @@ after a power failure.</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-251"/>
         <source>Načítání konfigurace</source>
         <translation>Loading configuration</translation>
     </message>
@@ -1903,27 +1903,27 @@ after a power failure.</translation>
         <translation>Writing the configuration to the device failed!</translation>
     </message>
     <message>
-        <location line="-36"/>
-        <location line="+94"/>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
         <location line="+15"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-36"/>
+        <location line="+94"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+1"/>
         <source>Nastavení zařízení se liší od posledního záznamu v Historii</source>
         <translation>The device settings differ from the last record in the History</translation>
     </message>
     <message>
-        <location line="+25"/>
-        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+69"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+72"/>
+        <location line="+83"/>
         <source>Neaktivní</source>
         <translation>Inactive</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="+0"/>
+        <location line="-83"/>
+        <location line="+86"/>
         <source>Aktivní</source>
         <translation>Active</translation>
     </message>
@@ -1980,7 +1980,7 @@ Set it from the computer?</translation>
         <translation>The SMS with the password could not be sent.</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="-16"/>
+        <location filename="../../plugins/kq31/plugin/kq_31status.cpp" line="-102"/>
         <source>Ano</source>
         <translation>Yes</translation>
     </message>
@@ -2114,7 +2114,7 @@ Set it from the computer?</translation>
         <location line="+0"/>
         <location line="+5"/>
         <location line="+5"/>
-        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+490"/>
+        <location filename="../../plugins/kq31/link/pagemappingsio.cpp" line="+63"/>
         <source>Žádná</source>
         <translation>None</translation>
     </message>
@@ -2129,7 +2129,7 @@ Set it from the computer?</translation>
         <translation>Thermostat</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/link/pagemappings.cpp" line="+200"/>
+        <location filename="../../plugins/kq31/link/pagemappingsmeters.cpp" line="+79"/>
         <location line="+54"/>
         <source>Teplota : </source>
         <translation>Temperature : </translation>

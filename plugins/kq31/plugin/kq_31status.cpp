@@ -1,6 +1,9 @@
-// The live status of a local session: items, page values and the host's indicators.
+// The live status of a local session: items, page values and the host's indicators, and the
+// inputs' and outputs' states.
 #include "configuration.h"
+#include "counter.h"
 #include "kq_31.h"
+#include "kq_31items.h"
 #include "localconnector.h"
 
 #include <QDebug>
@@ -132,6 +135,54 @@ void KQ_31::firmwareChanged(QString firmware)
     row->setValue(firmware);
     deviceRecord.firmwareVersion = firmware;
     emit deviceInfoChanged(deviceRecord);
+}
+
+using pluginitems::childNamed;
+
+// --- Inputs' and outputs' states ---------------------------------------------------------------
+
+void KQ_31::setStateCells(Item* top, const QList<IoState>& states)
+{
+    if (states.size() < 2)
+        return;
+    Item* column = childNamed(top, QStringLiteral("states"));
+    for (int row = 0; row < 2; ++row) {
+        Item* cell = column ? column->children().value(row) : nullptr;
+        if (!cell)
+            continue;
+        if (states.at(row) == IoStateInactive) {
+            cell->setTextColor(Qt::darkGreen);
+            cell->setValue(tr("Neaktivní"));
+        } else if (states.at(row) == IoStateActive) {
+            cell->setTextColor(Qt::red);
+            cell->setValue(tr("Aktivní"));
+        } else {
+            cell->setValue(QString());
+        }
+    }
+}
+
+void KQ_31::inputStatesChanged(QList<IoState> states)
+{
+    if (configuration)
+        setStateCells(configuration->inputsItem(), states);
+}
+
+void KQ_31::outputStatesChanged(QList<IoState> states)
+{
+    if (configuration)
+        setStateCells(configuration->outputsItem(), states);
+}
+
+void KQ_31::blockIN2(bool blocked)
+{
+    // A load announces both functions, the thermometer first: the counter's "off" must not
+    // free IN2 while the thermometer holds it.
+    if (sender() && sender() == counterPage.data())
+        counterHoldsIn2 = blocked;
+    else
+        thermometerHoldsIn2 = blocked;
+    in2Blocked = thermometerHoldsIn2 || counterHoldsIn2;
 }
 
 } // namespace moduleKQ_31

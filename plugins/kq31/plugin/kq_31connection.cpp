@@ -1,0 +1,300 @@
+// The search for a unit, the connection and the read that follows it, the loss of the link.
+#include "configuration.h"
+#include "connectable.h"
+#include "counter.h"
+#include "informations.h"
+#include "inputs.h"
+#include "kq_31.h"
+#include "kq_31items.h"
+#include "localconnector.h"
+#include "model.h"
+#include "outputs.h"
+#include "pagefill.h"
+#include "plugintiming.h"
+#include "pushbuttonconnectable.h"
+#include "settings.h"
+#include "thermometer.h"
+#include "thermostat.h"
+#include "users.h"
+#include "widget.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextStream>
+#include <QThread>
+
+namespace moduleKQ_31 {
+
+using Framework::Item;
+using pluginitems::childNamed;
+
+void KQ_31::createLink()
+{
+    if (!connector)
+        connector = new LocalConnector();
+    if (!workerThread)
+        workerThread = new QThread();
+    if (connector->thread() != workerThread)
+        connector->moveToThread(workerThread);
+    if (!workerThread->isRunning())
+        workerThread->start(QThread::InheritPriority);
+}
+
+const DeviceInfo* KQ_31::findConnected()
+{
+    if (!connector) {
+        registerLinkMetaTypes();
+        registerContractMetaTypes();
+        createLink();
+    }
+    // Also when a connect created the link.
+    connect(this, &KQ_31::getDevicesSignal, connector, &LocalConnector::getSerialDevices,
+            Qt::UniqueConnection);
+    connect(connector, &LocalConnector::allDevicesFound, this, &KQ_31::allDevicesFound, Qt::UniqueConnection);
+    if (!searchRunning) {
+        searchRunning = true;
+        foundIndex = 0;
+        connect(connector, &LocalConnector::deviceFound, this, &KQ_31::deviceFound, Qt::UniqueConnection);
+        emit getDevicesSignal();
+    }
+
+    QEventLoop loop;
+    const QMetaObject::Connection timeout = connect(&searchTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection found =
+        connect(connector, &LocalConnector::deviceFound, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    searchTimer.start(searchWait);
+    // allDevicesFound() and stopSearch() end the wait by setting the interval to 0.
+    loop.exec();
+    searchTimer.stop();
+    disconnect(timeout);
+    disconnect(found);
+
+    if (foundDevices.size() > foundIndex)
+        return &foundDevices.at(foundIndex++);
+    searchRunning = false;
+    foundDevices.clear();
+    foundIndex = 0;
+    searchWait = PluginTiming::current().laterSearchWaitMs;
+    return nullptr;
+}
+
+void KQ_31::deviceFound(DeviceInfo info)
+{
+    foundDevices.append(info);
+}
+
+void KQ_31::allDevicesFound()
+{
+    if (connector)
+        disconnect(connector, &LocalConnector::deviceFound, this, &KQ_31::deviceFound);
+    searchTimer.setInterval(0);
+    searchWait = 0;
+}
+
+void KQ_31::stopSearch()
+{
+    searchTimer.setInterval(0);
+    searchWait = 0;
+}
+
+void KQ_31::setInformationValue(const QString& row, const QVariant& value)
+{
+    if (!configuration)
+        return;
+    Item* values =
+        configuration->informationsItem() ? configuration->informationsItem()->children().value(1) : nullptr;
+    if (Item* cell = childNamed(values, row))
+        cell->setValue(value);
+}
+
+void KQ_31::fillInformation()
+{
+    setInformationValue(QStringLiteral("registerKey"), deviceRecord.vorx.rk);
+    setInformationValue(QStringLiteral("firmware"), deviceRecord.firmwareVersion);
+    setInformationValue(QStringLiteral("hardware"), deviceRecord.hardwareVersion);
+    setInformationValue(QStringLiteral("serial"), deviceRecord.serialNumber);
+    setInformationValue(QStringLiteral("ownphonenumber"), deviceRecord.vorx.phone);
+}
+
+bool KQ_31::connectDevice(ConfigurationSource newSource)
+{
+    qDebug() << Q_FUNC_INFO;
+    source = newSource;
+    if (configuration)
+        configuration->setConfigurationSource(source);
+    if (outputsPage)
+        outputsPage->setConfigurationSource(source);
+    if (counterPage)
+        counterPage->setConfigurationSource(source);
+    if (settingsPage)
+        settingsPage->setConfigurationSource(source);
+    fillInformation();
+    registerLinkMetaTypes();
+    registerContractMetaTypes();
+    qDebug() << "class KQ31Status registered";
+
+    if (source == SourceOffline) {
+        if (informationsPage)
+            informationsPage->disconnectDevice();
+        return true;
+    }
+    if (source != SourceLocal) {
+        qDebug() << "Unknown source:" << int(source);
+        return false;
+    }
+
+    createLink();
+    wireLinkToPages();
+    connect(this, &KQ_31::localDeviceSelectedSignal, connector, &LocalConnector::deviceSelected,
+            Qt::QueuedConnection);
+    bool answered = false;
+    bool selected = false;
+    QEventLoop selection;
+    const QMetaObject::Connection selectionAnswer =
+        connect(connector, &LocalConnector::deviceSelectionResult, &selection, [&](bool found) {
+            answered = true;
+            selected = found;
+            selection.quit();
+        });
+    connect(connector, &LocalConnector::showLoader, this, &KQ_31::showLoaderSignal, Qt::UniqueConnection);
+    connect(connector, &LocalConnector::deviceStatusChanged, this, &KQ_31::deviceStatusChanged,
+            Qt::UniqueConnection);
+    if (outputsPage)
+        connect(connector, &LocalConnector::deviceStatusChanged, outputsPage, &Outputs::deviceStatusChanged,
+                Qt::UniqueConnection);
+    qDebug() << "Signal deviceStatusChanged connected";
+    connect(this, &KQ_31::changeLanguageSignal, this, &KQ_31::changeLanguage, Qt::UniqueConnection);
+    if (informationsPage) {
+        connect(this, &KQ_31::disconnectDeviceSignal, informationsPage, &Informations::disconnectDevice,
+                Qt::UniqueConnection);
+        connect(this, &KQ_31::connectDeviceSignal, informationsPage, &Informations::connectDevice,
+                Qt::UniqueConnection);
+    }
+    emit localDeviceSelectedSignal(deviceRecord);
+    if (!answered)
+        selection.exec();
+    disconnect(this, &KQ_31::localDeviceSelectedSignal, connector, &LocalConnector::deviceSelected);
+    disconnect(selectionAnswer);
+    if (!selected) {
+        disconnectDevice();
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
+        return false;
+    }
+    if (outputsPage)
+        connect(outputsPage, &Outputs::testButtonPressedSignal, connector,
+                qOverload<int>(&LocalConnector::setRelayOutput), Qt::UniqueConnection);
+
+    if (configuration) {
+        connect(configuration, &Configuration::loadSignal, connector, &LocalConnector::load,
+                Qt::UniqueConnection);
+        connect(configuration, &Configuration::saveSignal, connector, &LocalConnector::save,
+                Qt::UniqueConnection);
+        connect(connector, &LocalConnector::loadedSignal, configuration, &Configuration::loaded,
+                Qt::UniqueConnection);
+        connect(connector, &LocalConnector::savedSignal, configuration, &Configuration::saved,
+                Qt::UniqueConnection);
+    }
+    connect(connector, &LocalConnector::showLoaderSignal, this, &KQ_31::showLoaderSignal,
+            Qt::UniqueConnection);
+    connect(connector, &LocalConnector::setLoaderMax, this, &KQ_31::setLoaderMax, Qt::UniqueConnection);
+    connect(connector, &LocalConnector::setLoaderValue, this, &KQ_31::setLoaderValue, Qt::UniqueConnection);
+    connect(connector, &LocalConnector::communicationError, this, &KQ_31::bailOut, Qt::UniqueConnection);
+    connect(this, &KQ_31::disconnectDeviceSignal, connector, &LocalConnector::disconnectDevice,
+            Qt::UniqueConnection);
+    connect(this, &KQ_31::requestPing, connector, qOverload<bool>(&LocalConnector::ping),
+            Qt::UniqueConnection);
+    // Made on every connect, like the Part's plain connection, but never doubled.
+    connect(this, &KQ_31::startPingTimer, connector, &LocalConnector::startPingTimer, Qt::UniqueConnection);
+    connectUpdates();
+
+    bool resultKnown = false;
+    ConnectionResult result = ConnectionNoAnswer;
+    QEventLoop connecting;
+    const QMetaObject::Connection connectionAnswer =
+        connect(connector, &LocalConnector::connectionResult, &connecting, [&](ConnectionResult answer) {
+            resultKnown = true;
+            result = answer;
+            connecting.quit();
+        });
+    connect(this, &KQ_31::connectDeviceSignal, connector, &LocalConnector::connectDevice);
+    emit connectDeviceSignal();
+    if (!resultKnown)
+        connecting.exec();
+    disconnect(this, &KQ_31::connectDeviceSignal, connector, &LocalConnector::connectDevice);
+    disconnect(connectionAnswer);
+
+    if (result == ConnectionConnected) {
+        connectUpdates();
+        online = true;
+        emit startPingTimer(true);
+        return true;
+    }
+    if (result == ConnectionNoAnswer) {
+        qDebug() << "Zarizeni neodpovida!";
+        emit disconnectDeviceSignal();
+        disconnectDevice();
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
+        return false;
+    }
+    disconnectDevice();
+    return false;
+}
+
+void KQ_31::connectUpdates()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (source != SourceLocal || !connector)
+        return;
+    connect(connector, &LocalConnector::firmwareChanged, this, &KQ_31::firmwareChanged, Qt::UniqueConnection);
+    emit requestPing(true);
+}
+
+void KQ_31::disconnectUpdates()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (source != SourceLocal)
+        return;
+    if (connector)
+        disconnect(connector, &LocalConnector::firmwareChanged, this, &KQ_31::firmwareChanged);
+    const QList<IoState> unknown{IoStateUnknown, IoStateUnknown};
+    outputStatesChanged(unknown);
+    inputStatesChanged(unknown);
+    // The own phone number is configuration the user may edit, not live state: it stays.
+    for (const char* row : {"voltage", "rssi", "operator", "lastCredit", "smsSent", "cpuTemp", "systemTime",
+                            "tempStatus", "impulsCounter"})
+        setInformationValue(QLatin1String(row), QString());
+}
+
+void KQ_31::disconnectDevice()
+{
+    disconnectUpdates();
+    emit disconnectDeviceSignal();
+    online = false;
+}
+
+void KQ_31::bailOut()
+{
+    qDebug() << "Sender : " << (sender() ? sender()->objectName() : QString());
+    // One failure, one box: errors queued behind this one while its box is up are the same.
+    if (bailOutShowing)
+        return;
+    // An upload reports its own failure, and ends the session then.
+    if (uploading) {
+        lostWhileUploading = true;
+        return;
+    }
+    emit connectionStateChangedSignal(ConnectionNone);
+    emit showLoaderSignal(false, QString());
+    if (online)
+        disconnectDevice();
+    bailOutShowing = true;
+    if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Chyba komunikace se zařízením!"), nullptr))
+        return;
+    bailOutShowing = false;
+}
+
+} // namespace moduleKQ_31

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace Framework {
+class Item;
+}
+
+// What the plug-in object's source files share about the page items.
+namespace moduleKQ_31::pluginitems {
+
+// The direct child of that name; null for none or for no parent.
+Framework::Item* childNamed(Framework::Item* parent, const QString& name);
+
+} // namespace moduleKQ_31::pluginitems

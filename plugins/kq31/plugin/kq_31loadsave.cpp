@@ -1,0 +1,293 @@
+// Loading a configuration (from the unit, a file or an import), showing the stored, actual,
+// history and import views, and saving to the unit.
+#include "configuration.h"
+#include "connectable.h"
+#include "counter.h"
+#include "informations.h"
+#include "inputs.h"
+#include "kq_31.h"
+#include "kq_31items.h"
+#include "localconnector.h"
+#include "model.h"
+#include "outputs.h"
+#include "pagefill.h"
+#include "plugintiming.h"
+#include "pushbuttonconnectable.h"
+#include "settings.h"
+#include "thermometer.h"
+#include "thermostat.h"
+#include "users.h"
+#include "widget.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextStream>
+#include <QThread>
+
+namespace moduleKQ_31 {
+
+using Framework::Item;
+using pluginitems::childNamed;
+
+void KQ_31::loadConfiguration(const QByteArray& data, bool import, const QString& path)
+{
+    qDebug() << Q_FUNC_INFO;
+    emit showLoaderSignal(true, tr("Načítání konfigurace"));
+    unsaved = data.isEmpty();
+    if (source == SourceOffline && data.isEmpty()) {
+        qDebug() << "Source is offline and configuration is empty!";
+        emit enableReload(false);
+        if (pageFrame)
+            pageFrame->setSaveEnabled(true);
+    }
+    setFrameEnabled(false);
+    if (!configuration)
+        return;
+    if (!import) {
+        configuration->setDynamicConfiguration(data);
+        configuration->load();
+        return;
+    }
+    configuration->setImportData(data, path);
+    emit showLoaderSignal(false, QString());
+}
+
+void KQ_31::configurationLoaded(bool ok, bool differs)
+{
+    setFrameEnabled(true);
+    emit showLoaderSignal(false, QString());
+    if (ok) {
+        configurationKnown = true;
+        if (pageFrame)
+            pageFrame->setLocked(QString());
+    } else if (!configurationKnown) {
+        showStoredOrLock();
+    }
+    if (settingsPage)
+        settingsPage->setControls();
+    if (ok && source == SourceLocal && !runStartChecks())
+        return;
+    if (!ok) {
+        // A tree read before keeps what it showed. A lost unit has been reported by bailOut already.
+        if (online && !runBox(QMessageBox::Critical, tr("Chyba"),
+                              tr("Čtení konfigurace ze zařízení selhalo!"), pageFrame))
+            return;
+    } else if (source == SourceLocal && differs) {
+        emit configurationDiffers();
+    }
+    if (pageFrame)
+        pageFrame->show();
+}
+
+QString KQ_31::unreadableText()
+{
+    return tr("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
+}
+
+void KQ_31::fillFromImport(const KQ31_Config& config, Item* root)
+{
+    PageFill fill(config, KQ31StatusData(), KQ31SysInfo(), PageFill::Mode::Import);
+    // A special function that the first pass switches writes its own texts into the table it
+    // shares them with, and the temperature fields keep to the limits of the configuration
+    // before: the second pass, which switches nothing, within the file's limits, puts the
+    // file's values back.
+    for (int pass = 0; pass < 2; ++pass) {
+        fill.fillPages(root);
+        if (thermometerPage)
+            thermometerPage->setThermometerLimits();
+    }
+}
+
+void KQ_31::showStoredOrLock()
+{
+    // The unit's configuration is unknown: the description's defaults must never pass for it.
+    if (configuration && configuration->showStoredConfiguration()) {
+        configurationKnown = true;
+        return;
+    }
+    unsaved = false;
+    if (pageFrame)
+        pageFrame->setLocked(unreadableText());
+}
+
+void KQ_31::showActual()
+{
+    if (configuration)
+        configuration->leaveImport();
+    if (online)
+        connectUpdates();
+    if (configuration)
+        configuration->setEditable(true);
+    if (settingsPage)
+        settingsPage->setEnabled(true);
+    if (pageFrame)
+        pageFrame->setDiscardEnabled(true);
+    if (configuration)
+        configuration->revert();
+}
+
+void KQ_31::showHistory()
+{
+    if (configuration)
+        configuration->leaveImport();
+    disconnectUpdates();
+    if (configuration)
+        configuration->setEditable(false);
+    if (settingsPage)
+        settingsPage->setEnabled(false);
+    if (configuration) {
+        bool differs = false;
+        configuration->applyDynamicConfiguration(&differs);
+    }
+    if (pageFrame)
+        pageFrame->setDiscardEnabled(false);
+}
+
+void KQ_31::showImport()
+{
+    disconnectUpdates();
+    if (configuration)
+        configuration->setEditable(false);
+    if (settingsPage)
+        settingsPage->setEnabled(false);
+    if (configuration) {
+        QPointer<KQ_31> self(this);
+        const bool imported = configuration->importConfiguration();
+        if (!self)
+            return; // the host left while the failure's box was up
+        if (!imported) {
+            // Nothing was imported: back to the live view, which the failure left untouched.
+            showActual();
+            if (pageFrame)
+                pageFrame->setEnabled(true);
+            emit enableImportSignal(false);
+            return;
+        }
+        if (pageFrame) {
+            const bool changed = configuration->topItem()->flags().testFlag(Item::Changed);
+            pageFrame->setSaveEnabled(changed);
+            pageFrame->setDiscardEnabled(changed);
+        }
+    }
+    if (pageFrame) {
+        pageFrame->setDiscardEnabled(false);
+        pageFrame->setEnabled(true);
+    }
+}
+
+void KQ_31::configurationSaveRequest()
+{
+    if (pageFrame && pageFrame->isLocked()) {
+        // Nothing of this unit was read: the pages hold no configuration to store or write.
+        if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText(), pageFrame))
+            return;
+        configurationWasNotSaved();
+        return;
+    }
+    setFrameEnabled(false);
+    emit showLoaderSignal(true, tr("Ukládání konfigurace"));
+    emit requestConfigurationSaveSignal(configuration ? configuration->topItem()->toJsonString() : QString());
+}
+
+void KQ_31::saveConfiguration()
+{
+    configurationSaveRequest();
+}
+
+void KQ_31::saveConfigurationToDevice()
+{
+    emit showLoaderSignal(true, tr("Ukládání konfigurace"));
+    if (configuration)
+        configuration->saveToDevice();
+    else
+        configurationSaved();
+}
+
+void KQ_31::configurationSaved()
+{
+    const bool failed = configuration && configuration->lastSaveFailed();
+    emit enableReload(true);
+    if (pageFrame)
+        pageFrame->setSaveEnabled(failed);
+    emit enableHistorySignal(false);
+    emit enableImportSignal(false);
+    setFrameEnabled(true);
+    emit showLoaderSignal(false, QString());
+    if (failed) {
+        // The edits stay in the tree, marked, for another try; the reload below keeps them.
+        if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!"),
+                    pageFrame))
+            return;
+    }
+    emit requestConfigurationLoadSignal();
+    emit configurationSaveDoneSignal();
+}
+
+void KQ_31::configurationWasNotSaved()
+{
+    if (configuration)
+        configuration->setEditable(true);
+    setFrameEnabled(true);
+    emit showLoaderSignal(false, QString());
+    emit configurationSaveDoneSignal();
+}
+
+void KQ_31::resetDevice()
+{
+    setFrameEnabled(false);
+    if (!configuration)
+        return;
+    configuration->topItem()->reset(1);
+    emit requestConfigurationSaveSignal(configuration->topItem()->toJsonString());
+}
+
+void KQ_31::discard()
+{
+    emit requestConfigurationLoadSignal();
+}
+
+ConfigurationState KQ_31::configurationState()
+{
+    // Locked pages hold nothing that could be stored.
+    if (pageFrame && pageFrame->isLocked())
+        return ConfigurationState();
+    if (configuration) {
+        const Item::State state = configuration->topItem()->flags();
+        if (state.testFlag(Item::Changed))
+            return ConfigurationState(Changed);
+        if (state.testFlag(Item::Invalid) || state.testFlag(Item::Error))
+            return ConfigurationState(Invalid);
+    }
+    if (unsaved)
+        return ConfigurationState(NotStored);
+    return ConfigurationState();
+}
+
+QStringList KQ_31::importFilters()
+{
+    return configuration ? configuration->importFilters() : QStringList();
+}
+
+void KQ_31::enableHistory()
+{
+    if (historyWarned)
+        return;
+    emit showLoaderSignal(false, QString());
+    if (!runBox(QMessageBox::Warning, tr("Varování"),
+                tr("Nastavení zařízení se liší od posledního záznamu v Historii"), pageFrame))
+        return;
+    historyWarned = true;
+    emit enableHistorySignal(true);
+}
+
+void KQ_31::showErrorMsg(QString message)
+{
+    qDebug() << "showErrorMsg";
+    runBox(QMessageBox::Warning, tr("Chyba"), message, pageFrame.data());
+}
+
+} // namespace moduleKQ_31
