@@ -2721,7 +2721,7 @@ Synchronizovat čas podle PC?</source>
         <location line="+59"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+126"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+127"/>
         <location line="+175"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
@@ -2761,8 +2761,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-327"/>
-        <location line="+341"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-328"/>
+        <location line="+342"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>

@@ -2793,7 +2793,7 @@ Set it from the computer?</translation>
         <location line="+59"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+35"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+126"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+127"/>
         <location line="+175"/>
         <source>Chyba</source>
         <translation>Error</translation>
@@ -2833,8 +2833,8 @@ Set it from the computer?</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-327"/>
-        <location line="+341"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-328"/>
+        <location line="+342"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
