@@ -1,5 +1,6 @@
 #include "bootloadersession.h"
 #include "heximage.h"
+#include "intelhex.h"
 #include "linktiming.h"
 #include "localconnector.h"
 #include "simbus.h"
@@ -50,21 +51,7 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& text)
     captured << text;
 }
 
-// Intel-HEX written here, independently of the parser under test.
-QByteArray hexLine(int type, int address, const QByteArray& data)
-{
-    QByteArray record;
-    record += char(data.size());
-    record += char(address >> 8);
-    record += char(address & 0xFF);
-    record += char(type);
-    record += data;
-    int sum = 0;
-    for (const char b : record)
-        sum += quint8(b);
-    record += char(-sum & 0xFF);
-    return ':' + record.toHex().toUpper() + "\r\n";
-}
+using testsupport::hexLine;
 
 QByteArray hexText(const QByteArray& firmware, int recordSize = 32)
 {

@@ -1,4 +1,5 @@
 #include "firmwarefolder.h"
+#include "intelhex.h"
 #include "modalanswerer.h"
 #include "pluginfixture.h"
 #include "testenvironment.h"
@@ -23,20 +24,7 @@ QStringList boxes(const ModalAnswerer& answerer)
     return out;
 }
 
-QByteArray hexLine(int type, int address, const QByteArray& data)
-{
-    QByteArray record;
-    record += char(data.size());
-    record += char(address >> 8);
-    record += char(address & 0xFF);
-    record += char(type);
-    record += data;
-    int sum = 0;
-    for (const char b : record)
-        sum += quint8(b);
-    record += char(-sum & 0xFF);
-    return ':' + record.toHex().toUpper() + "\r\n";
-}
+using testsupport::hexLine;
 
 bool writeFirmwareFile(const QString& path)
 {

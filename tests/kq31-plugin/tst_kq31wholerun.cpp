@@ -3,6 +3,7 @@
 #include "firmwarefolder.h"
 #include "gui.h"
 #include "initialdialog.h"
+#include "intelhex.h"
 #include "kq31testbus.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
@@ -80,20 +81,7 @@ private:
     bool running = false;
 };
 
-QByteArray hexLine(int type, int address, const QByteArray& data)
-{
-    QByteArray record;
-    record += char(data.size());
-    record += char(address >> 8);
-    record += char(address & 0xFF);
-    record += char(type);
-    record += data;
-    int sum = 0;
-    for (const char b : record)
-        sum += quint8(b);
-    record += char(-sum & 0xFF);
-    return ':' + record.toHex().toUpper() + "\r\n";
-}
+using testsupport::hexLine;
 
 QByteArray firmwareData()
 {
