@@ -1,0 +1,193 @@
+// The KQ-57K plug-in suite: the offline flow, imports and failed first reads.
+
+#include "tst_kq57kplugin.h"
+
+#include <QtTest>
+
+using namespace kq57kpluginsuite;
+
+// ---- configuration flow ----------------------------------------------------------------
+
+void TestKq57kPlugin::offlineFlowFlagsAndSaves()
+{
+    PluginRig rig;
+    rig.buildWidget();
+    KQ_57K& p = *rig.plugin;
+    HostStandIn host(&p);
+    QVERIFY(p.connectDevice(SourceOffline));
+    QSignalSpy reload(&p, &KQ_57K::enableReload);
+    QVERIFY(rig.load());
+    QCOMPARE(reload.size(), 1);
+    QCOMPARE(reload.first().first().toBool(), false);
+    QVERIFY(p.configurationState().testFlag(NotStored));
+
+    // Changed and invalid: only "changed" is reported; a plain save refuses and still ends.
+    Framework::Model* texts = p.configuration()->textsModel;
+    QVERIFY(texts->setData(1, 0, QString(40, QLatin1Char('S')), Qt::EditRole));
+    Framework::Item* status = texts->item(1, 0);
+    QVERIFY(p.configuration()->topItem.flags().testFlag(Framework::Item::Invalid));
+    QCOMPARE(p.configurationState() & (Changed | Invalid), ConfigurationState(Changed));
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    QSignalSpy request(&p, &KQ_57K::requestConfigurationSaveSignal);
+    {
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        p.configurationSaveRequest();
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QCOMPARE(answerer.records().at(0).text,
+                 QStringLiteral("Nelze provést uložení. Upravte prosím zvýrazněné položky"));
+    }
+    QCOMPARE(done.size(), 1);
+    QVERIFY(request.isEmpty());
+
+    // Forced, the JSON goes out as it is; offline, the edits become the stored values at once.
+    p.configurationSaveRequest(true);
+    QCOMPARE(request.size(), 1);
+    QVERIFY(request.first().first().toString().contains(QString(40, QLatin1Char('S'))));
+    QCOMPARE(done.size(), 2);
+    QCOMPARE(status->storedValue().toString(), QString(40, QLatin1Char('S')));
+    QVERIFY(!p.configurationState().testFlag(NotStored));
+}
+
+void TestKq57kPlugin::failedImportReturnsToTheStoredConfiguration()
+{
+    PluginRig rig;
+    rig.buildWidget();
+    KQ_57K& p = *rig.plugin;
+    QVERIFY(p.connectDevice(SourceOffline));
+    QVERIFY(rig.load());
+    QSignalSpy import(&p, &KQ_57K::enableImportSignal);
+    QSignalSpy reload(&p, &KQ_57K::requestConfigurationLoadSignal);
+    p.loadConfiguration("not a configuration", true, QStringLiteral("Databáze (*.kqb)"));
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    p.showImport();
+    QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+    QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba importu!"));
+    QCOMPARE(import.size(), 1);
+    QCOMPARE(reload.size(), 1);
+}
+
+// ---- factory defaults never take the place of a configuration -----------------------------
+
+// The first read of a session fails: what the database holds is shown as it is; without it
+// nothing can be saved until a read succeeds, and leaving asks for nothing.
+void TestKq57kPlugin::failedFirstRead_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("nothing stored") << false;
+    QTest::newRow("database holds the unit") << true;
+}
+
+void TestKq57kPlugin::failedFirstRead()
+{
+    QFETCH(bool, stored);
+    PluginRig rig;
+    kq57ksim::SimulatedUnit& unit = rig.addUnit();
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    const QByteArray json =
+        withValue(p.configuration()->topItem.toJsonString().toUtf8(), FirstUserName, QStringLiteral("Chata"));
+    // Everything but the configuration is answered; its reply comes too late for the read.
+    kq57ksim::Faults late;
+    late.lateReplies.insert(QStringLiteral("config?"), 1000);
+    unit.setFaults(late);
+    QSignalSpy request(&p, &KQ_57K::requestConfigurationSaveSignal);
+    {
+        ModalAnswerer failure;
+        failure.press(QMessageBox::Ok);
+        QVERIFY(!rig.load(stored ? json : QByteArray()));
+        QVERIFY(failure.waitForRecords(1));
+        QTest::qWait(300);
+        QCOMPARE(boxes(failure), QStringList{"Chyba|Chyba načítání konfigurace!"});
+        QVERIFY2(failure.allAnswered(), qPrintable(problems(failure)));
+    }
+    ModalAnswerer answerer;
+    QVERIFY(!p.configuration()->topItem.flags().testFlag(Framework::Item::Changed));
+    QCOMPARE(p.configurationState(), ConfigurationState());
+    auto* tabs = rig.frame->findChild<QTabWidget*>();
+    auto* save = rig.frame->findChild<QPushButton*>(QStringLiteral("saveButton"));
+    QVERIFY(!save->isEnabled());
+    if (stored) {
+        QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0), QStringLiteral("Chata"));
+        QVERIFY(tabs->isEnabled());
+        return;
+    }
+    QVERIFY(!tabs->isEnabled());
+    QVERIFY(rig.frame->findChild<QLabel*>(QStringLiteral("label"))->text().contains(Unreadable));
+
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    answerer.press(QMessageBox::Ok);
+    p.configurationSaveRequest();
+    QVERIFY(answerer.waitForRecords(1));
+    QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Varování|") + Unreadable});
+    QVERIFY(request.isEmpty());
+    QCOMPARE(done.size(), 1);
+    QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+
+    // The unit started anew, connected again and read: the pages are back.
+    unit.stop();
+    unit.setFaults(kq57ksim::Faults());
+    QVERIFY(unit.start());
+    HostStandIn host(&p);
+    QVERIFY(p.connectDevice(SourceLocal));
+    QVERIFY(rig.load());
+    QVERIFY(tabs->isEnabled());
+}
+
+// An import looked at and left for "Aktuální" shows what the unit holds; one edit saved then
+// reaches the unit and the database alone, with the unit's other values.
+void TestKq57kPlugin::importLeftForTheLiveViewKeepsTheUnit_data()
+{
+    QTest::addColumn<bool>("webPage");
+    QTest::newRow("web service page") << true;
+    QTest::newRow("database") << false;
+}
+
+void TestKq57kPlugin::importLeftForTheLiveViewKeepsTheUnit()
+{
+    QFETCH(bool, webPage);
+    PluginRig rig;
+    kq57ksim::SimulatedUnit& unit = rig.addUnit();
+    unit.setConfiguration(QStringLiteral("config.system.service_pwd"), QStringLiteral("\"4242\""));
+    unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Novák\""));
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    HostStandIn host(&p);
+    ModalAnswerer answerer;
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    QVERIFY(rig.load());
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the texts in the program's language
+    Framework::Model* users = p.configuration()->usersModel;
+    QCOMPARE(rig.cell(users, 1, 0), QStringLiteral("Novák"));
+
+    QByteArray data;
+    QString filter;
+    if (webPage) {
+        QFile page(testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        data = page.readAll();
+        filter = p.importFilters().first();
+    } else {
+        data = withValue(host.stored.toUtf8(), FirstUserName, QStringLiteral("Importovaný"));
+        data = withValue(data, ProgrammingCode, QStringLiteral("8642"));
+    }
+    p.loadConfiguration(data, true, filter);
+    p.showImport();
+    QVERIFY(rig.cell(users, 1, 0) != QStringLiteral("Novák"));
+
+    p.showActual();
+    QCOMPARE(rig.cell(users, 1, 0), QStringLiteral("Novák"));
+    QCOMPARE(p.configurationState() & Changed, ConfigurationState());
+    QVERIFY(users->setData(1, 1, QStringLiteral("Svoboda"), Qt::EditRole));
+    unit.clearLog();
+    p.configurationSaveRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+    QCOMPARE(unit.log().filter(QStringLiteral("config.")).filter(QStringLiteral(" = ")),
+             QStringList{QStringLiteral("config.user[2].name = Svoboda")});
+    QCOMPARE(unit.configuration().value(QStringLiteral("config.system.service_pwd")),
+             QStringLiteral("\"4242\""));
+    QCOMPARE(valueIn(host.stored, FirstUserName).toString(), QStringLiteral("Novák"));
+    QCOMPARE(valueIn(host.stored, ProgrammingCode).toString(), QStringLiteral("4242"));
+    QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
+}
