@@ -11,8 +11,11 @@
 #include "testplugins.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTranslator>
 
 #include <memory>
@@ -48,6 +51,26 @@ struct ProgramBase
         return controller->currentDevice() ? dynamic_cast<QObject*>(controller->currentDevice()) : nullptr;
     }
     QWidget* frame() const { return hub->window().findChild<QWidget*>(QStringLiteral("Widget")); }
+    // "Spojit se lokálně", then the found unit; true once its pages are up and enabled.
+    bool connectLocally()
+    {
+        auto* button = start().findChild<QPushButton*>(QStringLiteral("localButton"));
+        auto* list = start().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        if (!button || !list)
+            return false;
+        button->click();
+        if (!QTest::qWaitFor([&] { return list->count() > 0; }, 10000))
+            return false;
+        start().itemClicked(list->item(0));
+        return plugin() && waitForPages();
+    }
+
+    bool waitForPages()
+    {
+        return QTest::qWaitFor([this] { return frame() && frame()->isEnabled() && frame()->isVisible(); },
+                               10000);
+    }
+
     QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }
 
     QTemporaryDir tmp;

@@ -72,26 +72,6 @@ struct Program : ProgramBase
 {
     ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
 
-    // "Spojit se lokálně", then the found unit; true once its frame is up.
-    bool connectLocally()
-    {
-        auto* button = start().findChild<QPushButton*>(QStringLiteral("localButton"));
-        auto* list = start().findChild<QListWidget*>(QStringLiteral("listWidget"));
-        if (!button || !list)
-            return false;
-        button->click();
-        if (!QTest::qWaitFor([&] { return list->count() > 0; }, 10000))
-            return false;
-        start().itemClicked(list->item(0));
-        return plugin() && waitForPages();
-    }
-
-    bool waitForPages()
-    {
-        return QTest::qWaitFor([this] { return frame() && frame()->isEnabled() && frame()->isVisible(); },
-                               10000);
-    }
-
     QAbstractItemModel* table(const char* page) const
     {
         auto* view = hub->window().findChild<QTableView*>(QLatin1String(page));

@@ -45,26 +45,6 @@ const QString Kq3Filter = QStringLiteral("Soubor KQ-31 Config (*.kq3)");
 // A program folder with the KQ-31 plug-in, its settings, and the program's controller and hub.
 struct Program : ProgramBase
 {
-    // "Spojit se lokálně", then the found unit; true once its pages show what it holds.
-    bool connectLocally()
-    {
-        auto* button = start().findChild<QPushButton*>(QStringLiteral("localButton"));
-        auto* list = start().findChild<QListWidget*>(QStringLiteral("listWidget"));
-        if (!button || !list)
-            return false;
-        button->click();
-        if (!QTest::qWaitFor([&] { return list->count() > 0; }, 10000))
-            return false;
-        start().itemClicked(list->item(0));
-        return plugin() && waitForPages();
-    }
-
-    bool waitForPages()
-    {
-        return QTest::qWaitFor([this] { return frame() && frame()->isEnabled() && frame()->isVisible(); },
-                               10000);
-    }
-
     // The inputs table: row IN1, column of its activation report.
     QModelIndex report() const
     {
