@@ -425,7 +425,8 @@ void TestKq57kConfiguration::saveBySource_data()
     QTest::newRow("local") << 0 << true << false;
     QTest::newRow("local, failed") << 0 << false << false;
     QTest::newRow("remote") << 1 << true << true;
-    QTest::newRow("remote, failed") << 1 << false << true;
+    // A save the unit did not take keeps the edits marked, so they are not lost unseen.
+    QTest::newRow("remote, failed") << 1 << false << false;
 }
 
 void TestKq57kConfiguration::saveBySource()

@@ -350,8 +350,9 @@ void Configuration::save()
 void Configuration::saved(bool ok)
 {
     importedConfiguration.clear();
-    // A local save is followed by a fresh read of the unit, which gives the stored values.
-    if (source == SourceRemote || source == SourceOffline) {
+    // A local save is followed by a fresh read of the unit, which gives the stored values; a
+    // save the unit did not take leaves the edits marked.
+    if (ok && (source == SourceRemote || source == SourceOffline)) {
         setUpdatesEnabled(false);
         topItem.apply();
         setUpdatesEnabled(true);
