@@ -54,6 +54,8 @@ public:
     virtual void exportHistory() = 0;                                                              // 32
     virtual bool uploadFirmware(QString path) = 0;                                                 // 33
     virtual void configurationSaveRequest() = 0;                                                   // 34
+    // Read by the host after configurationSaveDoneSignal(): what the save did to the unit.
+    virtual DeviceWriteResult lastDeviceWrite() = 0;                                               // 35
 
     QString language;
     DeviceInfo info;

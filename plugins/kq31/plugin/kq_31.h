@@ -63,6 +63,7 @@ public:
     void resetDevice() override;
     void stopSearch() override;
     ConfigurationState configurationState() override;
+    DeviceWriteResult lastDeviceWrite() override { return deviceWrite; }
     QStringList importFilters() override;
     bool listFirst() override;
     QSet<QString> languageBlacklist() override;
@@ -159,6 +160,7 @@ private slots:
     void historyAfterLoad(bool ok);
 
 private:
+    DeviceWriteResult deviceWrite = DeviceWriteNone;
     void wirePeriphery();
     void createLink();
     void wireLinkToPages();

@@ -201,6 +201,7 @@ void KQ_31::saveConfiguration()
 void KQ_31::saveConfigurationToDevice()
 {
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
+    deviceWrite = DeviceWriteNone;
     if (configuration)
         configuration->saveToDevice();
     else
@@ -210,6 +211,8 @@ void KQ_31::saveConfigurationToDevice()
 void KQ_31::configurationSaved()
 {
     const bool failed = configuration && configuration->lastSaveFailed();
+    if (configuration)
+        deviceWrite = failed ? DeviceWriteFailed : DeviceWriteDone;
     emit enableReload(true);
     if (pageFrame)
         pageFrame->setSaveEnabled(failed);
@@ -229,6 +232,7 @@ void KQ_31::configurationSaved()
 
 void KQ_31::configurationWasNotSaved()
 {
+    deviceWrite = DeviceWriteNone;
     if (configuration)
         configuration->setEditable(true);
     setFrameEnabled(true);

@@ -61,6 +61,7 @@ public:
     void resetDevice() override;
     void stopSearch() override;
     ConfigurationState configurationState() override;
+    DeviceWriteResult lastDeviceWrite() override { return _deviceWrite; }
     QStringList importFilters() override;
     bool listFirst() override;
     QString deviceType() override;
@@ -222,6 +223,7 @@ private:
     ConfigurationSource _source = ConfigurationSource(3);
     bool _connected = false;
     bool _unsaved = false;
+    DeviceWriteResult _deviceWrite = DeviceWriteNone;
 
 public:
     bool accessCodeChanged = false;

@@ -251,6 +251,7 @@ void KQ_57K::configurationSaveRequest(bool force)
 void KQ_57K::configurationWasNotSaved()
 {
     qDebug() << Q_FUNC_INFO;
+    _deviceWrite = DeviceWriteNone;
     if (_configuration)
         _configuration->setEditable(true);
     if (_widget)
@@ -273,6 +274,7 @@ void KQ_57K::saveConfigurationToDevice()
 void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
+    _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
     emit enableReload(true);
     if (_widget) {
         _widget->setSaveEnabled(false);

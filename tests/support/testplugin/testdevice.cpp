@@ -214,12 +214,14 @@ void TestDevice::finishSave()
 void TestDevice::saveConfigurationToDevice()
 {
     record(QStringLiteral("saveConfigurationToDevice"));
+    deviceWrite = DeviceWriteResult(behaviour.deviceWrite);
     finishSave();
 }
 
 void TestDevice::configurationWasNotSaved()
 {
     record(QStringLiteral("configurationWasNotSaved"));
+    deviceWrite = DeviceWriteNone;
     emit showLoaderSignal(false, QString());
     finishSave();
 }
@@ -359,6 +361,12 @@ bool TestDevice::uploadFirmware(QString path)
 bool TestDevice::uploadFirmware()
 {
     return uploadFirmware(QString());
+}
+
+DeviceWriteResult TestDevice::lastDeviceWrite()
+{
+    record(QStringLiteral("lastDeviceWrite"));
+    return deviceWrite;
 }
 
 void TestDevice::configurationSaveRequest()

@@ -93,6 +93,7 @@ public slots:
     FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath) override;
     FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut);
     void configurationSaveRequest() override;
+    DeviceWriteResult lastDeviceWrite() override;
 
 signals:
     void callRecorded(const QString& entry);
@@ -131,6 +132,7 @@ private:
     void finishSave();
 
     TestDeviceBehaviour behaviour;
+    DeviceWriteResult deviceWrite = DeviceWriteNone;
     int openResult = -1; // the tunnel's answer during a remote connect: -1 none yet, 0 or 1
     QString behaviourError;
     QStringList log;

@@ -47,7 +47,7 @@
 //   exportConfiguration(<path>)  listFirst()  languageBlacklist()  deviceType()
 //   vorxTalkRecieved(<hex>)  vorxOpenResult(<true|false>)  vorxBulkFileRecieved(<hex>)
 //   vorxBulkFileUploaded(<true|false>)  exportHistory()  uploadFirmware(<path>)
-//   configurationSaveRequest()
+//   configurationSaveRequest()  lastDeviceWrite()
 // <language> is the value of the `language` member at the call.
 //
 // Behaviour of the operations:
@@ -64,6 +64,8 @@
 //                      configurationSaveDoneSignal() at once, or with saveDoneLater on a
 //                      saveDoneDelayMs timer (0 = zero timer); configurationWasNotSaved first
 //                      emits showLoaderSignal(false, "")
+//   lastDeviceWrite    deviceWrite after saveConfigurationToDevice(), DeviceWriteNone after
+//                      configurationWasNotSaved() and before any save
 //   configurationSaveRequest
 //                      requestConfigurationSaveSignal(current configuration): configurationJson,
 //                      replaced by each non-empty loadConfiguration(data, false, ...) and by the
@@ -111,6 +113,7 @@ struct TestDeviceBehaviour
     QStringList exportFilters;
     bool saveDoneLater = false;
     int saveDoneDelayMs = 0;
+    int deviceWrite = DeviceWriteDone; // DeviceWriteResult of a saveConfigurationToDevice()
     bool createWidget = true;
     QString widgetObjectName = QStringLiteral("testDeviceWidget");
     QString configurationJson = QStringLiteral("{}");
@@ -204,6 +207,7 @@ struct TestDeviceBehaviour
                            {"exportFilters", QJsonArray::fromStringList(exportFilters)},
                            {"saveDoneLater", saveDoneLater},
                            {"saveDoneDelayMs", saveDoneDelayMs},
+                           {"deviceWrite", deviceWrite},
                            {"createWidget", createWidget},
                            {"widgetObjectName", widgetObjectName},
                            {"configurationJson", configurationJson}};
@@ -250,6 +254,7 @@ struct TestDeviceBehaviour
         b.exportFilters = stringList(o.value("exportFilters"));
         b.saveDoneLater = o.value("saveDoneLater").toBool(b.saveDoneLater);
         b.saveDoneDelayMs = o.value("saveDoneDelayMs").toInt(b.saveDoneDelayMs);
+        b.deviceWrite = o.value("deviceWrite").toInt(b.deviceWrite);
         b.createWidget = o.value("createWidget").toBool(b.createWidget);
         b.widgetObjectName = o.value("widgetObjectName").toString(b.widgetObjectName);
         b.configurationJson = o.value("configurationJson").toString(b.configurationJson);
