@@ -249,8 +249,11 @@ bool Downloader::isSafeFileName(const QString& name)
     // Windows drops a trailing dot or blank, so such a name would land under another one.
     if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
         return false;
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+    for (const uint c : name.toUcs4()) {
+        // Format characters, among them the direction overrides, make a name read as another one.
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            (c < 0x80 && QStringLiteral("/\\:*?\"<>|").contains(QChar(c))))
             return false;
     }
     // Device names that Windows reserves, with any extension ("nul.txt" is the device too).

@@ -93,7 +93,7 @@ public:
     // without query; empty when it is unusable as a file name on any system the program runs on.
     static QString downloadFileName(const QUrl& url);
     // No separator, no "." or "..", no character or trailing dot or blank that Windows refuses,
-    // and no device name that it reserves.
+    // no control or format character, and no device name that Windows reserves.
     static bool isSafeFileName(const QString& name);
     // Addresses from the manifest count only as https on the configured server's host and port.
     static bool isServerAddress(const QString& address, const QString& serverUrl);

@@ -190,11 +190,8 @@ void DownloadModuleDialog::replyChangeLogFinished(QNetworkReply* reply)
              << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString() << body;
     if (QDir(cacheFolder).exists() || QDir().mkdir(cacheFolder)) {
         const QString file = cacheFile(changeLogAddress(currentRecord));
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            out.write(body);
-            out.close();
-        }
+        // Replaced as a whole, so that a link planted under the cache name is not followed.
+        Downloader::installFile(file, body);
         if (QFile::exists(file))
             showCached(file);
     }

@@ -399,6 +399,12 @@ QList<ReplyChunk> SimUnit::applyFault(const FaultSpec& spec, const QString& key,
         return {{0, text.left(text.size() - 1)}, {splitGapMs, text.right(1)}};
     case Fault::Late:
         return {{lateMs, text}};
+    case Fault::Trickle: {
+        QList<ReplyChunk> chunks;
+        for (int from = 0; from < text.size(); from += 2)
+            chunks.append({chunks.size() * trickleGapMs, text.mid(from, 2)});
+        return chunks;
+    }
     }
     return {{0, text}};
 }

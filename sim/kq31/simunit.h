@@ -25,6 +25,7 @@ enum class Fault
     Split,         // the reply in chunks cut at splitAt, each splitGapMs after the one before
     LastByteAlone, // the last byte splitGapMs after the rest
     Late,          // the whole reply lateMs after the command
+    Trickle,       // the reply two bytes at a time, trickleGapMs apart
     Refuse,        // a command that changes the unit is refused and changes nothing: configuration
                    // frames acknowledged with "ER", the other commands with their refusal
     Stop           // configuration frames: from frame splitAt[0] (default 2) on, the unit answers
@@ -133,6 +134,7 @@ public:
     bool passwordSendSucceeds = true;
     double splitGapMs = 150;
     double lateMs = 7000;
+    double trickleGapMs = 5000;
 
     // What the unit received: every write, the configuration frames, the last language. While a
     // link thread talks to the unit, read and clear them through receivedSoFar() and forgetReceived().

@@ -139,6 +139,29 @@ void TestUpdateClient::changeLogsFetchedOnceAndCachedByAddress()
     QCOMPARE(server->requests().size(), 3);
 }
 
+void TestUpdateClient::changeLogCacheReplacesAPlantedLink()
+{
+    server->setFile(QStringLiteral("/a/changelog.html?lang=cs"), "<p>Log A</p>", "text/html");
+    core::DownloadModuleDialog dialog;
+    dialog.setLanguage(QStringLiteral("cs"));
+    dialog.setModules(
+        {offer(QStringLiteral("a"), QStringLiteral("1"), url(QStringLiteral("/a/changelog.html")))});
+    // A link under the cache name, to a file that does not exist yet.
+    const QString cached = dialog.cacheFile(url(QStringLiteral("/a/changelog.html?lang=cs")));
+    const QString victim = work->filePath(QStringLiteral("victim.txt"));
+    QVERIFY(QDir().mkpath(QStringLiteral("tmp")));
+    QVERIFY(QFile::link(victim, cached));
+
+    dialog.findChild<QListWidget*>(QStringLiteral("listWidget"))->setCurrentRow(0);
+    auto* browser = dialog.findChild<QTextBrowser*>(QStringLiteral("tbChangelog"));
+    QTRY_COMPARE(browser->toPlainText(), QStringLiteral("Log A"));
+    QVERIFY(!QFile::exists(victim));
+    QVERIFY(!QFileInfo(cached).isSymLink());
+    QFile file(cached);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("<p>Log A</p>"));
+}
+
 void TestUpdateClient::emptyProgramChangeLogHidesTheBrowser()
 {
     core::DownloadDialog dialog;

@@ -209,6 +209,10 @@ void TestUpdateClient::fileNameSafety_data()
                                                                     << "";
     QTest::newRow("trailing dot") << base + "kq57k.so."
                                   << "";
+    // Format characters: "a<right-to-left override>exe.so" reads as "aos.exe".
+    for (const char* c : {"%E2%80%AE", "%E2%80%8B", "%C2%AD", "%EF%BB%BF", "%F3%A0%80%81"})
+        QTest::newRow(qPrintable(QStringLiteral("format character ") + c)) << base + "a" + c + "exe.so"
+                                                                           << "";
     QTest::newRow("trailing blank") << base + "kq57k.so%20"
                                     << "";
     for (const char* reserved : {"CON", "con.so", "PRN.dll", "aux", "Nul.txt", "COM1", "com9.so", "LPT1",
@@ -229,6 +233,7 @@ void TestUpdateClient::unsafeNamesAreNotInstalled_data()
     QTest::newRow("colon") << "/files/kq57k%3A0_0_0_036.so";
     QTest::newRow("reserved name") << "/files/CON.so";
     QTest::newRow("trailing dot") << "/files/kq57k_0_0_0_036.so.";
+    QTest::newRow("direction override") << "/files/kq57k_0_0_0_036%E2%80%AEexe.so";
 }
 
 void TestUpdateClient::unsafeNamesAreNotInstalled()

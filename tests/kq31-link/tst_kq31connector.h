@@ -73,6 +73,7 @@ private slots:
     static QByteArray memoryAfterCleanSave();
     void faultTable_data();
     void faultTable();
+    void secretsStayOutOfTheLog();
     void failedReadKeepsPages_data();
     void failedReadKeepsPages();
     void usersRightsRoundTrip_data();

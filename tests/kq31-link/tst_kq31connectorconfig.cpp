@@ -143,6 +143,7 @@ void TestKq31Connector::faultTable_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<bool>("lateReplyWaiting"); // in the queue before the next command is sent
     QTest::addColumn<bool>("unitTookTheSave");
+    QTest::addColumn<double>("longestMs"); // the operation's longest virtual time; 0: not checked
 
     const int late = int(Fault::Late);
     const struct
@@ -166,13 +167,17 @@ void TestKq31Connector::faultTable_data()
             QTest::newRow(qPrintable(
                 QString::fromLatin1(row.name) +
                 (waiting ? QStringLiteral(", reply waiting") : QStringLiteral(", reply during the next"))))
-                << QString(row.command) << late << row.skip << row.operation << waiting << row.took;
+                << QString(row.command) << late << row.skip << row.operation << waiting << row.took << 0.0;
         }
     }
-    QTest::newRow("refuses every write")
-        << QString(kq31sim::Command::Any) << int(Fault::Refuse) << 0 << Operation::Save << false << false;
+    QTest::newRow("refuses every write") << QString(kq31sim::Command::Any) << int(Fault::Refuse) << 0
+                                         << Operation::Save << false << false << 0.0;
     QTest::newRow("stops mid-save") << QString(kq31sim::Command::WriteConfig) << int(Fault::Stop) << 0
-                                    << Operation::Save << false << false;
+                                    << Operation::Save << false << false << 0.0;
+    // Two bytes every 5 s: the poll gives up at the exchange's time bound.
+    QTest::newRow("status trickling (poll)")
+        << QString(kq31sim::Command::Status) << int(Fault::Trickle) << 0 << Operation::Poll << false << false
+        << double(LinkTiming().replyMaxMs);
 }
 
 // A unit that answers late, refuses or stops: afterwards every command gets its own answer,
@@ -185,6 +190,7 @@ void TestKq31Connector::faultTable()
     QFETCH(Operation, operation);
     QFETCH(bool, lateReplyWaiting);
     QFETCH(bool, unitTookTheSave);
+    QFETCH(double, longestMs);
     writeKnownConfig(*unit);
     const QByteArray newMemory = memoryAfterCleanSave();
     connectFirst();
@@ -202,6 +208,7 @@ void TestKq31Connector::faultTable()
     spec.skip = skip;
     spec.times = spec.fault == Fault::Late ? 1 : -1;
     unit->setFault(command, spec);
+    const double start = bus->nowMs();
     switch (operation) {
     case Operation::Poll:
         link->ping();
@@ -227,6 +234,8 @@ void TestKq31Connector::faultTable()
         link->setLang(1);
         break;
     }
+    if (longestMs > 0)
+        QVERIFY2(bus->nowMs() - start <= longestMs, qPrintable(QString::number(bus->nowMs() - start)));
     QCOMPARE(unit->configMemory().toHex(), (unitTookTheSave ? newMemory : oldMemory).toHex());
 
     // The unit is well again (a stopped one has restarted).
@@ -264,6 +273,36 @@ void TestKq31Connector::faultTable()
     QCOMPARE(find(root.get(), "settings/gbPasswords/lName/leName")->value().toString(),
              QString::fromLatin1(unit->configMemory().left(20)).remove(QLatin1Char('\0')));
     QCOMPARE(lost.size(), 0);
+}
+
+// Every message of a search, a load, a save and a poll is searched for the unit's secrets.
+void TestKq31Connector::secretsStayOutOfTheLog()
+{
+    writeKnownConfig(*unit);
+    const QByteArray password = "7391", pin = "8426", code = "QX7RK2MZW9TPLV";
+    unit->setConfigBytes(0x014, password);
+    unit->setConfigBytes(0x183, pin);
+    unit->registrationCode = code;
+    QSignalSpy found(link.get(), &LocalConnector::deviceFound);
+    QSignalSpy saved(link.get(), &Connector::savedSignal);
+    QSignalSpy status(link.get(), &LocalConnector::deviceStatusChanged);
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    connectFirst();
+    loadTree();
+    editForSave(root.get());
+    link->save(root.get());
+    link->ping();
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(found.first().at(0).value<DeviceInfo>().vorx.rk, QStringLiteral("QX7RK-2MZW-9TPLV"));
+    QCOMPARE(saved.last().at(0).toBool(), true);
+    QVERIFY(!status.isEmpty());
+    const QString log = captured.join('\n');
+    for (const QByteArray& secret : {password, pin, code, code.left(5), code.mid(5, 4), code.right(5)})
+        QVERIFY2(!log.contains(secret, Qt::CaseInsensitive) &&
+                     !log.contains(secret.toHex(), Qt::CaseInsensitive),
+                 secret.constData());
 }
 
 void TestKq31Connector::failedReadKeepsPages_data()

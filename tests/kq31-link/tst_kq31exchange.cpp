@@ -226,21 +226,38 @@ private slots:
         QCOMPARE(status.counterValue, 12.5);
     }
 
+    void repliesAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("piece"); // empty: the unit's own reply, two bytes a piece
+        QTest::addColumn<double>("gapMs");
+        QTest::addColumn<double>("endsAtMs"); // virtual time the exchange took, at most
+        QTest::newRow("one long burst") << QByteArray(20000, 'x') << 0.0 << 100.0;
+        QTest::newRow("endless text, a piece every poll") << QByteArray("ab") << 100.0 << 12000.0;
+        QTest::newRow("endless text, a piece every 5 s") << QByteArray("ab") << 5000.0 << 12000.0;
+        QTest::newRow("own reply trickling, a piece every 5 s") << QByteArray() << 5000.0 << 12000.0;
+    }
+
+    // Text that completes no reply ends the exchange at the time bound, however slowly it comes.
     void repliesAreBounded()
     {
-        // Text that completes no rule: one long burst, then a slow endless trickle.
-        bus->queueBytes(*unit, QByteArray(20000, 'x'), 10);
-        double start = bus->nowMs();
+        QFETCH(QByteArray, piece);
+        QFETCH(double, gapMs);
+        QFETCH(double, endsAtMs);
+        LinkTiming timing;
+        timing.replyMaxMs = 12000;
+        LinkTiming::set(timing);
+        if (piece.isEmpty()) {
+            unit->trickleGapMs = gapMs;
+            unit->setFault("RD_STATUS", Fault::Trickle);
+        } else {
+            unit->setFault("RD_STATUS", Fault::Silence);
+            for (int i = 0; i < (gapMs > 0 ? 400 : 1); ++i)
+                bus->queueBytes(*unit, piece, 10 + gapMs * i);
+        }
+        const double start = bus->nowMs();
         QVERIFY(link->getAnswer("$RD_STATUS$").isEmpty());
-        QCOMPARE(bus->nowMs() - start, 100.0);
-
-        link->ftdi().readUntilEtx(QByteArray(65535, '\0').data(), 65535, 100); // drop the status reply
-        unit->setFault("RD_STATUS", Fault::Silence);
-        for (int i = 0; i < 400; ++i)
-            bus->queueBytes(*unit, "ab", 50 + 100 * i);
-        start = bus->nowMs();
-        QVERIFY(link->getAnswer("$RD_STATUS$").isEmpty());
-        QCOMPARE(bus->nowMs() - start, 30000.0);
+        const double elapsed = bus->nowMs() - start;
+        QVERIFY2(elapsed <= endsAtMs && elapsed > endsAtMs - 3000, qPrintable(QString::number(elapsed)));
     }
 
     void splitReply_data()
@@ -296,25 +313,31 @@ private slots:
     void staleTextNeverAnswers_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QByteArray>("stale"); // on the line just before the unit's own reply
+        QTest::addColumn<QByteArray>("stale"); // on the line just before the unit's own reply ...
         QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("waiting"); // ... or already waiting when the command goes out
         const QByteArray status = kq31sim::framedReply("$RD_STATUS", QByteArray(68, '\x11'));
         QTest::newRow("status reply, system information asked")
-            << "$RD_SYSINFO$" << status << QByteArray("<sysinfo>");
+            << "$RD_SYSINFO$" << status << QByteArray("<sysinfo>") << false;
         QTest::newRow("write acknowledgement, status asked")
-            << "$RD_STATUS$" << QByteArray("$WR_CONFIG|4|OK|$") << QByteArray("<status>");
+            << "$RD_STATUS$" << QByteArray("$WR_CONFIG|4|OK|$") << QByteArray("<status>") << false;
         QTest::newRow("password acknowledgement, status asked")
-            << "$RD_STATUS$" << QByteArray("$SEND_PASSWORD_OK$") << QByteArray("<status>");
+            << "$RD_STATUS$" << QByteArray("$SEND_PASSWORD_OK$") << QByteArray("<status>") << false;
         QTest::newRow("tail of a reply, status asked")
-            << "$RD_STATUS$" << QByteArray("A1B2C3|BEEF|$") << QByteArray("<status>");
+            << "$RD_STATUS$" << QByteArray("A1B2C3|BEEF|$") << QByteArray("<status>") << false;
         QTest::newRow("clock acknowledgement, password asked")
-            << "$SEND_PASSWORD$" << QByteArray("$TIME_OK$") << QByteArray("$SEND_PASSWORD_OK$");
+            << "$SEND_PASSWORD$" << QByteArray("$TIME_OK$") << QByteArray("$SEND_PASSWORD_OK$") << false;
         QTest::newRow("language acknowledgement, clock asked")
-            << "$SET_TIME:2402011345" << QByteArray("$LANG_OK$") << QByteArray("$TIME_OK$");
+            << "$SET_TIME:2402011345" << QByteArray("$LANG_OK$") << QByteArray("$TIME_OK$") << false;
         QTest::newRow("another frame's acknowledgement")
-            << "<frame 0>" << QByteArray("$WR_CONFIG|4|OK|$") << QByteArray("$WR_CONFIG|0|OK|$");
+            << "<frame 0>" << QByteArray("$WR_CONFIG|4|OK|$") << QByteArray("$WR_CONFIG|0|OK|$") << false;
         QTest::newRow("another frame's refusal")
-            << "<frame 0>" << QByteArray("$WR_CONFIG|4|ER|$") << QByteArray("$WR_CONFIG|0|OK|$");
+            << "<frame 0>" << QByteArray("$WR_CONFIG|4|ER|$") << QByteArray("$WR_CONFIG|0|OK|$") << false;
+        // Left over from the same command, with other content: it must not pass for the answer.
+        QTest::newRow("status reply waiting, status asked")
+            << "$RD_STATUS$" << status << QByteArray("<status>") << true;
+        QTest::newRow("refusal of the same frame waiting")
+            << "<frame 0>" << QByteArray("$WR_CONFIG|0|ER|$") << QByteArray("$WR_CONFIG|0|OK|$") << true;
     }
 
     // A reply left over from an exchange that gave up on it is no answer: the command gets its own.
@@ -323,13 +346,14 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QByteArray, stale);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, waiting);
         if (command == QLatin1String("<frame 0>"))
             command = LocalConnector::configFrame(QByteArray(500, '\0'), 0);
         if (expected == "<status>")
             expected = unit->statusImage();
         else if (expected == "<sysinfo>")
             expected = unit->sysInfoImage();
-        bus->queueBytes(*unit, stale, 1);
+        bus->queueBytes(*unit, stale, waiting ? 0 : 1);
         QCOMPARE(link->getAnswer(command).toHex(), expected.toHex());
     }
 
@@ -338,6 +362,7 @@ private slots:
         // Password "9876" and SIM PIN "4321" in the unit, as hex in every configuration payload.
         unit->setConfigBytes(0x014, "9876");
         unit->setConfigBytes(0x183, "4321");
+        unit->registrationCode = "QX7RK2MZW9TPLV";
         QByteArray image = unit->configMemory().left(500);
         captured.clear();
         const QtMessageHandler previous = qInstallMessageHandler(capture);
@@ -352,12 +377,27 @@ private slots:
         unit->clearFaults();
         bus->queueBytes(*unit, kq31sim::framedReply("$RD_CONFIG", unit->configMemory()), 1);
         QVERIFY(!link->getAnswer("$RD_STATUS$").isEmpty());
+        // The registration code: whole, split inside the code, with a wrong check, and late.
+        const QByteArray info = link->getAnswer("$RD_SYSINFO$");
+        unit->setFault("RD_SYSINFO", kq31sim::FaultSpec{Fault::Split, {12 + 50}});
+        link->getAnswer("$RD_SYSINFO$");
+        unit->setFault("RD_SYSINFO", Fault::WrongCrc);
+        link->getAnswer("$RD_SYSINFO$");
+        unit->clearFaults();
+        bus->queueBytes(*unit, kq31sim::framedReply("$RD_SYSINFO", unit->sysInfoImage()), 1);
+        QVERIFY(!link->getAnswer("$RD_STATUS$").isEmpty());
         qInstallMessageHandler(previous);
 
         QCOMPARE(read.mid(0x014, 4), QByteArray("9876"));
+        const QByteArray code = unit->registrationCode;
+        QVERIFY(info.contains(code));
         const QString log = captured.join('\n');
-        for (const char* secret : {"39383736", "34333231", "9876", "4321"})
-            QVERIFY2(!log.contains(secret, Qt::CaseInsensitive), secret);
+        for (const QByteArray& secret :
+             {QByteArray("9876"), QByteArray("4321"), code, code.left(5), code.right(5)})
+            QVERIFY2(!log.contains(secret, Qt::CaseInsensitive) &&
+                         !log.contains(secret.toHex(), Qt::CaseInsensitive),
+                     secret.constData());
+        QVERIFY(log.contains("$RD_SYSINFO|"));
         QVERIFY(log.contains("$RD_CONFIG|<2048 characters>|"));
         QVERIFY(log.contains("$WR_CONFIG|0|<200 characters>|"));
         QVERIFY(log.contains("Error response:"));

@@ -225,7 +225,8 @@ KQ31SysInfo KQ31Command::parseSysInfo(const QByteArray& payload)
         return info;
     const QByteArray image = payload.leftJustified(SysInfoSize, '\0');
     info.serialNumber = grouped(decodeText(image, 0x05, 14), {4, 2, 4, 4});
-    info.registrationCode = grouped(decodeText(image, 0x14, 16), {5, 4, 5});
+    info.registrationCode =
+        grouped(decodeText(image, RegistrationCodeOffset, RegistrationCodeSize), {5, 4, 5});
     info.firmwareId = decodeText(image, 0x28, 7);
     info.hardwareId = decodeText(image, 0x30, 7);
     info.imei = decodeText(image, 0x38, 16);

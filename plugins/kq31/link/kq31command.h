@@ -18,6 +18,9 @@ public:
     static constexpr int ConfigDecodedSize = 0x199;
     static constexpr int StatusSize = 68;
     static constexpr int SysInfoSize = 125;
+    // Where the system information holds the registration code.
+    static constexpr int RegistrationCodeOffset = 0x14;
+    static constexpr int RegistrationCodeSize = 16;
 
     static KQ31_Config parseConfig(const QByteArray& payload);
     static KQ31StatusData parseStatus(const QByteArray& payload);

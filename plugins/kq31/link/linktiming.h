@@ -9,7 +9,8 @@ struct LinkTiming
     int readIdleLimit = 60;          // polls without change after which an exchange read gives up
     int frameIdleLimit = 10;         // the same for a bootloader frame read
     int replyMaxChars = 16 * 1024;   // a reply that grows past this many characters ends as silence does
-    int replyMaxMs = 30000;          // ... and so does one that keeps arriving for longer than this
+    int replyMaxMs = 30000;          // ... and so does one not complete this long after the command
+                                     // was sent, however slowly it trickles in
     int resyncSettleMs = 300;        // after an exchange without an answer, the line must be quiet this
                                      // long (bytes read and dropped) before the next command goes out
     int writeFramePauseMs = 300;     // pause after each configuration frame's acknowledgement

@@ -1,5 +1,6 @@
 #include "localconnector.h"
 
+#include "kq31command.h"
 #include "linktiming.h"
 
 #include <QDebug>
@@ -143,6 +144,24 @@ struct ExpectedReply
     }
 };
 
+// The text with the registration code of every system-information reply in it hidden, also of
+// a reply that has only partly arrived.
+QString hideRegistrationCode(QString text)
+{
+    const QLatin1String head("$RD_SYSINFO|");
+    for (int at = text.indexOf(head); at >= 0; at = text.indexOf(head, at + 1)) {
+        const int payload = at + head.size();
+        const int from = payload + 2 * KQ31Command::RegistrationCodeOffset;
+        int end = text.indexOf(QLatin1Char('|'), payload);
+        if (end < 0)
+            end = text.size();
+        const int to = qMin(from + 2 * KQ31Command::RegistrationCodeSize, end);
+        if (from < to)
+            text.replace(from, to - from, QStringLiteral("***"));
+    }
+    return text;
+}
+
 // A complete framed reply at the start of the text; fields never hold "$", so the match ends at
 // the first "|$".
 const QRegularExpression& framedAtStart()
@@ -186,8 +205,9 @@ void LocalConnector::requestStop()
     guiPass.requestStop();
 }
 
-QString LocalConnector::diagnosticText(const QString& command, const QString& text)
+QString LocalConnector::diagnosticText(const QString& command, const QString& fullText)
 {
+    const QString text = hideRegistrationCode(fullText);
     // A configuration reply can also arrive late, in the text of another command.
     const bool configuration = carriesConfiguration(command) || text.contains(QLatin1String("$RD_CONFIG|")) ||
                                text.contains(QLatin1String("$WR_CONFIG|"));
@@ -227,11 +247,11 @@ void LocalConnector::dropStaleInput()
         // line has been quiet for the settle time.
         resyncNeeded = false;
         int quietMs = 0;
-        for (int waitedMs = 0; quietMs < timing.resyncSettleMs && waitedMs < timing.replyMaxMs;) {
+        const qint64 deadline = port.clockMs() + timing.replyMaxMs;
+        while (quietMs < timing.resyncSettleMs && port.clockMs() < deadline) {
             if (stopRequested())
                 break;
             port.sleepMs(timing.readPollMs);
-            waitedMs += timing.readPollMs;
             const int count = port.dropWaiting();
             if (count < 0)
                 break;
@@ -372,14 +392,18 @@ QByteArray LocalConnector::getAnswer(const QString& command)
         return Verdict::ReadOn;
     };
 
-    // Bounded, so that a unit sending endless unrecognised text cannot hold the thread.
-    const int maxReads = qMax(1, timing.replyMaxMs / qMax(1, timing.readPollMs));
+    // Bounded in time, each read included, so that a unit sending endless unrecognised text or
+    // trickling a reply cannot hold the thread.
+    const qint64 deadline = port.clockMs() + timing.replyMaxMs;
     int receivedChars = 0;
-    for (int reads = 1; verdict == Verdict::ReadOn; ++reads) {
-        const int count = port.readUntilEtx(buffer.data(), ReceiveBufferSize, timing.readPollMs);
+    while (verdict == Verdict::ReadOn) {
+        const int count = port.readUntilEtx(buffer.data(), ReceiveBufferSize, timing.readPollMs, deadline);
         qDebug() << "numRead : " << count;
         if (count == 0) {
-            qDebug() << "nothing recieved";
+            if (port.clockMs() >= deadline)
+                qDebug() << "No complete reply within" << timing.replyMaxMs << "ms, reading stopped";
+            else
+                qDebug() << "nothing recieved";
             break;
         }
         if (count < 0) {
@@ -399,7 +423,8 @@ QByteArray LocalConnector::getAnswer(const QString& command)
         qDebug().noquote() << diagnosticText(command, reply);
         if (verdict == Verdict::ReadOn && stopRequested())
             break;
-        if (verdict == Verdict::ReadOn && (receivedChars > timing.replyMaxChars || reads >= maxReads)) {
+        if (verdict == Verdict::ReadOn &&
+            (receivedChars > timing.replyMaxChars || port.clockMs() >= deadline)) {
             qDebug() << "Reply too long, reading stopped";
             break;
         }

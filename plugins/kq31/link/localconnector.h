@@ -150,7 +150,8 @@ public:
     // Whether an image offset holds the unit password or the SIM PIN.
     static bool isSecretOffset(int offset);
     // A command or reply as it may appear in the log: configuration payloads shrink to their
-    // head, length and CRC, since they carry the password and the SIM PIN.
+    // head, length and CRC, since they carry the password and the SIM PIN; the registration code
+    // of a system-information reply is hidden.
     static QString diagnosticText(const QString& command, const QString& text);
 
     // The firmware update: file, bootloader sequence, result.

@@ -45,6 +45,7 @@ FTDIEnc::FTDIEnc(const QString& logPath, std::shared_ptr<Backend> backend)
                       : systemBackend(moduleKQ_31::LinkTiming::current().serialWriteTimeoutMs)),
       receiveBuffer(ReceiveBufferSize, '\0'), logPath(logPath)
 {
+    clock.start();
     openLog(QIODevice::WriteOnly | QIODevice::Truncate, "Start komunikace.");
 }
 
@@ -103,7 +104,16 @@ void FTDIEnc::boundLog()
 
 void FTDIEnc::sleepMs(int ms)
 {
+    const qint64 before = clock.elapsed();
     backend->sleepMs(ms);
+    const qint64 took = clock.elapsed() - before;
+    if (took < ms)
+        waitCredit += ms - took;
+}
+
+qint64 FTDIEnc::clockMs() const
+{
+    return clock.elapsed() + waitCredit;
 }
 
 Status FTDIEnc::setBreakOn()
@@ -332,6 +342,11 @@ bool FTDIEnc::place(const char* bytes, int count, char* buffer, int capacity, Pl
 
 int FTDIEnc::readUntilEtx(char* buffer, int capacity, int pollMs)
 {
+    return readUntilEtx(buffer, capacity, pollMs, -1);
+}
+
+int FTDIEnc::readUntilEtx(char* buffer, int capacity, int pollMs, qint64 deadlineMs)
+{
     qDebug().noquote() << "ReadBL handle" << handleText(handle);
     if (!handle || !buffer || capacity <= 0)
         return LostPort;
@@ -341,7 +356,14 @@ int FTDIEnc::readUntilEtx(char* buffer, int capacity, int pollMs)
     quint32 previous = 0;
     int idle = 0;
     for (;;) {
-        sleepMs(pollMs);
+        int waitMs = pollMs;
+        if (deadlineMs >= 0) {
+            const qint64 left = deadlineMs - clockMs();
+            if (left <= 0)
+                return 0;
+            waitMs = int(qMin<qint64>(waitMs, left));
+        }
+        sleepMs(waitMs);
         quint32 rx = 0, tx = 0, events = 0;
         const Status status = backend->getStatus(handle, &rx, &tx, &events);
         qDebug().noquote() << "ReadBL FT_GetStatus " << status << rx;

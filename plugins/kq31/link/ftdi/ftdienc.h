@@ -3,6 +3,7 @@
 #include "ftdidevicerecord.h"
 #include "ftdiqt.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -41,6 +42,9 @@ public:
     ftdidriver::Status setBreakOn() override;
     ftdidriver::Status setBreakOff() override;
     int readUntilEtx(char* buffer, int capacity, int pollMs) override;
+    // The same read, which also ends as on silence (result 0) once the port's clock reaches
+    // deadlineMs with nothing read; no poll waits past the deadline.
+    int readUntilEtx(char* buffer, int capacity, int pollMs, qint64 deadlineMs);
     int libraryVersion(quint32& version) override;
     bool write(const char* data, int length) override;
 
@@ -97,6 +101,9 @@ public:
     int currentIndex() const { return current; }
     // Every fixed wait of the port and the link.
     void sleepMs(int ms);
+    // The port's clock in ms: real time, in which every wait counts at least as long as it was
+    // asked to last, so that deadlines also hold for a backend whose waits take no real time.
+    qint64 clockMs() const;
 
 private:
     struct Placement
@@ -123,6 +130,8 @@ private:
     QTextStream log;
     bool logging = false;
     int unlogged = 0;
+    QElapsedTimer clock;
+    qint64 waitCredit = 0; // ms that waits were asked to last beyond the real time they took
 };
 
 } // namespace QTFTDI
