@@ -19,7 +19,7 @@ kq31sim::Fault faultByName(const QString& name)
         {"silence", Fault::Silence},    {"crc", Fault::WrongCrc},   {"lowercrc", Fault::LowerCaseCrc},
         {"nocheck", Fault::EmptyCheck}, {"odd", Fault::OddPayload}, {"short", Fault::ShortPayload},
         {"error", Fault::Error},        {"cr", Fault::InsertCr},    {"late", Fault::Late},
-        {"refuse", Fault::Refuse},      {"stop", Fault::Stop}};
+        {"refuse", Fault::Refuse},      {"stop", Fault::Stop},      {"trickle", Fault::Trickle}};
     return names.value(name.trimmed().toLower(), Fault::None);
 }
 
