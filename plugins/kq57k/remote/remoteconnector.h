@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 QT_BEGIN_NAMESPACE
@@ -161,6 +162,7 @@ private:
     bool connectWaiting = false; // tunnelOpened() waits for the first status
     bool pollAfterAuth = false;  // the authorisation stopped a running poll
     bool sessionFailed = false;  // communicationError() was sent
+    QSet<quint16> handledRefusals; // counters of the refusals that started an authorisation
     QList<QPointer<QEventLoop>> waits;
 };
 
