@@ -118,9 +118,9 @@ void RemoteLinkTest::authorisation_data()
                                  << Connector::Connected << QList<QByteArray>{"XJ", "zz", "AB12"} << "AB12"
                                  << false;
     // A copy of a refusal whose code has gone out asks for nothing.
-    QTest::newRow("stored code, refusal repeated") << "7788" << QByteArray("7788") << QStringList()
-                                                   << Connector::Connected << QList<QByteArray>{"7788"}
-                                                   << "7788" << true;
+    QTest::newRow("stored code, refusal repeated")
+        << "7788" << QByteArray("7788") << QStringList() << Connector::Connected << QList<QByteArray>{"7788"}
+        << "7788" << true;
     QTest::newRow("two prompts, refusals repeated")
         << QString() << QByteArray("AB12") << QStringList({"zz", "AB12"}) << Connector::Connected
         << QList<QByteArray>{"XJ", "zz", "AB12"} << "AB12" << true;

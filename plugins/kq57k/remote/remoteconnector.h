@@ -162,7 +162,8 @@ private:
     bool connectWaiting = false; // tunnelOpened() waits for the first status
     bool pollAfterAuth = false;  // the authorisation stopped a running poll
     bool sessionFailed = false;  // communicationError() was sent
-    QSet<quint16> handledRefusals; // counters of the refusals that started an authorisation
+    // Counters of the refusals that started an authorisation.
+    QSet<quint16> handledRefusals;
     QList<QPointer<QEventLoop>> waits;
 };
 
