@@ -154,12 +154,19 @@ void Bulk::storeBlock(const QByteArray& payload)
         qDebug() << "Block out of bounds ignored:" << index << "len:" << length;
         return;
     }
+    // Every block but the last is whole; a shorter one would leave a hole in the file. It stays
+    // missing, so the next map asks for it again.
+    const bool last = index == blockCount - 1;
+    if (last ? length == 0 : length != blockSize) {
+        qDebug() << "Block of wrong length ignored:" << index << "len:" << length;
+        return;
+    }
     const bool firstReceipt = markBlock(index);
     if (!firstReceipt)
         return; // the copy that came first stays
     std::copy(payload.constBegin() + dataHeaderSize, payload.constBegin() + dataHeaderSize + length,
               buffer.begin() + offset);
-    if (index == blockCount - 1)
+    if (last)
         lastBlockLength = length;
     ++receivedBlocks;
     emit setLoaderValue(receivedBlocks);
@@ -232,6 +239,7 @@ void Bulk::startUpload(const QByteArray& data, quint16 uploadSession, quint16 up
     emit setLoaderMax(blockCount + 1);
     bitmap = QByteArray((blockCount + 7) / 8, '\0');
     initAttempts = 0;
+    fewestRequested = blockCount + 1;
     uploadWait = UploadWait::FirstMap;
     sendInit();
     if (finished)
@@ -288,15 +296,50 @@ void Bulk::receiveUpload(const QByteArray& payload)
         qDebug().nospace() << "Recieved wrong session id! (" << mapSession << ")";
         return;
     }
-    transferTimer.stop();
-    bitmap = payload.mid(mapHeaderSize, u16(payload, 3));
+    takeMap(payload);
+    // Only a map that asks for less than any before it restarts the wait: maps that keep coming
+    // without progress must not hold the transfer open.
+    const int requested = requestedBlocks();
+    const bool progress = requested < fewestRequested;
+    fewestRequested = qMin(fewestRequested, requested);
+    if (progress)
+        transferTimer.stop();
     if (sendDataBlocks()) {
         qDebug() << "All data was sent";
         finishUpload(true);
         return;
     }
     uploadWait = UploadWait::NextMap;
-    transferTimer.start(RemoteTiming::current().bulkUploadMs);
+    if (progress)
+        transferTimer.start(RemoteTiming::current().bulkUploadMs);
+}
+
+void Bulk::takeMap(const QByteArray& payload)
+{
+    // The bits of this transfer's blocks only, whatever length the peer states.
+    const int stated = u16(payload, 3);
+    const int present = qMin(stated, payload.size() - mapHeaderSize);
+    const int own = (blockCount + 7) / 8;
+    bitmap = payload.mid(mapHeaderSize, qMin(present, own));
+    bool beyond = false;
+    if (blockCount % 8 && bitmap.size() == own) {
+        const char ownBits = char((1 << (blockCount % 8)) - 1);
+        beyond = bitmap.at(own - 1) & ~ownBits;
+        bitmap[own - 1] = char(bitmap.at(own - 1) & ownBits);
+    }
+    const char* rest = payload.constData() + mapHeaderSize + bitmap.size();
+    beyond = beyond || std::any_of(rest, rest + (present - bitmap.size()), [](char c) { return c != 0; });
+    if (beyond)
+        qDebug() << "Map out of bounds!";
+}
+
+int Bulk::requestedBlocks() const
+{
+    int count = 0;
+    for (const char byte : bitmap)
+        for (int bit = 0; bit < 8; ++bit)
+            count += (quint8(byte) >> bit) & 1;
+    return count;
 }
 
 bool Bulk::sendDataBlocks()
@@ -307,11 +350,7 @@ bool Bulk::sendDataBlocks()
         for (int bit = 0; bit < 8; ++bit) {
             if (!(quint8(bitmap.at(byte)) & (1 << bit)))
                 continue;
-            const int index = byte * 8 + bit;
-            if (index >= blockCount) {
-                qDebug() << "Map out of bounds!";
-                continue;
-            }
+            const int index = byte * 8 + bit; // below the block count: takeMap() saw to it
             const int offset = index * blockSize;
             const int length = qMin<int>(blockSize, buffer.size() - offset);
             qDebug() << "blockNum:" << index << "len:" << length;

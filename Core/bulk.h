@@ -52,6 +52,8 @@ private:
 
     bool markBlock(quint16 index);
     void sendMap(quint16 session);
+    void takeMap(const QByteArray& payload);
+    int requestedBlocks() const;
     bool sendDataBlocks();
     void sendEof();
     void handleEof();
@@ -71,6 +73,7 @@ private:
     QTimer eofGuard;
     QTimer transferTimer;
     int initAttempts = 0;
+    int fewestRequested = 0; // fewest blocks an upload's maps asked for so far
     QByteArray bitmap;
     QByteArray buffer;
     bool upload = false;

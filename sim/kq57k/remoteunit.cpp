@@ -204,6 +204,11 @@ void RemoteUnit::send(const QByteArray& packet)
              : QString()));
     if (toTalk)
         toTalk(packet);
+    if (knobs.repeatRefusals && packet.size() > 3 && quint8(packet.at(2)) == Ack &&
+        quint8(packet.at(3)) == notAuthorised && toTalk) {
+        lines.append(QStringLiteral("> (copy)"));
+        toTalk(packet);
+    }
 }
 
 void RemoteUnit::ack(quint16 counter, quint8 result)

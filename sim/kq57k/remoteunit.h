@@ -59,6 +59,7 @@ public:
         bool silent = false;           // nothing is answered
         int logTailBytes = 0;          // the start of a further record after the whole ones
         bool logSilent = false;        // a log read is acknowledged, but no file follows
+        bool repeatRefusals = false;   // every "not authorised" answer goes out twice
     };
 
     explicit RemoteUnit(QObject* parent = nullptr);

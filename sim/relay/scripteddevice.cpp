@@ -182,7 +182,9 @@ void ScriptedDevice::sendBlock(int index, quint16 transfer)
     if (first && downloadFaults.wrongSessionOnce.contains(index))
         transfer = quint16(transfer + 1);
     const int offset = index * blockSize;
-    const int length = qMin<int>(blockSize, file.size() - offset);
+    int length = qMin<int>(blockSize, file.size() - offset);
+    if (first && downloadFaults.shortOnce.contains(index))
+        length = qMin(length, 1);
     QByteArray block = header(proto::BulkData, transfer);
     put16(block, index);
     put16(block, length);

@@ -20,6 +20,7 @@ public:
         QSet<int> dropAlways;       // never sent
         QSet<int> duplicate;        // sent twice the first time
         QSet<int> wrongSessionOnce; // sent with another transfer number the first time
+        QSet<int> shortOnce;        // sent with only its first byte the first time
         bool resendAll = false;     // every map is answered with all blocks
         int restartAfter = -1;      // a second BULK_INIT after this many blocks
         int silentAfter = -1;       // nothing more after this many blocks

@@ -3,6 +3,7 @@
 #include "remotetiming.h"
 #include "testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -75,6 +76,8 @@ private slots:
     void uploadEndsOnAnEmptyMap();
     void uploadInitLimit();
     void uploadMapGuardAndWrongTransfer();
+    void largestMapReadsOnlyOwnBlocks();
+    void mapsWithoutProgressTimeOut();
     void commandNames();
 };
 
@@ -207,6 +210,9 @@ void BulkTest::boundedDownloadInput_data()
     QTest::newRow("index past the count") << dataCmd(5, 10, QByteArray(8, 'x')) << "out of bounds";
     QTest::newRow("longer than a block") << dataCmd(5, 2, QByteArray(17, 'x')) << "out of bounds";
     QTest::newRow("data missing") << dataCmd(5, 2, QByteArray(4, 'x'), 16) << "out of bounds";
+    // A short block before the last would leave a hole in a file reported complete.
+    QTest::newRow("short block before the last") << dataCmd(5, 2, QByteArray(1, 'x')) << "wrong length";
+    QTest::newRow("empty last block") << dataCmd(5, 9, QByteArray()) << "wrong length";
     QTest::newRow("wrong transfer number")
         << dataCmd(6, 2, QByteArray(16, 'x')) << "Recieved wrong session id!";
     QTest::newRow("unknown command") << QByteArray::fromHex("07050000") << "Unknown bulk cmd: 7";
@@ -241,6 +247,7 @@ void BulkTest::initSizeLimits_data()
     QTest::newRow("65535 x 16384") << 16384 << 65535 << false;
     QTest::newRow("65535 x 32767") << 32767 << 65535 << false;
     QTest::newRow("65535 x 65535 overflows an int") << 65535 << 65535 << false;
+    QTest::newRow("largest block x 65535 overflows an int") << 65488 << 65535 << false;
 }
 
 void BulkTest::initSizeLimits()
@@ -337,7 +344,7 @@ void BulkTest::uploadServesTheMap()
     for (int i = 0; i < 57; ++i)
         QCOMPARE(watch.sentAt(1 + i), dataCmd(0, i, file.mid(i * 128, 128)));
     QCOMPARE(watch.lastSent(), eofCmd(0));
-    QCOMPARE(log.count("Map out of bounds!"), 7);
+    QCOMPARE(log.count("Map out of bounds!"), 1); // one line for the map, not one per bit
     QCOMPARE(watch.values.last().first().toInt(), 57);
     QCOMPARE(watch.uploaded.size(), 0);
 
@@ -404,6 +411,42 @@ void BulkTest::uploadMapGuardAndWrongTransfer()
     QCOMPARE(watch.uploaded.first().first().toBool(), false);
     QVERIFY(log.contains("Bulk map timeout!"));
     QCOMPARE(watch.sent.size(), 5); // the guard sends nothing
+}
+
+void BulkTest::largestMapReadsOnlyOwnBlocks()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.startUpload(QByteArray(7186, 'u'), 0, 128, 1);
+    LogCapture log;
+    const int mapBytes = core::tunnel::maxDatagram - core::tunnel::headerSize - core::tunnel::trailerSize - 5;
+    bulk.receiveUpload(mapCmd(0, QByteArray(mapBytes, char(0xFF))));
+    QCOMPARE(watch.sent.size(), 1 + 57 + 1);
+    QCOMPARE(watch.sentAt(57), dataCmd(0, 56, QByteArray(18, 'u')));
+    QCOMPARE(watch.lastSent(), eofCmd(0));
+    QCOMPARE(log.count("Map out of bounds!"), 1);
+}
+
+void BulkTest::mapsWithoutProgressTimeOut()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.startUpload(QByteArray(300, 'u'), 0, 128, 1);
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, '\x07')));
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, '\x06')));
+    // Maps keep coming, but none asks for less than two blocks: the wait is not restarted.
+    const QByteArray noProgress[] = {QByteArray(1, '\x06'), QByteArray(1, '\x07'), QByteArray(1, '\x05'),
+                                     QByteArray::fromHex("06ff")};
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; watch.uploaded.isEmpty() && clock.elapsed() < 5000; ++i) {
+        bulk.receiveUpload(mapCmd(0, noProgress[i % 4]));
+        QTest::qWait(5);
+    }
+    QCOMPARE(watch.uploaded.size(), 1);
+    QCOMPARE(watch.uploaded.first().first().toBool(), false);
+    QVERIFY(log.contains("Bulk map timeout!"));
 }
 
 void BulkTest::commandNames()

@@ -93,6 +93,9 @@ void TunnelBulkTest::download_data()
     Faults wrongNumber;
     wrongNumber.wrongSessionOnce = {4, 56};
     QTest::newRow("wrong transfer number") << 7186 << wrongNumber;
+    Faults shortBlock;
+    shortBlock.shortOnce = {20};
+    QTest::newRow("short block before the last") << 7186 << shortBlock;
     QTest::newRow("24 KiB") << 24576 << Faults();
 }
 

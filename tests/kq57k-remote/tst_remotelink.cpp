@@ -108,13 +108,22 @@ void RemoteLinkTest::authorisation_data()
     QTest::addColumn<Connector::ConnectionResult>("result");
     QTest::addColumn<QList<QByteArray>>("offered");
     QTest::addColumn<QString>("accessCode");
+    QTest::addColumn<bool>("refusalsRepeated"); // the unit's refusals arrive twice
 
     QTest::newRow("stored code") << "7788" << QByteArray("7788") << QStringList() << Connector::Connected
-                                 << QList<QByteArray>{"7788"} << "7788";
+                                 << QList<QByteArray>{"7788"} << "7788" << false;
     QTest::newRow("factory code") << QString() << QByteArray("XJ") << QStringList() << Connector::Connected
-                                  << QList<QByteArray>{"XJ"} << "XJ";
+                                  << QList<QByteArray>{"XJ"} << "XJ" << false;
     QTest::newRow("two prompts") << QString() << QByteArray("AB12") << QStringList({"zz", "AB12"})
-                                 << Connector::Connected << QList<QByteArray>{"XJ", "zz", "AB12"} << "AB12";
+                                 << Connector::Connected << QList<QByteArray>{"XJ", "zz", "AB12"} << "AB12"
+                                 << false;
+    // A copy of a refusal whose code has gone out asks for nothing.
+    QTest::newRow("stored code, refusal repeated")
+        << "7788" << QByteArray("7788") << QStringList() << Connector::Connected << QList<QByteArray>{"7788"}
+        << "7788" << true;
+    QTest::newRow("two prompts, refusals repeated")
+        << QString() << QByteArray("AB12") << QStringList({"zz", "AB12"}) << Connector::Connected
+        << QList<QByteArray>{"XJ", "zz", "AB12"} << "AB12" << true;
     QStringList wrong;
     QList<QByteArray> offered{"7788"};
     for (int i = 0; i < 10; ++i) {
@@ -122,9 +131,10 @@ void RemoteLinkTest::authorisation_data()
         offered << QStringLiteral("w%1").arg(i).toLatin1();
     }
     QTest::newRow("eleven refusals") << "7788" << QByteArray("NEVER") << wrong
-                                     << Connector::AuthorisationRefused << offered << "7788";
+                                     << Connector::AuthorisationRefused << offered << "7788" << false;
     QTest::newRow("cancel") << QString() << QByteArray("Q1") << QStringList({cancel})
-                            << Connector::AuthorisationCancelled << QList<QByteArray>{"XJ"} << QString();
+                            << Connector::AuthorisationCancelled << QList<QByteArray>{"XJ"} << QString()
+                            << false;
 }
 
 void RemoteLinkTest::authorisation()
@@ -135,10 +145,12 @@ void RemoteLinkTest::authorisation()
     QFETCH(Connector::ConnectionResult, result);
     QFETCH(QList<QByteArray>, offered);
     QFETCH(QString, accessCode);
+    QFETCH(bool, refusalsRepeated);
 
     RemoteRig rig;
     rig.info.accessCode = stored;
     rig.unit.knobs.requiredCode = required;
+    rig.unit.knobs.repeatRefusals = refusalsRepeated;
     testsupport::ModalAnswerer answerer;
     for (const QString& code : typed) {
         if (code == cancel)

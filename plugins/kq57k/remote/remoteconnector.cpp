@@ -87,6 +87,7 @@ void RemoteConnector::sendPacket(QByteArray packet, bool withCounter, bool noRet
             ++counter;
         packet.prepend(char((counter >> 8) & 0xFF));
         packet.prepend(char(counter & 0xFF));
+        handledRefusals.remove(counter); // a new packet: its refusal would be a new one
     }
     if (!noRetry) {
         retryTimer.start(LinkTiming::current().remoteResendMs);
@@ -113,6 +114,12 @@ void RemoteConnector::receivePacket(const QByteArray& packet)
     const quint8 command = quint8(packet.at(2));
     const bool refusal =
         command == CMD_ACK && packet.size() > 3 && quint8(packet.at(3)) == ERR_NOT_AUTHORISED;
+    if (refusal && handledRefusals.contains(c)) {
+        // A copy of a refusal whose code has already gone out: asking again would throw away
+        // the unit's answer to that code.
+        qDebug() << "cnt <" << hex(c) << packetName(packet) << "repeated, dropped";
+        return;
+    }
     if (c == counter) {
         ++counter;
         retryTimer.stop();
@@ -129,8 +136,10 @@ void RemoteConnector::receivePacket(const QByteArray& packet)
         const quint8 result = packet.size() > 3 ? quint8(packet.at(3)) : quint8(ERR_OK);
         ackCounter = c;
         ackCode = result;
-        if (result == ERR_NOT_AUTHORISED)
+        if (result == ERR_NOT_AUTHORISED) {
+            handledRefusals.insert(c); // before the prompt, whose loop may bring its copy
             authorise();
+        }
         emit ackRecievedSignal(result);
     } else {
         qDebug() << "Unknown command" << qint8(command);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 QT_BEGIN_NAMESPACE
@@ -161,6 +162,8 @@ private:
     bool connectWaiting = false; // tunnelOpened() waits for the first status
     bool pollAfterAuth = false;  // the authorisation stopped a running poll
     bool sessionFailed = false;  // communicationError() was sent
+    // Counters of the refusals that started an authorisation.
+    QSet<quint16> handledRefusals;
     QList<QPointer<QEventLoop>> waits;
 };
 
