@@ -223,8 +223,9 @@ void Configuration::setImportData(const QByteArray& data, const QString& filter)
 
 void Configuration::load()
 {
-    // A load replaces what an import showed.
+    // A load replaces what an import or the history showed.
     beforeImport.clear();
+    beforeHistory.clear();
     setUpdatesEnabled(false);
     if (source != SourceOffline) {
         emit loadSignal(&root);
@@ -288,8 +289,9 @@ bool Configuration::configurationChanged() const
 
 void Configuration::saveToDevice()
 {
-    // What is saved now is the configuration: an import shown is taken, not left.
+    // What is saved now is the configuration: an import or history shown is taken, not left.
     beforeImport.clear();
+    beforeHistory.clear();
     saveFailed = false;
     if (source == SourceOffline) {
         emit configurationSaved();
@@ -301,10 +303,15 @@ void Configuration::saveToDevice()
 void Configuration::saved(bool ok)
 {
     saveFailed = !ok;
-    if (ok)
+    if (ok) {
         importData.clear();
-    else
+        // The unit took the edits: they are its values now, whatever the read after the save finds.
+        setUpdatesEnabled(false);
+        root.apply();
+        setUpdatesEnabled(true);
+    } else {
         unwrittenEdits = root.toJsonString().toUtf8();
+    }
     emit configurationSaved();
 }
 
@@ -354,6 +361,23 @@ void Configuration::leaveImport()
         return;
     setUpdatesEnabled(false);
     beforeImport.restore();
+    setUpdatesEnabled(true);
+}
+
+void Configuration::enterHistory()
+{
+    if (beforeHistory.isEmpty())
+        beforeHistory = Framework::ValueSnapshot(&root);
+    bool differs = false;
+    applyDynamicConfiguration(&differs);
+}
+
+void Configuration::leaveHistory()
+{
+    if (beforeHistory.isEmpty())
+        return;
+    setUpdatesEnabled(false);
+    beforeHistory.restore();
     setUpdatesEnabled(true);
 }
 
