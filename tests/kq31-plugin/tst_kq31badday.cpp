@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -187,6 +188,16 @@ class tst_Kq31BadDay : public QObject
             return QString();
         p.leave();
         return p.stored(db).contains("POPLACH") ? db : QString();
+    }
+
+    // The program in its English interface.
+    static bool inEnglish(Program& p)
+    {
+        const QString languages = p.tmp.filePath(QStringLiteral("languages"));
+        return QDir().mkpath(languages) &&
+               QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/en.qm")),
+                           languages + QStringLiteral("/en.qm")) &&
+               p.controller->changeLanguage(QStringLiteral("en"), true) == QLatin1String("en");
     }
 
 private slots:
@@ -612,6 +623,75 @@ private slots:
         QCOMPARE(p.lastWrite(), DeviceWriteNone);
         QVERIFY(p.stored(db).contains("ZMENA"));
         QCOMPARE(unit->configFrames.size(), frames);
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // In the English interface the settings page keeps its English texts after an import was
+    // looked at and left, and after the reload that follows.
+    void importKeepsTheInterfaceLanguage()
+    {
+        Program p;
+        QVERIFY(inEnglish(p));
+        QVERIFY(p.connectLocally());
+        const auto texts = [&] {
+            QStringList out;
+            for (const char* name : {"gbPasswords", "lName", "lPassword"}) {
+                QWidget* widget = p.frame()->findChild<QWidget*>(QLatin1String(name));
+                if (auto* box = qobject_cast<QGroupBox*>(widget))
+                    out << box->title();
+                else if (auto* label = qobject_cast<QLabel*>(widget))
+                    out << label->text();
+                else
+                    out << QStringLiteral("(none)");
+            }
+            return out;
+        };
+        const QStringList english = texts();
+        QCOMPARE(english.first(), QStringLiteral("General"));
+        p.answerer.press(QMessageBox::Yes)
+            .chooseFile(siteFile(p.tmp.path()), QStringLiteral("KQ-31 Config file (*.kq3)"));
+        QMetaObject::invokeMethod(p.controller.get(), "configurationImportRequested");
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        QCOMPARE(texts(), english);
+        p.showActual();
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(texts(), english);
+        p.reload();
+        QVERIFY(p.waitForPages());
+        QCOMPARE(texts(), english);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // The history export offers its file types in the interface's language; a name typed without
+    // an ending gets the chosen type's.
+    void historyExportInTheInterfaceLanguage()
+    {
+        Program p;
+        QVERIFY(inEnglish(p));
+        QVERIFY(p.connectLocally());
+        QAction* export_ = p.action("actionExportEvents");
+        QTRY_VERIFY(export_->isEnabled());
+        const QString base = p.tmp.filePath(QStringLiteral("events"));
+        p.answerer.chooseFile(base, QStringLiteral("CSV (semicolon separated) (*.csv)"));
+        export_->trigger();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(p.answerer.records().last().nameFilters,
+                 (QStringList{"PDF format (*.pdf)", "CSV (semicolon separated) (*.csv)",
+                              "Web page (*.htm *.html)"}));
+        QFile csv(base + QStringLiteral(".csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!QFile::exists(base));
+
+        p.answerer.chooseFile(base, QStringLiteral("Web page (*.htm *.html)"));
+        export_->trigger();
+        QFile html(base + QStringLiteral(".html"));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        QVERIFY(html.readAll().contains("<table"));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }

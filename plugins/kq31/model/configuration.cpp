@@ -75,6 +75,18 @@ bool anyChanged(const Item* item, bool insideInformations)
     return false;
 }
 
+// Resets the values only: labels and titles keep their texts, which would otherwise come back
+// untranslated when the tree is reverted.
+void resetValues(Item* item, int mode)
+{
+    if (item->children().isEmpty()) {
+        item->reset(mode);
+        return;
+    }
+    for (Item* child : item->children())
+        resetValues(child, mode);
+}
+
 bool parseObject(const QByteArray& json, const char* parseError, QJsonObject* out)
 {
     QJsonParseError error;
@@ -339,7 +351,7 @@ bool Configuration::importConfiguration()
             beforeImport = Framework::ValueSnapshot(&root);
         // The file replaces the whole configuration, but only as edits: what the unit holds
         // stays the stored values that "Aktuální" goes back to.
-        root.reset(2);
+        resetValues(&root, 2);
         emit dataImported(importedConfig, &root);
         setUpdatesEnabled(true);
         return true;

@@ -17,6 +17,7 @@
 #include "thermometer.h"
 #include "thermostat.h"
 #include "users.h"
+#include "valuesnapshot.h"
 #include "widget.h"
 
 #include <QCoreApplication>
