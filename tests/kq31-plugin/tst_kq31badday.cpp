@@ -591,8 +591,7 @@ private slots:
         QVERIFY(p.waitForPages());
         QTest::qWait(200);
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        QCOMPARE(boxes(p.answerer),
-                 QStringList{"Otázka|Opravdu chcete resetovat nastavení zařízení?"});
+        QCOMPARE(boxes(p.answerer), QStringList{"Otázka|Opravdu chcete resetovat nastavení zařízení?"});
         QCOMPARE(p.lastWrite(), DeviceWriteDone);
         QCOMPARE(p.field("leName"), QStringLiteral("KQ-31"));
         QCOMPARE(unit->configMemory().left(5), QByteArray("KQ-31"));
@@ -675,18 +674,18 @@ private slots:
         QAction* export_ = p.action("actionExportEvents");
         QTRY_VERIFY(export_->isEnabled());
         const QString base = p.tmp.filePath(QStringLiteral("events"));
-        p.answerer.chooseFile(base, QStringLiteral("CSV (semicolon separated) (*.csv)"));
+        p.answerer.chooseFile(base, QStringLiteral("CSV (semicolon separated)(*.csv)"));
         export_->trigger();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(p.answerer.records().last().nameFilters,
-                 (QStringList{"PDF format (*.pdf)", "CSV (semicolon separated) (*.csv)",
-                              "Web page (*.htm *.html)"}));
+                 (QStringList{"PDF format (*.pdf)", "CSV (semicolon separated)(*.csv)",
+                              "Web page (*.htm;*.html)"}));
         QFile csv(base + QStringLiteral(".csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF"));
         QVERIFY(!QFile::exists(base));
 
-        p.answerer.chooseFile(base, QStringLiteral("Web page (*.htm *.html)"));
+        p.answerer.chooseFile(base, QStringLiteral("Web page (*.htm;*.html)"));
         export_->trigger();
         QFile html(base + QStringLiteral(".html"));
         QVERIFY(html.open(QIODevice::ReadOnly));

@@ -60,13 +60,12 @@ void KQ_31::exportHistory()
     if (!events)
         return;
     const QString pdfFilter = tr("Formát PDF") + QStringLiteral(" (*.pdf)");
-    const QString csvFilter = tr("CSV (oddělený středníkem)") + QStringLiteral(" (*.csv)");
-    const QString htmlFilter = tr("Webová stránka") + QStringLiteral(" (*.htm *.html)");
+    const QString csvFilter = tr("CSV (oddělený středníkem)") + QStringLiteral("(*.csv)");
+    const QString htmlFilter = tr("Webová stránka") + QStringLiteral(" (*.htm;*.html)");
     QString chosenFilter;
-    QString fileName = QFileDialog::getSaveFileName(pageFrame, tr("Uložit jako"), QString(),
-                                                    pdfFilter + QStringLiteral(";;") + csvFilter +
-                                                        QStringLiteral(";;") + htmlFilter,
-                                                    &chosenFilter);
+    QString fileName = QFileDialog::getSaveFileName(
+        pageFrame, tr("Uložit jako"), QString(),
+        pdfFilter + QStringLiteral(";;") + csvFilter + QStringLiteral(";;") + htmlFilter, &chosenFilter);
     if (fileName.isEmpty()) {
         qDebug() << "Unable to open file!";
         return;
