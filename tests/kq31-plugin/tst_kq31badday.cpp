@@ -694,6 +694,35 @@ private slots:
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
+
+    // A save after "Online" was switched off cannot reach the unit: one box says so, the host is
+    // told that the write failed, and the edit stays marked.
+    void saveAfterGoingOffline()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QAction* online = p.action("actionLocally");
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
+        online->trigger();
+        QVERIFY(!online->isChecked());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db).press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(3));
+        QTest::qWait(200);
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        QCOMPARE(p.lastWrite(), DeviceWriteFailed);
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+        QVERIFY(!online->isChecked());
+        QVERIFY(!p.action("actionReloadConfiguration")->isEnabled());
+        QCOMPARE(unit->configMemory(), factory);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
 };
 
 MORVANE_TEST_MAIN(tst_Kq31BadDay)
