@@ -1953,6 +1953,18 @@ Synchronizovat čas podle PC?</source>
         <source>Historii nelze uložit do souboru %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Formát PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV (oddělený středníkem)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Webová stránka</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_31::LocalConnector</name>

@@ -2025,6 +2025,18 @@ Set it from the computer?</translation>
         <source>Historii nelze uložit do souboru %1.</source>
         <translation>The history could not be saved to the file %1.</translation>
     </message>
+    <message>
+        <source>Formát PDF</source>
+        <translation>PDF format</translation>
+    </message>
+    <message>
+        <source>CSV (oddělený středníkem)</source>
+        <translation>CSV (semicolon separated)</translation>
+    </message>
+    <message>
+        <source>Webová stránka</source>
+        <translation>Web page</translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_31::LocalConnector</name>

@@ -102,7 +102,7 @@ void TestKq31Connector::refusedFrameReportsFailure()
     QSignalSpy saved(link.get(), &Connector::savedSignal);
     link->save(root.get());
     QCOMPARE(saved.first().at(0).toBool(), false);
-    QCOMPARE(unit->configFrames.size(), 5); // the remaining frames still go out
+    QCOMPARE(unit->configFrames.size(), 1); // a frame not taken ends the write
 
     // A lost port answers no further frame: the write stops at once.
     unit->clearFaults();

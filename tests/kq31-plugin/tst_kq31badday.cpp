@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -101,6 +102,25 @@ struct Program : ProgramBase
 
     // The main window's "Načti".
     void reload() { window().findChild<QAction*>(QStringLiteral("actionReloadConfiguration"))->trigger(); }
+    QAction* action(const char* name) const { return hub->window().findChild<QAction*>(QLatin1String(name)); }
+    DeviceWriteResult lastWrite() const { return controller->currentDevice()->lastDeviceWrite(); }
+
+    // The outputs table: REL1's note, which only the database keeps.
+    QModelIndex noteCell() const
+    {
+        QAbstractItemModel* model = table("moduleKQ_31::Outputs");
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("Poznámka"))
+                return model->index(0, column);
+        }
+        return QModelIndex();
+    }
+    QString note() const { return noteCell().data().toString(); }
+    bool setNote(const QString& text)
+    {
+        const QModelIndex cell = noteCell();
+        return cell.isValid() && const_cast<QAbstractItemModel*>(cell.model())->setData(cell, text);
+    }
 
     // Imports a file through the host's Import, as a user does; a box that follows is accepted.
     void import(const QString& path, const QString& filter, bool boxFollows = false)
@@ -168,6 +188,16 @@ class tst_Kq31BadDay : public QObject
             return QString();
         p.leave();
         return p.stored(db).contains("POPLACH") ? db : QString();
+    }
+
+    // The program in its English interface.
+    static bool inEnglish(Program& p)
+    {
+        const QString languages = p.tmp.filePath(QStringLiteral("languages"));
+        return QDir().mkpath(languages) &&
+               QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/en.qm")),
+                           languages + QStringLiteral("/en.qm")) &&
+               p.controller->changeLanguage(QStringLiteral("en"), true) == QLatin1String("en");
     }
 
 private slots:
@@ -305,13 +335,25 @@ private slots:
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         // Two frames taken, then nothing more heard from the unit.
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
+        unit->forgetReceived();
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        p.answerer.chooseFile(db).press(QMessageBox::Ok);
         QVERIFY(p.save());
-        QVERIFY(p.answerer.waitForRecords(3, 10000));
+        QVERIFY(p.answerer.waitForRecords(2, 10000));
         QTest::qWait(100);
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        QCOMPARE(boxes(p.answerer), (QStringList{WriteFailed, "Chyba|Chyba komunikace se zařízením!"}));
+        // One box, and nothing more sent after the frame the unit did not answer.
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        int frames = 0;
+        for (const QByteArray& bytes : unit->receivedSoFar())
+            frames += bytes.startsWith("$WR_CONFIG|") ? 1 : 0;
+        QCOMPARE(frames, 3);
+        QVERIFY(unit->receivedSoFar().last().startsWith("$WR_CONFIG|2|"));
+        QCOMPARE(p.lastWrite(), DeviceWriteFailed);
+        QVERIFY(!p.action("actionLocally")->isChecked());
+        QVERIFY(!p.action("actionReloadConfiguration")->isEnabled());
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        QVERIFY(p.state().testFlag(Changed));
         QCOMPARE(unit->configMemory(), factory);
         const QByteArray json = p.stored(db);
         QVERIFY(json.contains("POPLACH"));
@@ -412,6 +454,272 @@ private slots:
         QVERIFY(!json.contains("POPLACH"));
         QCOMPARE(unit->configFrames.size(), frames);
         QCOMPARE(boxes(p.answerer), (QStringList{ImportQuestion, ImportQuestion}));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // Edits made in "Aktuální" survive a look at "Historie" and the way back, and leaving the
+    // connection asks about them first: "Storno" keeps the connection and the edit. Once the
+    // connection is left, going online again asks nothing more.
+    void leavingTheConnectionAsksAboutEdits()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        // The unit changed behind the database: the history view opens.
+        unit->setConfigBytes(0x07E, QByteArray("JINDE").leftJustified(20, '\0'));
+        p.answerer.press(QMessageBox::Ok);
+        p.reload();
+        QVERIFY(p.answerer.waitForRecords(2));
+        QVERIFY(p.waitForPages());
+        QTRY_VERIFY(p.window().viewTabBar()->isTabEnabled(1));
+        QCOMPARE(p.report(), QStringLiteral("JINDE"));
+
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        p.window().viewTabBar()->setCurrentIndex(1);
+        QTRY_COMPARE(p.report(), QStringLiteral("POPLACH"));
+        p.showActual();
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+
+        QAction* online = p.action("actionLocally");
+        p.answerer.run(testsupport::clickButton(QStringLiteral("stornoButton")));
+        online->trigger();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY(online->isChecked());
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        online->trigger();
+        QVERIFY(!online->isChecked());
+        QVERIFY(!p.action("actionReloadConfiguration")->isEnabled());
+        QVERIFY(!p.action("actionDefault")->isEnabled());
+        QVERIFY(!p.action("actionCheckFirmwareUpdate")->isEnabled());
+        const int asked = p.answerer.records().size();
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.waitForPages());
+        QTRY_COMPARE(p.report(), QStringLiteral("JINDE"));
+        QCOMPARE(p.answerer.records().size(), asked);
+        QVERIFY(p.action("actionReloadConfiguration")->isEnabled());
+        QCOMPARE(p.stored(db).contains("ZMENA"), false);
+        QVERIFY(unit->configMemory().contains("JINDE"));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // A note kept only in the database, then an import of a file without it: back in
+    // "Aktuální" the note is the one from before, and it is what the next session shows.
+    void importLeavesTheNoteAsItWas()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setNote(QStringLiteral("u brány")));
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QCOMPARE(p.note(), QStringLiteral("u brány"));
+
+        const QString file = siteFile(p.tmp.path());
+        p.import(file, Kq3Filter);
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        QCOMPARE(p.note(), QString());
+        p.showActual();
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(p.note(), QStringLiteral("u brány"));
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+        QVERIFY(p.stored(db).contains("u brány"));
+
+        QVERIFY(p.connectLocally());
+        QCOMPARE(p.note(), QStringLiteral("u brány"));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // The first read fails, the stored configuration is shown and edited and the save reaches the
+    // unit and the database; the read after it fails again. The save decided: nothing is marked,
+    // leaving asks nothing, and the next session finds the edit in both.
+    void savedEditStaysSavedWhenTheReadAfterFails()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(1));
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(2));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, ReadFailed}));
+        QCOMPARE(p.lastWrite(), DeviceWriteDone);
+        QVERIFY(unit->configMemory().contains("ZMENA"));
+        QVERIFY(p.stored(db).contains("ZMENA"));
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave(); // a question here would be recorded as unanswered
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+
+        unit->clearFaults();
+        QVERIFY(p.connectLocally());
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, ReadFailed}));
+        p.leave();
+    }
+
+    // A factory reset writes factory values, but the unit's own information stays as read: the
+    // reload finds the unit as the database holds it, now and in the next session.
+    void factoryResetKeepsTheUnitsInformation()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.press(QMessageBox::Yes).chooseFile(db);
+        QSignalSpy done(p.plugin(), SIGNAL(configurationSaveDoneSignal()));
+        p.action("actionDefault")->trigger();
+        QTRY_VERIFY(!done.isEmpty());
+        QVERIFY(p.waitForPages());
+        QTest::qWait(200);
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{"Otázka|Opravdu chcete resetovat nastavení zařízení?"});
+        QCOMPARE(p.lastWrite(), DeviceWriteDone);
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ-31"));
+        QCOMPARE(unit->configMemory().left(5), QByteArray("KQ-31"));
+        const QByteArray json = p.stored(db);
+        QCOMPARE(valueIn(json, QStringLiteral("informations/values/imei")).toString(), QString(unit->imei));
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+
+        QVERIFY(p.connectLocally());
+        QTest::qWait(200);
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ-31"));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // An offline save reaches only the database: the host is told that no unit was written.
+    void offlineSaveWritesNoUnit()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const int frames = unit->configFrames.size();
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QCOMPARE(p.lastWrite(), DeviceWriteNone);
+        QVERIFY(p.stored(db).contains("ZMENA"));
+        QCOMPARE(unit->configFrames.size(), frames);
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // In the English interface the settings page keeps its English texts after an import was
+    // looked at and left, and after the reload that follows.
+    void importKeepsTheInterfaceLanguage()
+    {
+        Program p;
+        QVERIFY(inEnglish(p));
+        QVERIFY(p.connectLocally());
+        const auto texts = [&] {
+            QStringList out;
+            for (const char* name : {"gbPasswords", "lName", "lPassword"}) {
+                QWidget* widget = p.frame()->findChild<QWidget*>(QLatin1String(name));
+                if (auto* box = qobject_cast<QGroupBox*>(widget))
+                    out << box->title();
+                else if (auto* label = qobject_cast<QLabel*>(widget))
+                    out << label->text();
+                else
+                    out << QStringLiteral("(none)");
+            }
+            return out;
+        };
+        const QStringList english = texts();
+        QCOMPARE(english.first(), QStringLiteral("General"));
+        p.answerer.press(QMessageBox::Yes)
+            .chooseFile(siteFile(p.tmp.path()), QStringLiteral("KQ-31 Config file (*.kq3)"));
+        QMetaObject::invokeMethod(p.controller.get(), "configurationImportRequested");
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        QCOMPARE(texts(), english);
+        p.showActual();
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(texts(), english);
+        p.reload();
+        QVERIFY(p.waitForPages());
+        QCOMPARE(texts(), english);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // The history export offers its file types in the interface's language; a name typed without
+    // an ending gets the chosen type's.
+    void historyExportInTheInterfaceLanguage()
+    {
+        Program p;
+        QVERIFY(inEnglish(p));
+        QVERIFY(p.connectLocally());
+        QAction* export_ = p.action("actionExportEvents");
+        QTRY_VERIFY(export_->isEnabled());
+        const QString base = p.tmp.filePath(QStringLiteral("events"));
+        p.answerer.chooseFile(base, QStringLiteral("CSV (semicolon separated)(*.csv)"));
+        export_->trigger();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(p.answerer.records().last().nameFilters,
+                 (QStringList{"PDF format (*.pdf)", "CSV (semicolon separated)(*.csv)",
+                              "Web page (*.htm;*.html)"}));
+        QFile csv(base + QStringLiteral(".csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!QFile::exists(base));
+
+        p.answerer.chooseFile(base, QStringLiteral("Web page (*.htm;*.html)"));
+        export_->trigger();
+        QFile html(base + QStringLiteral(".html"));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        QVERIFY(html.readAll().contains("<table"));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // A save after "Online" was switched off cannot reach the unit: one box says so, the host is
+    // told that the write failed, and the edit stays marked.
+    void saveAfterGoingOffline()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        QAction* online = p.action("actionLocally");
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
+        online->trigger();
+        QVERIFY(!online->isChecked());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        p.answerer.chooseFile(db).press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(3));
+        QTest::qWait(200);
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        QCOMPARE(p.lastWrite(), DeviceWriteFailed);
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+        QVERIFY(!online->isChecked());
+        QVERIFY(!p.action("actionReloadConfiguration")->isEnabled());
+        QCOMPARE(unit->configMemory(), factory);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }

@@ -18,13 +18,13 @@ void tst_Kq31Plugin::import_data()
     image.replace(0x14, 4, "5555");
     QTest::newRow("configuration file") << kq3File(image) << true << "Sklep"
                                         << "5555" << 0;
-    // A failed import goes back to the live view, which shows the unit.
-    QTest::newRow("configuration file unreadable") << QByteArray("XYZ") << true << "KQ31"
+    // A failed import goes back to the live view as it was, the edit made there included.
+    QTest::newRow("configuration file unreadable") << QByteArray("XYZ") << true << "Chata"
                                                    << "1234" << 1;
     QTest::newRow("database: names what it holds")
         << withValue("{}", NamePath.split(QLatin1Char('/')), QStringLiteral("Pudy")) << false << "Pudy"
         << "1234" << 0;
-    QTest::newRow("configuration file through the database filter") << kq3File(image) << false << "KQ31"
+    QTest::newRow("configuration file through the database filter") << kq3File(image) << false << "Chata"
                                                                     << "1234" << 0;
 }
 
@@ -227,7 +227,9 @@ void tst_Kq31Plugin::failedImportReturnsToTheLiveView()
     QVERIFY(users->flags(users->index(0, 1)).testFlag(Qt::ItemIsEditable));
     QVERIFY(s.frame->findChild<QWidget*>(QStringLiteral("moduleKQ_31__Settings"))->isEnabled());
     QVERIFY(s.frame->isEnabled());
-    QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ31"));
+    // The edit made before the import is still there, marked.
+    QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("CHATA"));
+    QVERIFY(s.plugin->configurationState().testFlag(Changed));
 }
 
 // Errors queued behind the one whose box is up are the same failure: one box, one disconnect.

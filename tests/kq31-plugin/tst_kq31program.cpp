@@ -339,12 +339,12 @@ private slots:
         };
 
         // The unit's configuration was never stored: the host asks whether to store it when it goes
-        // offline, and again when it goes online (it still counts the session as local); not stored.
+        // offline, and not again when it goes online (the session is no longer a local one).
         p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
         online->trigger();
         QVERIFY(!online->isChecked());
+        QVERIFY(p.answerer.allAnswered());
         setFirstReport("ZNOVU");
-        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
         online->trigger();
         QVERIFY(online->isChecked());
         QVERIFY(p.waitForPages());
@@ -388,9 +388,9 @@ private slots:
         p.leave();
     }
 
-    // The unit stops in the middle of the write: the user is told, the unit keeps its old
-    // configuration and the database the edit. Once the unit is back, "Online" reaches it again,
-    // shows what it holds and says that it differs from the database.
+    // The unit stops in the middle of the write: the user is told once, the unit keeps its old
+    // configuration and the session ends. Once the unit is back, "Online" reaches it again and
+    // shows the edit that it never took, still marked, over what it holds.
     void unitStopsMidSave()
     {
         Watchdog watchdog(120);
@@ -400,10 +400,9 @@ private slots:
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        // The write fails, then the reload finds the unit silent.
-        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        p.answerer.chooseFile(db).press(QMessageBox::Ok);
         QVERIFY(p.save());
-        QVERIFY(p.answerer.waitForRecords(3, 10000));
+        QVERIFY(p.answerer.waitForRecords(2, 10000));
         auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
         QTRY_VERIFY(!online->isChecked());
         QVERIFY(p.stored(db).contains("POPLACH"));
@@ -415,13 +414,13 @@ private slots:
         p.answerer.press(QMessageBox::Ok);
         online->trigger();
         QVERIFY(online->isChecked());
-        QVERIFY(p.answerer.waitForRecords(4, 10000));
+        QVERIFY(p.answerer.waitForRecords(3, 10000));
         QVERIFY(p.waitForPages());
-        QTRY_COMPARE(p.reportText(), QString());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
+        QVERIFY(p.controller->currentDevice()->configurationState().testFlag(Changed));
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(boxes(p.answerer),
                  (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
-                              "Chyba|Chyba komunikace se zařízením!",
                               "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
         QCOMPARE(unit->configMemory(), before);
         p.leave();

@@ -290,20 +290,23 @@ bool LocalConnector::saveAll(KQ31_Config config)
     }
     const QByteArray image = buildConfigImage(config, lastImage);
     bool allAcknowledged = true;
+    bool unitGone = false;
     for (int block = 0; block < ConfigImageSize / ConfigBlockSize; ++block) {
         const QString frame = configFrame(image, block);
         qDebug().noquote() << "Set Output Command : " << diagnosticText(frame, frame);
         const QByteArray answer = getAnswer(frame);
         qDebug().noquote() << "Answer Command : " << QString::fromLocal8Bit(answer);
-        if (answer.isEmpty())
-            allAcknowledged = false;
-        // A lost port answers no further frame.
-        if (portLost || stopRequested()) {
-            allAcknowledged = false;
-            break;
-        }
+        if (!answer.isEmpty())
+            continue;
+        // A frame not taken ends the write: the unit does not hold this configuration either way.
+        // Without any answer (a lost port, or silence) the unit is gone, and so is the session.
+        allAcknowledged = false;
+        unitGone = portLost || resyncNeeded;
+        break;
     }
-    if (wasPolling)
+    if (unitGone && !stopRequested())
+        emitCommunicationError(Q_FUNC_INFO);
+    else if (wasPolling)
         startPoll();
     return allAcknowledged;
 }

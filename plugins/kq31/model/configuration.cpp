@@ -75,6 +75,18 @@ bool anyChanged(const Item* item, bool insideInformations)
     return false;
 }
 
+// Resets the values only: labels and titles keep their texts, which would otherwise come back
+// untranslated when the tree is reverted.
+void resetValues(Item* item, int mode)
+{
+    if (item->children().isEmpty()) {
+        item->reset(mode);
+        return;
+    }
+    for (Item* child : item->children())
+        resetValues(child, mode);
+}
+
 bool parseObject(const QByteArray& json, const char* parseError, QJsonObject* out)
 {
     QJsonParseError error;
@@ -223,8 +235,9 @@ void Configuration::setImportData(const QByteArray& data, const QString& filter)
 
 void Configuration::load()
 {
-    // A load replaces what an import showed.
+    // A load replaces what an import or the history showed.
     beforeImport.clear();
+    beforeHistory.clear();
     setUpdatesEnabled(false);
     if (source != SourceOffline) {
         emit loadSignal(&root);
@@ -288,8 +301,9 @@ bool Configuration::configurationChanged() const
 
 void Configuration::saveToDevice()
 {
-    // What is saved now is the configuration: an import shown is taken, not left.
+    // What is saved now is the configuration: an import or history shown is taken, not left.
     beforeImport.clear();
+    beforeHistory.clear();
     saveFailed = false;
     if (source == SourceOffline) {
         emit configurationSaved();
@@ -301,10 +315,15 @@ void Configuration::saveToDevice()
 void Configuration::saved(bool ok)
 {
     saveFailed = !ok;
-    if (ok)
+    if (ok) {
         importData.clear();
-    else
+        // The unit took the edits: they are its values now, whatever the read after the save finds.
+        setUpdatesEnabled(false);
+        root.apply();
+        setUpdatesEnabled(true);
+    } else {
         unwrittenEdits = root.toJsonString().toUtf8();
+    }
     emit configurationSaved();
 }
 
@@ -332,7 +351,7 @@ bool Configuration::importConfiguration()
             beforeImport = Framework::ValueSnapshot(&root);
         // The file replaces the whole configuration, but only as edits: what the unit holds
         // stays the stored values that "Aktuální" goes back to.
-        root.reset(2);
+        resetValues(&root, 2);
         emit dataImported(importedConfig, &root);
         setUpdatesEnabled(true);
         return true;
@@ -354,6 +373,23 @@ void Configuration::leaveImport()
         return;
     setUpdatesEnabled(false);
     beforeImport.restore();
+    setUpdatesEnabled(true);
+}
+
+void Configuration::enterHistory()
+{
+    if (beforeHistory.isEmpty())
+        beforeHistory = Framework::ValueSnapshot(&root);
+    bool differs = false;
+    applyDynamicConfiguration(&differs);
+}
+
+void Configuration::leaveHistory()
+{
+    if (beforeHistory.isEmpty())
+        return;
+    setUpdatesEnabled(false);
+    beforeHistory.restore();
     setUpdatesEnabled(true);
 }
 

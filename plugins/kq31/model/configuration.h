@@ -63,6 +63,10 @@ public:
     bool showStoredConfiguration();
     // Leaving the import view: the tree goes back to what it held before the import.
     void leaveImport();
+    // The history view puts the stored configuration over the tree; leaving it puts back what the
+    // tree held before, edits included.
+    void enterHistory();
+    void leaveHistory();
     void retranslate();
     void setEditable(bool editable);
     // Whether the last device write failed (its edits were kept in the tree).
@@ -118,6 +122,8 @@ private:
     bool saveFailed = false;
     // The tree before the import shown now; empty outside the import view.
     Framework::ValueSnapshot beforeImport;
+    // The tree before the history view shown now; empty outside it.
+    Framework::ValueSnapshot beforeHistory;
 };
 
 } // namespace moduleKQ_31

@@ -184,6 +184,8 @@ private:
     // The pages filled from an imported configuration file, as edits of what the unit holds.
     void fillFromImport(const KQ31_Config& config, Framework::Item* root);
     static QString unreadableText();
+    // The factory configuration, as the unit will hold it, to the host for storing and writing.
+    void requestFactorySave();
 
     // The host's window owns the frame and its pages and may delete them before this object.
     QPointer<Framework::Widget> pageFrame;
@@ -225,6 +227,9 @@ private:
     // An upload waits for the link: its own box reports a failure, the link's errors none.
     bool uploading = false;
     bool lostWhileUploading = false;
+    // A save writes the unit: a lost unit is reported by the save's own box, once.
+    bool writingToUnit = false;
+    bool lostWhileSaving = false;
     QList<QPointer<QMessageBox>> openBoxes;
 };
 

@@ -274,6 +274,8 @@ void KQ_31::disconnectDevice()
     disconnectUpdates();
     emit disconnectDeviceSignal();
     online = false;
+    // The host's toolbar and the actions that need the unit follow the connection.
+    emit connectionStateChangedSignal(ConnectionNone);
 }
 
 void KQ_31::bailOut()
@@ -287,10 +289,17 @@ void KQ_31::bailOut()
         lostWhileUploading = true;
         return;
     }
+    // The save that lost the unit says that its write failed; one box for one failure. Noted
+    // first: the save's answer may arrive inside what follows.
+    const bool saving = writingToUnit;
+    if (saving)
+        lostWhileSaving = true;
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());
     if (online)
         disconnectDevice();
+    if (saving)
+        return;
     bailOutShowing = true;
     if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Chyba komunikace se zařízením!"), nullptr))
         return;

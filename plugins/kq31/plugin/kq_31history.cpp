@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace moduleKQ_31 {
 
@@ -58,13 +59,25 @@ void KQ_31::exportHistory()
     Framework::Item* events = configuration ? configuration->eventsItem() : nullptr;
     if (!events)
         return;
-    const QString fileName = QFileDialog::getSaveFileName(
+    const QString pdfFilter = tr("Formát PDF") + QStringLiteral(" (*.pdf)");
+    const QString csvFilter = tr("CSV (oddělený středníkem)") + QStringLiteral("(*.csv)");
+    const QString htmlFilter = tr("Webová stránka") + QStringLiteral(" (*.htm;*.html)");
+    QString chosenFilter;
+    QString fileName = QFileDialog::getSaveFileName(
         pageFrame, tr("Uložit jako"), QString(),
-        QStringLiteral(
-            "Formát PDF (*.pdf);;CSV (oddělený středníkem)(*.csv);;Webová stránka (*.htm;*.html)"));
+        pdfFilter + QStringLiteral(";;") + csvFilter + QStringLiteral(";;") + htmlFilter, &chosenFilter);
     if (fileName.isEmpty()) {
         qDebug() << "Unable to open file!";
         return;
+    }
+    // The ending decides the form: a name typed without one takes the chosen type's.
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        if (chosenFilter == pdfFilter)
+            fileName += QStringLiteral(".pdf");
+        else if (chosenFilter == htmlFilter)
+            fileName += QStringLiteral(".html");
+        else
+            fileName += QStringLiteral(".csv");
     }
     const bool pdf = HistoryExport::formOf(fileName) == HistoryExport::Pdf;
     if (pdf)

@@ -17,6 +17,7 @@
 #include "thermometer.h"
 #include "thermostat.h"
 #include "users.h"
+#include "valuesnapshot.h"
 #include "widget.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,21 @@ namespace moduleKQ_31 {
 
 using Framework::Item;
 using pluginitems::childNamed;
+
+namespace {
+
+Item* findNamed(Item* top, const QString& name)
+{
+    if (!top || top->objectName() == name)
+        return top;
+    for (Item* child : top->children()) {
+        if (Item* found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void KQ_31::loadConfiguration(const QByteArray& data, bool import, const QString& path)
 {
@@ -116,8 +132,12 @@ void KQ_31::showStoredOrLock()
 
 void KQ_31::showActual()
 {
-    if (configuration)
+    // Only what the import or history view put into the tree goes: edits made here stay, for the
+    // question on leaving to find.
+    if (configuration) {
         configuration->leaveImport();
+        configuration->leaveHistory();
+    }
     if (online)
         connectUpdates();
     if (configuration)
@@ -126,8 +146,6 @@ void KQ_31::showActual()
         settingsPage->setEnabled(true);
     if (pageFrame)
         pageFrame->setDiscardEnabled(true);
-    if (configuration)
-        configuration->revert();
 }
 
 void KQ_31::showHistory()
@@ -139,10 +157,8 @@ void KQ_31::showHistory()
         configuration->setEditable(false);
     if (settingsPage)
         settingsPage->setEnabled(false);
-    if (configuration) {
-        bool differs = false;
-        configuration->applyDynamicConfiguration(&differs);
-    }
+    if (configuration)
+        configuration->enterHistory();
     if (pageFrame)
         pageFrame->setDiscardEnabled(false);
 }
@@ -202,18 +218,26 @@ void KQ_31::saveConfigurationToDevice()
 {
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
     deviceWrite = DeviceWriteNone;
-    if (configuration)
-        configuration->saveToDevice();
-    else
+    lostWhileSaving = false;
+    if (!configuration) {
         configurationSaved();
+        return;
+    }
+    writingToUnit = configuration->configurationSource() != SourceOffline;
+    configuration->saveToDevice();
 }
 
 void KQ_31::configurationSaved()
 {
     const bool failed = configuration && configuration->lastSaveFailed();
-    if (configuration)
+    const bool wrote = writingToUnit;
+    const bool lost = lostWhileSaving;
+    writingToUnit = false;
+    lostWhileSaving = false;
+    // An offline save reaches only the database.
+    if (wrote)
         deviceWrite = failed ? DeviceWriteFailed : DeviceWriteDone;
-    emit enableReload(true);
+    emit enableReload(!lost);
     if (pageFrame)
         pageFrame->setSaveEnabled(failed);
     emit enableHistorySignal(false);
@@ -226,7 +250,10 @@ void KQ_31::configurationSaved()
                     pageFrame))
             return;
     }
-    emit requestConfigurationLoadSignal();
+    // A unit gone during the write cannot be read: its session has ended, and the next connect
+    // reads it, the unwritten edits kept over it.
+    if (!lost)
+        emit requestConfigurationLoadSignal();
     emit configurationSaveDoneSignal();
 }
 
@@ -245,7 +272,51 @@ void KQ_31::resetDevice()
     setFrameEnabled(false);
     if (!configuration)
         return;
+    // Factory values are configuration; the unit's own information (IMEI, live values) stays as read.
+    Framework::ValueSnapshot information(configuration->informationsItem());
     configuration->topItem()->reset(1);
+    information.restore();
+    if (!connector) {
+        requestFactorySave();
+        return;
+    }
+    // The pages pass the new switches on to the link, which answers by refreshing the service-SMS
+    // switches from its record: the save waits until that has run, one round through the link.
+    QPointer<KQ_31> self(this);
+    QMetaObject::invokeMethod(
+        connector,
+        [self] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self] {
+                    if (self)
+                        self->requestFactorySave();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void KQ_31::requestFactorySave()
+{
+    if (!configuration)
+        return;
+    // The service-SMS switches that the link refreshed take their factory values again. The unit
+    // reports a low credit only while it watches the credit, and a reached SMS limit only while it
+    // counts: the record holds what the unit will hold.
+    const struct
+    {
+        const char* report;
+        const char* activation;
+    } dependent[] = {{"cbSMSReportLowCredit", "cbCreditActivated"},
+                     {"cbSMSReportCountLimit", "cbLimitSMSActivated"}};
+    for (const auto& pair : dependent) {
+        Item* report = findNamed(configuration->serviceSmsItem(), QLatin1String(pair.report));
+        Item* activation = findNamed(configuration->settingsItem(), QLatin1String(pair.activation));
+        if (!report || !activation)
+            continue;
+        report->setCurrentValue(activation->value().toBool() ? report->defaultValue() : QVariant(false));
+    }
     emit requestConfigurationSaveSignal(configuration->topItem()->toJsonString());
 }
 
