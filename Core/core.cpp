@@ -99,6 +99,12 @@ void Core::loadConfiguration()
     qDebug() << Q_FUNC_INFO;
     if (!device)
         return;
+    // A plug-in re-reads after a failed write before it ends the save: the database must not hand
+    // it what the unit refused.
+    if (unconfirmed && plugin()->lastDeviceWrite() == DeviceWriteFailed)
+        settleUnconfirmedStore();
+    if (!device)
+        return;
     const DeviceInfo* own = plugin()->deviceInfo();
     QString path;
     QByteArray data;
@@ -114,7 +120,7 @@ void Core::loadConfiguration()
     // The database reader's questions may have outlived the device work.
     if (!device)
         return;
-    gui->setConfigurationPath(path);
+    showConfigurationPath(path);
     plugin()->loadConfiguration(data, false, QString());
 }
 
@@ -152,11 +158,18 @@ void Core::saveConfiguration(QString data)
         }
     }
 
+    unconfirmed.reset();
+    writeRefused = false;
     if (store) {
         gui->showLoader(true, tr("Ukládání konfigurace"));
         DeviceInfo copy = plugin()->deviceInfo() ? *plugin()->deviceInfo() : DeviceInfo();
         QString path;
-        const bool stored = Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path);
+        auto before = std::make_unique<UnconfirmedStore>();
+        before->credentialsChanged = credentialsChanged;
+        before->offlinePath = offlinePath;
+        before->shownPath = shownPath;
+        const bool stored =
+            Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path, &before->previous);
         storeFailed = !stored && !path.isEmpty();
         if (stored) {
             credentialsChanged = false;
@@ -164,7 +177,10 @@ void Core::saveConfiguration(QString data)
             // must find it by path.
             if (copy.serialNumber.isEmpty())
                 offlinePath = path;
-            gui->setConfigurationPath(path);
+            showConfigurationPath(path);
+            // Stored first, written second: until the unit took it, the record may have to go back.
+            if (!saveSilently)
+                unconfirmed = std::move(before);
         } else if (!path.isEmpty()) {
             // A cancelled file dialog is the user's choice; a file that could not be written is not.
             gui->showLoader(false);
@@ -182,12 +198,44 @@ void Core::saveConfiguration(QString data)
         saveAs = false;
         return;
     }
-    if (saveSilently)
+    const bool silently = saveSilently;
+    saveSilently = false;
+    saveAs = false;
+    if (silently)
         plugin()->configurationWasNotSaved();
     else
         plugin()->saveConfigurationToDevice();
-    saveSilently = false;
-    saveAs = false;
+}
+
+void Core::onSaveDone()
+{
+    settleUnconfirmedStore();
+}
+
+void Core::settleUnconfirmedStore()
+{
+    if (!unconfirmed)
+        return;
+    std::unique_ptr<UnconfirmedStore> store = std::move(unconfirmed);
+    if (!device || plugin()->lastDeviceWrite() != DeviceWriteFailed)
+        return;
+    // The unit did not take what was stored: the database keeps the unit's configuration, and the
+    // refused edits stay the user's unsaved work in the plug-in.
+    qDebug() << "The unit did not take the configuration; the database gets its previous one back";
+    writeRefused = true;
+    Configuration::restore(*settings, store->previous);
+    if (!store->previous.existed) {
+        // The file is gone again, and with it what only it held: still to be saved.
+        credentialsChanged = credentialsChanged || store->credentialsChanged;
+        offlinePath = store->offlinePath;
+        showConfigurationPath(store->shownPath);
+    }
+}
+
+void Core::showConfigurationPath(const QString& path)
+{
+    shownPath = path;
+    gui->setConfigurationPath(path);
 }
 
 void Core::configurationImportRequested()

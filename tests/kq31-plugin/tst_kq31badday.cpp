@@ -270,7 +270,8 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
-    // The unit refuses the write: its memory stays as it was, the database holds the edit.
+    // The unit refuses the write: its memory stays as it was, and the database it would have been
+    // the first record in is not left behind; the edit stays marked.
     void refusedWrite()
     {
         Program p;
@@ -278,26 +279,21 @@ private slots:
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        p.answerer.chooseFile(db).press(QMessageBox::Ok);
         QVERIFY(p.save());
         QVERIFY(p.waitForPages());
-        QVERIFY(p.answerer.waitForRecords(3));
-        QCOMPARE(boxes(p.answerer),
-                 (QStringList{WriteFailed,
-                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
+        QVERIFY(p.answerer.waitForRecords(2));
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
         QCOMPARE(unit->configMemory(), factory);
-        const QByteArray json = p.stored(db);
-        QVERIFY(json.contains("POPLACH"));
-        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
-        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        QVERIFY(!QFile::exists(db));
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
         QVERIFY(p.state().testFlag(Changed));
         unit->clearFaults();
         p.leave();
     }
 
-    // The unit goes away as its configuration is written: the user is told, the database holds
-    // the edit, the unit's memory is what it held.
+    // The unit goes away as its configuration is written: the user is told, the unit's memory is
+    // what it held, and no database claims otherwise.
     void unitGoneMidSave()
     {
         Program p;
@@ -313,12 +309,79 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(boxes(p.answerer), (QStringList{WriteFailed, "Chyba|Chyba komunikace se zařízením!"}));
         QCOMPARE(unit->configMemory(), factory);
-        const QByteArray json = p.stored(db);
-        QVERIFY(json.contains("POPLACH"));
-        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
-        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        QVERIFY(!QFile::exists(db));
         unit->clearFaults();
         p.leave();
+    }
+
+    // A write the unit refuses, from the toolbar's Save or from the question on leaving: the
+    // database keeps the unit's configuration, leaving without the edit keeps the unit's, and the
+    // next session shows it whether the first read fails or the database is opened offline.
+    void refusedWriteLeavesTheUnitsRecord_data()
+    {
+        QTest::addColumn<bool>("onLeaving");
+        QTest::newRow("toolbar Save") << false;
+        QTest::newRow("save on leaving") << true;
+    }
+
+    void refusedWriteLeavesTheUnitsRecord()
+    {
+        QFETCH(bool, onLeaving);
+        Program p;
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        QVERIFY(p.connectLocally());
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        p.leave();
+        const QByteArray before = p.stored(db);
+        QVERIFY(!before.isEmpty() && !before.contains("POPLACH"));
+
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        if (onLeaving) {
+            // The unit did not take it: the user stays with the edit, still marked.
+            p.answerer.run(testsupport::clickButton(QStringLiteral("saveButton"))).press(QMessageBox::Ok);
+            p.leave();
+            QVERIFY(p.answerer.waitForRecords(2));
+            QVERIFY(p.waitForPages());
+            QTRY_VERIFY(p.window().isVisible());
+            QVERIFY(!p.hub->isInitialDialogVisible());
+        } else {
+            p.answerer.press(QMessageBox::Ok);
+            QVERIFY(p.save());
+            QVERIFY(p.waitForPages());
+        }
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(p.stored(db), before);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        unit->clearFaults();
+        QCOMPARE(unit->configMemory(), factory);
+        QCOMPARE(p.stored(db), before);
+
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        const int seen = p.answerer.records().size();
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(seen + 1));
+        QCOMPARE(boxes(p.answerer).last(), ReadFailed);
+        QCOMPARE(p.report(), QString());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+        unit->clearFaults();
+
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        QCOMPARE(p.report(), QString());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(p.stored(db), before);
     }
 
     // An import looked at and left for "Aktuální": the pages show the unit; an edit saved then
