@@ -132,6 +132,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A stored geometry worth restoring: not below the window's minimum size, and on a screen.
+    bool usableGeometry(const QByteArray& geometry) const;
     void buildForm();
     void retranslate();
     void buildStatusBar();

@@ -483,6 +483,36 @@ private slots:
         QCOMPARE(settings->value("Geometry/reset").toBool(), true);
     }
 
+    // A geometry stored by a run without a window manager, or on a screen that is gone, is not
+    // restored: the window opens as it does without one.
+    void unusableGeometryIsNotRestored_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("normal");
+        QTest::newRow("no window manager") << QRect(0, 0, -2, -2) << QRect(0, 0, -2, -2);
+        QTest::newRow("off-screen") << QRect(-9000, -9000, 640, 480) << QRect(-9000, -9000, 640, 480);
+    }
+
+    void unusableGeometryIsNotRestored()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, normal);
+        // The layout restoreGeometry() reads: magic, version 3.0, frame, normal geometry, screen,
+        // maximized, full screen, screen width.
+        QByteArray stored;
+        {
+            QDataStream out(&stored, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_4_0);
+            out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << normal << qint32(0) << quint8(0)
+                << quint8(0) << qint32(800);
+        }
+        settings->setValue("Geometry/core__MainWindow", stored);
+        MainWindow w(settings, false);
+        w.setWidget(new QWidget);
+        w.restoreAndShow();
+        QVERIFY(w.isMaximized());
+    }
+
     void restoreRecentresVisibleOverlay()
     {
         MainWindow w(settings, false);
