@@ -453,7 +453,7 @@ void MainWindow::setConnectionState(ConnectionState state)
         return;
     const QSignalBlocker localBlocker(ui->actionLocally);
     const QSignalBlocker remoteBlocker(ui->actionRemotely);
-    const bool connected = state != ConnectionNone;
+    connected = state != ConnectionNone;
     ui->actionLocally->setChecked(state == ConnectionLocal);
     ui->actionRemotely->setChecked(state == ConnectionRemote);
     ui->actionReloadConfiguration->setEnabled(connected);
@@ -610,7 +610,7 @@ void MainWindow::setAutoUpdatesChecked(bool on)
 void MainWindow::showActualView()
 {
     tabBar->setCurrentIndex(0);
-    ui->actionReloadConfiguration->setEnabled(true);
+    ui->actionReloadConfiguration->setEnabled(connected);
 }
 
 void MainWindow::showImportView()
@@ -649,7 +649,8 @@ void MainWindow::historyTabChanged(int index)
 {
     switch (index) {
     case 0:
-        ui->actionReloadConfiguration->setEnabled(true);
+        // Back from the history or the import: the reload follows the connection.
+        ui->actionReloadConfiguration->setEnabled(connected);
         emit actualSelected();
         break;
     case 1:

@@ -156,6 +156,7 @@ private:
     QAction* languageSeparator = nullptr;
     QString deviceHeader;
     bool closing = false;
+    bool connected = false; // a unit is reached: the reload has something to read
     QLabel* infoLabel = nullptr;
     QFrame* statusFrame = nullptr;
     QWidget* trafficWidget = nullptr;

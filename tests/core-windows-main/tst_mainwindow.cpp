@@ -378,6 +378,7 @@ private slots:
     void viewTabs()
     {
         MainWindow w(settings, false);
+        w.setConnectionState(ConnectionLocal);
         QTabBar* tabs = w.viewTabBar();
         tabs->setTabEnabled(1, true);
         tabs->setTabEnabled(2, true);
@@ -397,6 +398,34 @@ private slots:
         QVERIFY(w.form().actionReloadConfiguration->isEnabled());
         w.historyTabChanged(5);
         QCOMPARE(actual.count() + history.count() + imported.count(), 3);
+    }
+
+    // Back from the history or the import view, by the tab or by the controller, "Načti" is
+    // enabled only when a unit is reached.
+    void reloadBackFromAViewFollowsTheConnection_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("offline") << int(ConnectionNone) << false;
+        QTest::newRow("local") << int(ConnectionLocal) << true;
+        QTest::newRow("remote") << int(ConnectionRemote) << true;
+    }
+
+    void reloadBackFromAViewFollowsTheConnection()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, reload);
+        MainWindow w(settings, false);
+        w.setConnectionState(ConnectionState(state));
+        QTabBar* tabs = w.viewTabBar();
+        tabs->setTabEnabled(1, true);
+        tabs->setTabEnabled(2, true);
+        tabs->setCurrentIndex(1);
+        tabs->setCurrentIndex(0);
+        QCOMPARE(w.form().actionReloadConfiguration->isEnabled(), reload);
+        w.showImportView();
+        w.showActualView();
+        QCOMPARE(w.form().actionReloadConfiguration->isEnabled(), reload);
     }
 
     void relayedCommands()
