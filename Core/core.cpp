@@ -124,6 +124,31 @@ void Core::loadConfiguration()
     plugin()->loadConfiguration(data, false, QString());
 }
 
+void Core::reloadConfiguration()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!device)
+        return;
+    const ConfigurationState state = plugin()->configurationState();
+    if (state & (Changed | Invalid)) {
+        switch (gui->askSaveChanges(state)) {
+        case 0:
+            // A save ends with the plug-in reading the unit again; one that failed keeps the edits.
+            storeFailed = false;
+            writeRefused = false;
+            saveAndWait();
+            return;
+        case 1:
+            break;
+        default:
+            return;
+        }
+        if (!device)
+            return;
+    }
+    loadConfiguration();
+}
+
 void Core::configurationSaveRequest(bool saveAsRequested)
 {
     qDebug() << Q_FUNC_INFO;

@@ -108,6 +108,8 @@ public slots:
 
     // Configuration traffic.
     void loadConfiguration();
+    // The main window's "Načti": marked edits are asked about first, as on leaving.
+    void reloadConfiguration();
     void configurationSaveRequest(bool saveAs);
     void saveConfiguration(QString data);
     void configurationImportRequested();

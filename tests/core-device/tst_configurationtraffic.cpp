@@ -203,6 +203,52 @@ private slots:
         QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")).size(), 2);
     }
 
+    // "Načti" over marked edits asks first, as leaving does: Storno keeps them, Ignorovat reads
+    // again, and a save answer saves (a save ends with the plug-in's own reading of the unit).
+    void reloadAsksAboutMarkedEdits_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("button"); // empty: no question expected
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("saved");
+
+        QTest::newRow("nothing marked") << 0 << "" << true << false;
+        QTest::newRow("only not stored") << int(NotStored) << "" << true << false;
+        QTest::newRow("changed: storno") << int(Changed) << "stornoButton" << false << false;
+        QTest::newRow("changed: ignore") << int(Changed) << "ignoreButton" << true << false;
+        QTest::newRow("changed: save") << int(Changed | NotStored) << "saveButton" << false << true;
+        QTest::newRow("invalid: ignore") << int(Invalid) << "ignoreButton" << true << false;
+    }
+
+    void reloadAsksAboutMarkedEdits()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, button);
+        QFETCH(bool, loaded);
+        QFETCH(bool, saved);
+
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.configurationState = state;
+        host.install(QStringLiteral("a.so"), b);
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        clearCallLog(root);
+        host.hub->calls.clear();
+
+        testsupport::ModalAnswerer answerer;
+        if (!button.isEmpty())
+            answerer.run(clickButton(button));
+        core.reloadConfiguration();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")),
+                 button.isEmpty() ? QStringList() : QStringList{QStringLiteral("askSaveChanges(%1)").arg(state)});
+        QCOMPARE(callCount(root, QStringLiteral("loadConfiguration")), loaded ? 1 : 0);
+        QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), saved ? 1 : 0);
+    }
+
     void import_data()
     {
         QTest::addColumn<QStringList>("dialogs"); // answers: Yes/No of the warning, then the file and filter

@@ -238,17 +238,17 @@ private slots:
         QCOMPARE(unit->configMemory(), memory);
     }
 
-    // A reload that fails after an edit keeps the edit; saved, the unit and the database get
-    // exactly that edit with the unit's own values.
+    // A reload that fails after an edit (asked about first, and the edit not saved) keeps the
+    // edit; saved, the unit and the database get exactly that edit with the unit's own values.
     void readFailsAfterAnEdit()
     {
         Program p;
         QVERIFY(p.connectLocally());
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::Config, Fault::Silence);
-        p.answerer.press(QMessageBox::Ok);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))).press(QMessageBox::Ok);
         p.reload();
-        QVERIFY(p.answerer.waitForRecords(1));
+        QVERIFY(p.answerer.waitForRecords(2));
         QVERIFY(p.waitForPages());
         QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));

@@ -329,7 +329,7 @@ private slots:
                  configurationReplyLate();
                  action("actionReloadConfiguration")->trigger();
              }},
-            {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
+            {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  kept = userName(1);
                  action("actionSave")->trigger();
@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
         QCOMPARE(written(), QStringList());
-        QCOMPARE(seen, QStringList{ReadFailed});
+        QCOMPARE(seen, (QStringList{QStringLiteral("(unsaved-work question)"), ReadFailed}));
     }
 
     // The unit takes none of the written lines: the database and the unit keep what they held.
