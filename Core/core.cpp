@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPluginLoader>
+#include <QRegExp>
 #include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -263,6 +264,30 @@ void Core::showConfigurationPath(const QString& path)
     gui->setConfigurationPath(path);
 }
 
+QString Core::importFilterFor(const QStringList& filters, const QString& path, const QString& chosen)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString fallback;
+    for (const QString& filter : filters) {
+        const int open = filter.lastIndexOf(QLatin1Char('('));
+        const int close = filter.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open)
+            continue;
+        const QStringList patterns =
+            filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& pattern : patterns) {
+            if (!QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard).exactMatch(name))
+                continue;
+            // A filter that takes any file is the reader only when nothing more specific fits.
+            if (pattern != QLatin1String("*") && pattern != QLatin1String("*.*"))
+                return filter;
+            if (fallback.isEmpty() || filter == chosen)
+                fallback = filter;
+        }
+    }
+    return fallback;
+}
+
 void Core::configurationImportRequested()
 {
     if (!device)
@@ -273,7 +298,8 @@ void Core::configurationImportRequested()
         !device)
         return;
 
-    QString filter = plugin()->importFilters().join(QStringLiteral(";;"));
+    const QStringList filters = plugin()->importFilters();
+    QString filter = filters.join(QStringLiteral(";;"));
     const QString path = Configuration::choosePath(*settings, &filter);
     if (path.isEmpty() || !device)
         return;
@@ -281,10 +307,18 @@ void Core::configurationImportRequested()
     if (path.endsWith(QLatin1String(".kqb"), Qt::CaseSensitive)) {
         DeviceInfo record;
         InstalationInfoDialog::Installation installation;
+        bool toldUser = false;
         const QByteArray data =
-            Configuration::readFile(*settings, path, false, false, &record, &installation);
-        if (data.isEmpty() || !device)
+            Configuration::readFile(*settings, path, false, false, &record, &installation, &toldUser);
+        if (!device)
             return;
+        if (data.isEmpty()) {
+            if (!toldUser)
+                QMessageBox::warning(nullptr, tr("Chyba"),
+                                     tr("Soubor nelze přečíst") + QStringLiteral(" ") +
+                                         QDir::toNativeSeparators(path));
+            return;
+        }
         const QString ownType = plugin()->deviceInfo() ? plugin()->deviceInfo()->type : QString();
         if (record.type != ownType) {
             QMessageBox::warning(nullptr, tr("Varování"),
@@ -294,6 +328,13 @@ void Core::configurationImportRequested()
         gui->enableImport(true);
         plugin()->loadConfiguration(data, true, QString());
     } else {
+        // The file's name decides its reader; the dialog's filter only narrowed the list.
+        filter = importFilterFor(filters, path, filter);
+        if (filter.isEmpty()) {
+            QMessageBox::warning(nullptr, tr("Varování"),
+                                 tr("Vybrané nastavení neodpovídá stávajícímu typu zařízení!"));
+            return;
+        }
         const QByteArray data = Configuration::readRawFile(path);
         if (data.isEmpty()) {
             QMessageBox::warning(nullptr, tr("Chyba"),
@@ -302,7 +343,7 @@ void Core::configurationImportRequested()
             return;
         }
         gui->enableImport(true);
-        // The plug-in picks its reader by the filter the user chose.
+        // The plug-in picks its reader by the filter.
         plugin()->loadConfiguration(data, true, filter);
     }
 

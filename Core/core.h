@@ -165,6 +165,9 @@ private:
     // Closes the tunnel's session and deletes it.
     void closeTunnel();
     bool runFirmwareCheck(bool fromMenu);
+    // The plug-in's import filter whose patterns take the file's name (a catch-all one only when
+    // no other does, the chosen one first); empty when none does.
+    static QString importFilterFor(const QStringList& filters, const QString& path, const QString& chosen);
     // A store waiting for the unit's answer: put back when the unit did not take it.
     void settleUnconfirmedStore();
     void showConfigurationPath(const QString& path);

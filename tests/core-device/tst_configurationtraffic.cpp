@@ -274,6 +274,16 @@ private slots:
             << "loadConfiguration(raw text,true," + AnyFilter + ")" << QStringList();
         QTest::newRow("unreadable file") << QStringList{"Yes", "empty.txt", TextFilter} << 0 << ""
                                          << QStringList{"Chyba|Soubor nelze přečíst EMPTY"};
+        // The file's name picks the reader, whatever filter the dialog showed.
+        QTest::newRow("foreign file under the database filter")
+            << QStringList{"Yes", "conf.txt", QStringLiteral("Databáze Morvane (*.kqb)")} << 0
+            << "loadConfiguration(raw text,true," + TextFilter + ")" << QStringList();
+        QTest::newRow("foreign file under the catch-all filter")
+            << QStringList{"Yes", "conf.txt", AnyFilter} << 0
+            << "loadConfiguration(raw text,true," + TextFilter + ")" << QStringList();
+        QTest::newRow("database without a configuration")
+            << QStringList{"Yes", "infoonly.kqb", ""} << 0 << ""
+            << QStringList{"Chyba|Soubor nelze přečíst INFOONLY"};
     }
 
     void import()
@@ -296,6 +306,9 @@ private slots:
         }
         QFile(host.path(QStringLiteral("empty.txt"))).open(QIODevice::WriteOnly);
         warnings.replaceInStrings(QStringLiteral("EMPTY"), host.path(QStringLiteral("empty.txt")));
+        QVERIFY(core::Configuration::writeInfoArchive(host.path(QStringLiteral("infoonly.kqb")),
+                                                      record(Type, QString()), Installation()));
+        warnings.replaceInStrings(QStringLiteral("INFOONLY"), host.path(QStringLiteral("infoonly.kqb")));
 
         core::Core& core = host.start();
         core.offlineDeviceTypeSelected(Type);

@@ -415,6 +415,25 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
+    // A configuration file chosen while the dialog showed the database filter is still read as
+    // what its name says it is.
+    void importOfAKq3UnderTheDatabaseFilter()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QString file = siteFile(p.tmp.path());
+        QVERIFY(!file.isEmpty());
+        p.import(file, QStringLiteral("Databáze Morvane (*.kqb)"));
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        QCOMPARE(p.field("lePassword"), QStringLiteral("5555"));
+        QCOMPARE(p.window().viewTabBar()->currentIndex(), 2);
+        QCOMPARE(boxes(p.answerer), QStringList{ImportQuestion});
+        p.showActual();
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
     // A file that is not a configuration: one box, and the live view as it was.
     void importOfAFileThatIsNoConfiguration()
     {
