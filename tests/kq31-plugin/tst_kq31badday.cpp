@@ -12,6 +12,7 @@
 #include "testenvironment.h"
 #include "testplugins.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QJsonDocument>
@@ -382,6 +383,64 @@ private slots:
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(p.stored(db), before);
+    }
+
+    // A factory reset the unit refuses: the database keeps the customer's configuration, and a
+    // next session whose first read fails shows it, not the factory defaults.
+    void refusedFactoryResetLeavesTheRecord()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const QByteArray before = p.stored(db);
+        const QByteArray memory = unit->configMemory();
+
+        QVERIFY(p.connectLocally());
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        // Every box accepted (the reload after the failure may add a notice), then the
+        // unsaved-work question on leaving answered with "Ignorovat".
+        std::function<void()> acceptBoxesThenIgnore;
+        acceptBoxesThenIgnore = [&] {
+            p.answerer.answer([&](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    acceptBoxesThenIgnore();
+                    box->accept();
+                    return QString();
+                }
+                if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+                    ignore->click();
+                    return QString();
+                }
+                return QStringLiteral("unexpected dialog");
+            });
+        };
+        p.answerer.press(QMessageBox::Yes);
+        acceptBoxesThenIgnore();
+        p.window().form().actionDefault->trigger();
+        QVERIFY(p.answerer.waitForRecords(2));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer).mid(0, 2),
+                 (QStringList{QStringLiteral("Otázka|Opravdu chcete resetovat nastavení zařízení?"), WriteFailed}));
+        QCOMPARE(p.stored(db), before);
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        unit->clearFaults();
+        QCOMPARE(unit->configMemory(), memory);
+        QCOMPARE(p.stored(db), before);
+
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        const int seen = p.answerer.records().size();
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(seen + 1));
+        QCOMPARE(boxes(p.answerer).last(), ReadFailed);
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(p.field("lePassword"), QStringLiteral("1234"));
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        p.leave();
+        unit->clearFaults();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
     // An import looked at and left for "Aktuální": the pages show the unit; an edit saved then
