@@ -443,6 +443,39 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
+    // An imported file saved into the database and the unit, which refuses it: the database keeps
+    // the unit's configuration, and the import is still the user's to decide on when leaving.
+    void refusedImportSaveLeavesTheRecord()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const QByteArray before = p.stored(db);
+        const QByteArray memory = unit->configMemory();
+
+        QVERIFY(p.connectLocally());
+        const QString file = siteFile(p.tmp.path());
+        p.import(file, Kq3Filter);
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        const int seen = p.answerer.records().size();
+        p.answerer.run(testsupport::clickButton(QStringLiteral("toDeviceAndDatabaseButton")))
+            .press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(seen + 2));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer).last(), WriteFailed);
+        QCOMPARE(p.stored(db), before);
+        QCOMPARE(unit->configMemory(), memory);
+        QVERIFY(p.state().testFlag(Changed));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        unit->clearFaults();
+        QCOMPARE(p.stored(db), before);
+    }
+
     // An import looked at and left for "Aktuální": the pages show the unit; an edit saved then
     // reaches the unit and the database with the unit's other values, not the file's.
     void importThenActualThenSave()
