@@ -135,7 +135,8 @@ DatabaseArchive::Status readArchive(const QString& path, QJsonObject* info, QByt
 // The archive a save would replace, with its "info" checked like a reader's.
 DatabaseArchive::Status readForSave(const QString& path, DatabaseArchive::Content* content)
 {
-    const DatabaseArchive::Status status = DatabaseArchive::readFile(path, Configuration::password(), content);
+    const DatabaseArchive::Status status =
+        DatabaseArchive::readFile(path, Configuration::password(), content);
     if (status != DatabaseArchive::Status::Complete && status != DatabaseArchive::Status::InfoOnly)
         return status;
     const QJsonDocument doc = QJsonDocument::fromJson(content->info);
@@ -199,8 +200,8 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
         }
         old = DatabaseArchive::Content();
         oldStatus = readForSave(path, &old);
-        if (oldStatus == DatabaseArchive::Status::Complete || oldStatus == DatabaseArchive::Status::InfoOnly ||
-            oldStatus == DatabaseArchive::Status::Missing)
+        if (oldStatus == DatabaseArchive::Status::Complete ||
+            oldStatus == DatabaseArchive::Status::InfoOnly || oldStatus == DatabaseArchive::Status::Missing)
             break;
         // Written under another password, or damaged: what it holds (other configurations, the remote
         // access, the installation record) is unknown, so a save never replaces it.

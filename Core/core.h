@@ -206,8 +206,8 @@ private:
         QString shownPath;
     };
     std::unique_ptr<UnconfirmedStore> unconfirmed;
-    bool writeRefused = false; // the last save's configuration did not reach the unit
-    QString shownPath;         // the database path the hub shows
+    bool writeRefused = false;      // the last save's configuration did not reach the unit
+    QString shownPath;              // the database path the hub shows
     QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub
     QList<QEventLoop*> saveLoops;   // saveAndWait's waits, innermost last
     PluginTeardown teardown{this, [this] { afterTeardown(); }};

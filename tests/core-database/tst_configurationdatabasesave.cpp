@@ -218,15 +218,17 @@ void TestConfigurationDatabase::saveNeverReplacesAnUnreadableDatabase()
     if (!codeKnown)
         record.vorx = VorxParameters();
     QString written;
-    QCOMPARE(Configuration::save(settings(), record, "{\"new\":1}", Installation(), false, &written), elsewhere);
+    QCOMPARE(Configuration::save(settings(), record, "{\"new\":1}", Installation(), false, &written),
+             elsewhere);
     QVERIFY2(m_dialogs->allAnswered(), qPrintable(m_dialogs->problems().join('\n')));
 
     const auto& box = m_dialogs->records().value(0);
     QCOMPARE(box.title, QString("Chyba"));
-    QCOMPARE(box.text, QString::fromUtf8("Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je "
-                                         "poškozená. Uložení ji nepřepíše, soubor zůstane beze změny.\nUložte "
-                                         "konfiguraci do jiného souboru.")
-                           .arg(path));
+    QCOMPARE(box.text,
+             QString::fromUtf8("Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je "
+                               "poškozená. Uložení ji nepřepíše, soubor zůstane beze změny.\nUložte "
+                               "konfiguraci do jiného souboru.")
+                 .arg(path));
     QCOMPARE(box.buttons, (QStringList{QString::fromUtf8("Uložit jako"), "Storno"}));
     QCOMPARE(m_dialogs->records().size(), elsewhere ? 2 : 1);
     QCOMPARE(fileBytes(path), before);

@@ -244,7 +244,8 @@ private slots:
         core.reloadConfiguration();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")),
-                 button.isEmpty() ? QStringList() : QStringList{QStringLiteral("askSaveChanges(%1)").arg(state)});
+                 button.isEmpty() ? QStringList()
+                                  : QStringList{QStringLiteral("askSaveChanges(%1)").arg(state)});
         QCOMPARE(callCount(root, QStringLiteral("loadConfiguration")), loaded ? 1 : 0);
         QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), saved ? 1 : 0);
     }

@@ -420,7 +420,8 @@ private slots:
         QVERIFY(p.answerer.waitForRecords(2));
         QVERIFY(p.waitForPages());
         QCOMPARE(boxes(p.answerer).mid(0, 2),
-                 (QStringList{QStringLiteral("Otázka|Opravdu chcete resetovat nastavení zařízení?"), WriteFailed}));
+                 (QStringList{QStringLiteral("Otázka|Opravdu chcete resetovat nastavení zařízení?"),
+                              WriteFailed}));
         QCOMPARE(p.stored(db), before);
         p.leave();
         QVERIFY(p.hub->isInitialDialogVisible());

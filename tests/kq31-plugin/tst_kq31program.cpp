@@ -415,8 +415,8 @@ private slots:
         QVERIFY(p.waitForPages());
         QTRY_COMPARE(p.reportText(), QString());
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        QCOMPARE(boxes(p.answerer),
-                 (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!", "Chyba|Chyba komunikace se zařízením!"}));
+        QCOMPARE(boxes(p.answerer), (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
+                                                 "Chyba|Chyba komunikace se zařízením!"}));
         QCOMPARE(unit->configMemory(), before);
         p.leave();
     }
