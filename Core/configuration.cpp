@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -131,6 +132,19 @@ DatabaseArchive::Status readArchive(const QString& path, QJsonObject* info, QByt
     return status;
 }
 
+// The archive a save would replace, with its "info" checked like a reader's.
+DatabaseArchive::Status readForSave(const QString& path, DatabaseArchive::Content* content)
+{
+    const DatabaseArchive::Status status =
+        DatabaseArchive::readFile(path, Configuration::password(), content);
+    if (status != DatabaseArchive::Status::Complete && status != DatabaseArchive::Status::InfoOnly)
+        return status;
+    const QJsonDocument doc = QJsonDocument::fromJson(content->info);
+    if (!doc.isObject() || !doc.object().contains(QLatin1String("serial_number")))
+        return DatabaseArchive::Status::Damaged;
+    return status;
+}
+
 } // namespace
 
 QByteArray Configuration::password()
@@ -155,25 +169,46 @@ bool Configuration::writeInfoArchive(const QString& path, const DeviceInfo& reco
 }
 
 bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString& data,
-                         const Installation& installation, bool saveAs, QString* pathOut)
+                         const Installation& installation, bool saveAs, QString* pathOut, Previous* previous)
 {
     qDebug() << Q_FUNC_INFO;
     const QString serial = record.serialNumber;
     QString path = serial.isEmpty() ? QString() : settings.value(RegistryGroup + '/' + serial).toString();
+    QVariantMap registry;
+    settings.beginGroup(RegistryGroup);
+    for (const QString& key : settings.childKeys())
+        registry.insert(key, settings.value(key));
+    settings.endGroup();
 
-    if (saveAs || path.isEmpty() || !QFileInfo::exists(path)) {
-        QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder(settings),
-                           tr("Databáze Morvane") + QStringLiteral("(*.kqb)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        // An existing file is replaced only after the dialog's own question: it may hold another device.
-        dialog.setOptions(QFileDialog::DontUseNativeDialog);
-        // Like the platform's own save dialog, a name typed without extension gets ".kqb".
-        dialog.setDefaultSuffix(QStringLiteral("kqb"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
+    bool ask = saveAs || path.isEmpty() || !QFileInfo::exists(path);
+    DatabaseArchive::Content old;
+    DatabaseArchive::Status oldStatus;
+    for (;;) {
+        if (ask) {
+            QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder(settings),
+                               tr("Databáze Morvane") + QStringLiteral("(*.kqb)"));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            // An existing file is replaced only after the dialog's own question: it may hold another device.
+            dialog.setOptions(QFileDialog::DontUseNativeDialog);
+            // Like the platform's own save dialog, a name typed without extension gets ".kqb".
+            dialog.setDefaultSuffix(QStringLiteral("kqb"));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
+                return false;
+            path = dialog.selectedFiles().value(0);
+            rememberFolder(settings, path);
+        }
+        old = DatabaseArchive::Content();
+        oldStatus = readForSave(path, &old);
+        if (oldStatus == DatabaseArchive::Status::Complete ||
+            oldStatus == DatabaseArchive::Status::InfoOnly || oldStatus == DatabaseArchive::Status::Missing)
+            break;
+        // Written under another password, or damaged: what it holds (other configurations, the remote
+        // access, the installation record) is unknown, so a save never replaces it.
+        qDebug() << "Database cannot be read, not replaced" << path;
+        if (!askSaveElsewhere(path))
             return false;
-        path = dialog.selectedFiles().value(0);
-        rememberFolder(settings, path);
+        ask = true;
     }
     if (pathOut)
         *pathOut = path;
@@ -202,7 +237,50 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
 
     if (!serial.isEmpty())
         updateRegistry(settings, serial, path);
+    if (previous) {
+        previous->path = path;
+        previous->existed = oldStatus != DatabaseArchive::Status::Missing;
+        previous->dataName = old.dataName;
+        previous->info = old.info;
+        previous->data = old.data;
+        previous->registry = registry;
+    }
     return true;
+}
+
+bool Configuration::restore(QSettings& settings, const Previous& previous)
+{
+    if (previous.path.isEmpty())
+        return true;
+    qDebug() << Q_FUNC_INFO << previous.path << previous.existed;
+    bool restored = true;
+    if (!previous.existed) {
+        restored = !QFileInfo::exists(previous.path) || QFile::remove(previous.path);
+    } else {
+        QJsonObject info = QJsonDocument::fromJson(previous.info).object();
+        DatabaseArchive::Content saved;
+        const DatabaseArchive::Status status = readForSave(previous.path, &saved);
+        if (status == DatabaseArchive::Status::Complete || status == DatabaseArchive::Status::InfoOnly) {
+            const QJsonObject now = QJsonDocument::fromJson(saved.info).object();
+            for (const QLatin1String key : {QLatin1String("vorx"), QLatin1String("installation")}) {
+                if (now.contains(key))
+                    info.insert(key, now.value(key));
+            }
+        }
+        DatabaseArchive::Content content;
+        content.info = QJsonDocument(info).toJson();
+        content.dataName = previous.dataName;
+        content.data = previous.data;
+        restored = DatabaseArchive::writeFile(previous.path, content, password());
+    }
+    if (!restored)
+        qWarning() << "Unable to put the previous database back" << previous.path;
+    settings.remove(RegistryGroup);
+    settings.beginGroup(RegistryGroup);
+    for (auto it = previous.registry.cbegin(); it != previous.registry.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.endGroup();
+    return restored;
 }
 
 void Configuration::updateRegistry(QSettings& settings, const QString& serial, const QString& path)
@@ -337,6 +415,20 @@ void Configuration::warn(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, tr("Chyba"), text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+bool Configuration::askSaveElsewhere(const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Chyba"),
+                    tr("Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je poškozená. Uložení "
+                       "ji nepřepíše, soubor zůstane beze změny.\nUložte konfiguraci do jiného souboru.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton* elsewhere = box.addButton(tr("Uložit jako"), QMessageBox::AcceptRole);
+    box.addButton(tr("Storno"), QMessageBox::RejectRole);
+    box.setDefaultButton(elsewhere);
+    box.exec();
+    return box.clickedButton() == elsewhere;
 }
 
 bool Configuration::askDeleteDamaged()

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QVariantMap>
 
 class QSettings;
 
@@ -30,12 +31,30 @@ public:
     static const char* const PasswordKey;
     static const char* const DefaultPassword;
 
+    // What a save replaced: enough to put the configuration back when the unit did not take it.
+    struct Previous
+    {
+        QString path;         // empty: nothing was written
+        bool existed = false; // a readable database was at `path`
+        QString dataName;     // its data entry ("" when it held "info" alone)
+        QByteArray info;
+        QByteArray data;
+        QVariantMap registry; // the group "Configurations" before the save
+    };
+
     // Writes the database of the record's device. Asks for a file when saveAs is
-    // set or no existing file is registered for the serial number. The previous
-    // file is replaced only by a complete file that reads back; on false it is
-    // untouched and nothing is left beside it.
+    // set or no existing file is registered for the serial number. A file that
+    // exists but cannot be read (another password, damage) is never replaced: the
+    // user is told and offered another file. The previous file is replaced only by
+    // a complete file that reads back; on false it is untouched and nothing is left
+    // beside it. `previous` (when given) receives what was replaced.
     static bool save(QSettings& settings, DeviceInfo& record, const QString& data,
-                     const Installation& installation, bool saveAs, QString* pathOut = nullptr);
+                     const Installation& installation, bool saveAs, QString* pathOut = nullptr,
+                     Previous* previous = nullptr);
+    // Puts back the configuration a save replaced (or removes the file it created), keeping the
+    // remote access and the installation record that save stored: they concern the database,
+    // not the unit.
+    static bool restore(QSettings& settings, const Previous& previous);
     // Creates (replaces) an archive holding only the "info" entry.
     static bool writeInfoArchive(const QString& path, const DeviceInfo& record,
                                  const Installation& installation);
@@ -64,6 +83,8 @@ private:
     static void updateRegistry(QSettings& settings, const QString& serial, const QString& path);
     static void warn(const QString& text);
     static bool askDeleteDamaged();
+    // A database that exists but cannot be read: true when the user wants another file.
+    static bool askSaveElsewhere(const QString& path);
 };
 
 } // namespace core

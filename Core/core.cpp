@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPluginLoader>
+#include <QRegExp>
 #include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -99,6 +100,12 @@ void Core::loadConfiguration()
     qDebug() << Q_FUNC_INFO;
     if (!device)
         return;
+    // A plug-in re-reads after a failed write before it ends the save: the database must not hand
+    // it what the unit refused.
+    if (unconfirmed && plugin()->lastDeviceWrite() == DeviceWriteFailed)
+        settleUnconfirmedStore();
+    if (!device)
+        return;
     const DeviceInfo* own = plugin()->deviceInfo();
     QString path;
     QByteArray data;
@@ -114,8 +121,33 @@ void Core::loadConfiguration()
     // The database reader's questions may have outlived the device work.
     if (!device)
         return;
-    gui->setConfigurationPath(path);
+    showConfigurationPath(path);
     plugin()->loadConfiguration(data, false, QString());
+}
+
+void Core::reloadConfiguration()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!device)
+        return;
+    const ConfigurationState state = plugin()->configurationState();
+    if (state & (Changed | Invalid)) {
+        switch (gui->askSaveChanges(state)) {
+        case 0:
+            // A save ends with the plug-in reading the unit again; one that failed keeps the edits.
+            storeFailed = false;
+            writeRefused = false;
+            saveAndWait();
+            return;
+        case 1:
+            break;
+        default:
+            return;
+        }
+        if (!device)
+            return;
+    }
+    loadConfiguration();
 }
 
 void Core::configurationSaveRequest(bool saveAsRequested)
@@ -152,11 +184,18 @@ void Core::saveConfiguration(QString data)
         }
     }
 
+    unconfirmed.reset();
+    writeRefused = false;
     if (store) {
         gui->showLoader(true, tr("Ukládání konfigurace"));
         DeviceInfo copy = plugin()->deviceInfo() ? *plugin()->deviceInfo() : DeviceInfo();
         QString path;
-        const bool stored = Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path);
+        auto before = std::make_unique<UnconfirmedStore>();
+        before->credentialsChanged = credentialsChanged;
+        before->offlinePath = offlinePath;
+        before->shownPath = shownPath;
+        const bool stored =
+            Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path, &before->previous);
         storeFailed = !stored && !path.isEmpty();
         if (stored) {
             credentialsChanged = false;
@@ -164,7 +203,10 @@ void Core::saveConfiguration(QString data)
             // must find it by path.
             if (copy.serialNumber.isEmpty())
                 offlinePath = path;
-            gui->setConfigurationPath(path);
+            showConfigurationPath(path);
+            // Stored first, written second: until the unit took it, the record may have to go back.
+            if (!saveSilently)
+                unconfirmed = std::move(before);
         } else if (!path.isEmpty()) {
             // A cancelled file dialog is the user's choice; a file that could not be written is not.
             gui->showLoader(false);
@@ -182,12 +224,68 @@ void Core::saveConfiguration(QString data)
         saveAs = false;
         return;
     }
-    if (saveSilently)
+    const bool silently = saveSilently;
+    saveSilently = false;
+    saveAs = false;
+    if (silently)
         plugin()->configurationWasNotSaved();
     else
         plugin()->saveConfigurationToDevice();
-    saveSilently = false;
-    saveAs = false;
+}
+
+void Core::onSaveDone()
+{
+    settleUnconfirmedStore();
+}
+
+void Core::settleUnconfirmedStore()
+{
+    if (!unconfirmed)
+        return;
+    std::unique_ptr<UnconfirmedStore> store = std::move(unconfirmed);
+    if (!device || plugin()->lastDeviceWrite() != DeviceWriteFailed)
+        return;
+    // The unit did not take what was stored: the database keeps the unit's configuration, and the
+    // refused edits stay the user's unsaved work in the plug-in.
+    qDebug() << "The unit did not take the configuration; the database gets its previous one back";
+    writeRefused = true;
+    Configuration::restore(*settings, store->previous);
+    if (!store->previous.existed) {
+        // The file is gone again, and with it what only it held: still to be saved.
+        credentialsChanged = credentialsChanged || store->credentialsChanged;
+        offlinePath = store->offlinePath;
+        showConfigurationPath(store->shownPath);
+    }
+}
+
+void Core::showConfigurationPath(const QString& path)
+{
+    shownPath = path;
+    gui->setConfigurationPath(path);
+}
+
+QString Core::importFilterFor(const QStringList& filters, const QString& path, const QString& chosen)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString fallback;
+    for (const QString& filter : filters) {
+        const int open = filter.lastIndexOf(QLatin1Char('('));
+        const int close = filter.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open)
+            continue;
+        const QStringList patterns =
+            filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& pattern : patterns) {
+            if (!QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard).exactMatch(name))
+                continue;
+            // A filter that takes any file is the reader only when nothing more specific fits.
+            if (pattern != QLatin1String("*") && pattern != QLatin1String("*.*"))
+                return filter;
+            if (fallback.isEmpty() || filter == chosen)
+                fallback = filter;
+        }
+    }
+    return fallback;
 }
 
 void Core::configurationImportRequested()
@@ -200,7 +298,8 @@ void Core::configurationImportRequested()
         !device)
         return;
 
-    QString filter = plugin()->importFilters().join(QStringLiteral(";;"));
+    const QStringList filters = plugin()->importFilters();
+    QString filter = filters.join(QStringLiteral(";;"));
     const QString path = Configuration::choosePath(*settings, &filter);
     if (path.isEmpty() || !device)
         return;
@@ -208,10 +307,18 @@ void Core::configurationImportRequested()
     if (path.endsWith(QLatin1String(".kqb"), Qt::CaseSensitive)) {
         DeviceInfo record;
         InstalationInfoDialog::Installation installation;
+        bool toldUser = false;
         const QByteArray data =
-            Configuration::readFile(*settings, path, false, false, &record, &installation);
-        if (data.isEmpty() || !device)
+            Configuration::readFile(*settings, path, false, false, &record, &installation, &toldUser);
+        if (!device)
             return;
+        if (data.isEmpty()) {
+            if (!toldUser)
+                QMessageBox::warning(nullptr, tr("Chyba"),
+                                     tr("Soubor nelze přečíst") + QStringLiteral(" ") +
+                                         QDir::toNativeSeparators(path));
+            return;
+        }
         const QString ownType = plugin()->deviceInfo() ? plugin()->deviceInfo()->type : QString();
         if (record.type != ownType) {
             QMessageBox::warning(nullptr, tr("Varování"),
@@ -221,6 +328,13 @@ void Core::configurationImportRequested()
         gui->enableImport(true);
         plugin()->loadConfiguration(data, true, QString());
     } else {
+        // The file's name decides its reader; the dialog's filter only narrowed the list.
+        filter = importFilterFor(filters, path, filter);
+        if (filter.isEmpty()) {
+            QMessageBox::warning(nullptr, tr("Varování"),
+                                 tr("Vybrané nastavení neodpovídá stávajícímu typu zařízení!"));
+            return;
+        }
         const QByteArray data = Configuration::readRawFile(path);
         if (data.isEmpty()) {
             QMessageBox::warning(nullptr, tr("Chyba"),
@@ -229,7 +343,7 @@ void Core::configurationImportRequested()
             return;
         }
         gui->enableImport(true);
-        // The plug-in picks its reader by the filter the user chose.
+        // The plug-in picks its reader by the filter.
         plugin()->loadConfiguration(data, true, filter);
     }
 

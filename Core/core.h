@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configuration.h"
 #include "deviceinfo.h"
 #include "instalationinfodialog.h"
 #include "pluginteardown.h"
@@ -107,10 +108,14 @@ public slots:
 
     // Configuration traffic.
     void loadConfiguration();
+    // The main window's "Načti": marked edits are asked about first, as on leaving.
+    void reloadConfiguration();
     void configurationSaveRequest(bool saveAs);
     void saveConfiguration(QString data);
     void configurationImportRequested();
     void configurationExportRequested();
+    // The end of every save the plug-in ran.
+    void onSaveDone();
 
     // The firmware check from the device menu (the hub's checkFirmware() signal) and the one
     // after a local connect. False: the device work is being ended, or leaving was cancelled.
@@ -160,6 +165,12 @@ private:
     // Closes the tunnel's session and deletes it.
     void closeTunnel();
     bool runFirmwareCheck(bool fromMenu);
+    // The plug-in's import filter whose patterns take the file's name (a catch-all one only when
+    // no other does, the chosen one first); empty when none does.
+    static QString importFilterFor(const QStringList& filters, const QString& path, const QString& chosen);
+    // A store waiting for the unit's answer: put back when the unit did not take it.
+    void settleUnconfirmedStore();
+    void showConfigurationPath(const QString& path);
 
     std::unique_ptr<GuiInterface> gui;
     QApplication* application = nullptr;
@@ -186,6 +197,17 @@ private:
     bool storeFailed = false; // the last database write failed (not a cancelled file dialog)
     bool credentialsChanged = false;
     bool waitingForSave = false;
+    // The database as it was before a store whose configuration the unit has not taken yet.
+    struct UnconfirmedStore
+    {
+        Configuration::Previous previous;
+        bool credentialsChanged = false;
+        QString offlinePath;
+        QString shownPath;
+    };
+    std::unique_ptr<UnconfirmedStore> unconfirmed;
+    bool writeRefused = false;      // the last save's configuration did not reach the unit
+    QString shownPath;              // the database path the hub shows
     QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub
     QList<QEventLoop*> saveLoops;   // saveAndWait's waits, innermost last
     PluginTeardown teardown{this, [this] { afterTeardown(); }};

@@ -169,12 +169,17 @@ void Core::wirePlugin(QObject* plugin)
         connectBySignature(plugin, c.signal, hub, c.slot);
     connectBySignature(plugin, sig::requestConfigurationSave, this, "saveConfiguration(QString)");
     connectBySignature(plugin, sig::requestConfigurationLoad, this, "loadConfiguration()");
+    connectBySignature(plugin, sig::configurationSaveDone, this, "onSaveDone()");
     connectBySignature(hub, "checkFirmware()", this, "checkFirmware()");
     connectBySignature(hub, "exportHistorySelected()", plugin, sig::exportHistory);
 }
 
 void Core::endDeviceWork()
 {
+    // A save that ends with the device work: a refusal already reported still puts the record back.
+    if (unconfirmed && device && plugin()->lastDeviceWrite() == DeviceWriteFailed)
+        settleUnconfirmedStore();
+    unconfirmed.reset();
     PluginTeardown::EndedWork ended;
     ended.device = device;
     ended.root = rootObjectOf(device);
@@ -406,6 +411,7 @@ bool Core::askSaveBeforeLeave()
 {
     saveSilently = false;
     storeFailed = false;
+    writeRefused = false;
     if (!device)
         return true;
 
@@ -426,7 +432,8 @@ bool Core::askSaveBeforeLeave()
     switch (gui->askSaveChanges(state)) {
     case 0:
         saveAndWait();
-        return !storeFailed;
+        // A unit that did not take the save keeps the user here too: the edits are still only here.
+        return !storeFailed && !writeRefused;
     case 2:
         return false;
     default:

@@ -71,7 +71,7 @@ void Gui::makeConnections()
     connectToController(start, SIGNAL(remotePathSelected(QString)), SLOT(remotePathSelected(QString)));
     connect(start, &InitialDialog::deviceTypeSelected, this, &Gui::remoteDeviceTypeSelected);
 
-    connectToController(main, SIGNAL(loadConfigurationSignal()), SLOT(loadConfiguration()));
+    connectToController(main, SIGNAL(loadConfigurationSignal()), SLOT(reloadConfiguration()));
     connect(main, &MainWindow::closeSignal, this, [this](bool quit) { close(quit); });
     connect(main, &MainWindow::remotelyToggledSignal, this, &Gui::remotelyToggled);
     connect(main, &MainWindow::locallyToggledSignal, this, &Gui::locallyToggled);

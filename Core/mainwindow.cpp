@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDebug>
 #include <QFile>
 #include <QFrame>
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -451,7 +453,7 @@ void MainWindow::setConnectionState(ConnectionState state)
         return;
     const QSignalBlocker localBlocker(ui->actionLocally);
     const QSignalBlocker remoteBlocker(ui->actionRemotely);
-    const bool connected = state != ConnectionNone;
+    connected = state != ConnectionNone;
     ui->actionLocally->setChecked(state == ConnectionLocal);
     ui->actionRemotely->setChecked(state == ConnectionRemote);
     ui->actionReloadConfiguration->setEnabled(connected);
@@ -555,7 +557,7 @@ void MainWindow::restoreAndShow()
         geometry = settings->value(objectName(), QByteArray()).toByteArray();
         settings->endGroup();
     }
-    if (restoreGeometry(geometry)) {
+    if (usableGeometry(geometry) && restoreGeometry(geometry)) {
         show();
     } else {
         qDebug() << "Unable to restore geometry";
@@ -566,6 +568,33 @@ void MainWindow::restoreAndShow()
         loader.hide();
         loader.showOverlay();
     }
+}
+
+bool MainWindow::usableGeometry(const QByteArray& geometry) const
+{
+    // Read as restoreGeometry() reads it: the frame, then the normal geometry.
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    stream >> magic >> major >> minor >> frame >> normal;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB)
+        return false;
+    // A run without a window manager stores a few pixels, and a screen may be gone since.
+    const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
+    if (normal.width() < minimum.width() || normal.height() < minimum.height()) {
+        qDebug() << "Stored geometry below the window's minimum size" << normal;
+        return false;
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(frame))
+            return true;
+    }
+    qDebug() << "Stored geometry off every screen" << frame;
+    return false;
 }
 
 void MainWindow::clearClosing()
@@ -581,7 +610,7 @@ void MainWindow::setAutoUpdatesChecked(bool on)
 void MainWindow::showActualView()
 {
     tabBar->setCurrentIndex(0);
-    ui->actionReloadConfiguration->setEnabled(true);
+    ui->actionReloadConfiguration->setEnabled(connected);
 }
 
 void MainWindow::showImportView()
@@ -620,7 +649,8 @@ void MainWindow::historyTabChanged(int index)
 {
     switch (index) {
     case 0:
-        ui->actionReloadConfiguration->setEnabled(true);
+        // Back from the history or the import: the reload follows the connection.
+        ui->actionReloadConfiguration->setEnabled(connected);
         emit actualSelected();
         break;
     case 1:

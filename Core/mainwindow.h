@@ -132,6 +132,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A stored geometry worth restoring: not below the window's minimum size, and on a screen.
+    bool usableGeometry(const QByteArray& geometry) const;
     void buildForm();
     void retranslate();
     void buildStatusBar();
@@ -154,6 +156,7 @@ private:
     QAction* languageSeparator = nullptr;
     QString deviceHeader;
     bool closing = false;
+    bool connected = false; // a unit is reached: the reload has something to read
     QLabel* infoLabel = nullptr;
     QFrame* statusFrame = nullptr;
     QWidget* trafficWidget = nullptr;

@@ -106,6 +106,19 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <source>Pokud odpovíte NE, budete vyzváni k zadání názvu nové databáze.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je poškozená. Uložení ji nepřepíše, soubor zůstane beze změny.
+Uložte konfiguraci do jiného souboru.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uložit jako</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storno</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>core::ConfigurationSaveQuery</name>

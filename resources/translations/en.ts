@@ -107,6 +107,20 @@ The file was saved with a password other than the one the setting “%2” gives
         <source>Pokud odpovíte NE, budete vyzváni k zadání názvu nové databáze.</source>
         <translation>If you answer NO, you will be asked for the name of a new database.</translation>
     </message>
+    <message>
+        <source>Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je poškozená. Uložení ji nepřepíše, soubor zůstane beze změny.
+Uložte konfiguraci do jiného souboru.</source>
+        <translation>The database %1 cannot be read: it was saved with another password, or it is damaged. Saving will not overwrite it; the file stays as it is.
+Save the configuration to another file.</translation>
+    </message>
+    <message>
+        <source>Uložit jako</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Storno</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>core::ConfigurationSaveQuery</name>

@@ -213,6 +213,8 @@ private slots:
     void saveAsksForPathOnlyWhenNeeded();
     void saveKeepsKnownRemoteAccess();
     void saveAsAsksBeforeReplacing();
+    void saveNeverReplacesAnUnreadableDatabase_data();
+    void saveNeverReplacesAnUnreadableDatabase();
     void registryKeepsFiveDevices();
     void loadBySerial();
     void choosePathOffersFiltersAndRemembersFolder();

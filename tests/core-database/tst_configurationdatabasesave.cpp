@@ -180,6 +180,64 @@ void TestConfigurationDatabase::saveAsAsksBeforeReplacing()
     QVERIFY(asked);
 }
 
+// A registered database the program cannot read (another password, damage) is never replaced:
+// the user is told and may save elsewhere, and the file stays byte for byte.
+void TestConfigurationDatabase::saveNeverReplacesAnUnreadableDatabase_data()
+{
+    QTest::addColumn<QByteArray>("damage"); // raw content; empty: a sound archive under another password
+    QTest::addColumn<bool>("codeKnown");    // the record has its remote code, so the file is not read for it
+    QTest::addColumn<bool>("elsewhere");    // "Uložit jako", else "Storno"
+
+    QTest::newRow("other password, code known") << QByteArray() << true << false;
+    QTest::newRow("other password, no code") << QByteArray() << false << false;
+    QTest::newRow("damaged") << QByteArray("PK\x03\x04 not a database") << false << false;
+    QTest::newRow("other password, saved elsewhere") << QByteArray() << true << true;
+}
+
+void TestConfigurationDatabase::saveNeverReplacesAnUnreadableDatabase()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, codeKnown);
+    QFETCH(bool, elsewhere);
+    const QString path = file("locked.kqb");
+    if (damage.isEmpty()) {
+        const QByteArray info = infoJson({{"serial_number", "602"}, {"type", "KQ-31"}});
+        writeArchive(path, {{"1", "{\"old\":1}", "jiné"}, {"info", info, "jiné"}});
+    } else {
+        writeBytes(path, damage);
+    }
+    const QByteArray before = fileBytes(path);
+    settings().setValue("Configurations/602", path);
+
+    const QString other = file("other.kqb");
+    if (elsewhere)
+        m_dialogs->press(QString::fromUtf8("Uložit jako")).chooseFile(other);
+    else
+        m_dialogs->press("Storno");
+    DeviceInfo record = device("602");
+    if (!codeKnown)
+        record.vorx = VorxParameters();
+    QString written;
+    QCOMPARE(Configuration::save(settings(), record, "{\"new\":1}", Installation(), false, &written),
+             elsewhere);
+    QVERIFY2(m_dialogs->allAnswered(), qPrintable(m_dialogs->problems().join('\n')));
+
+    const auto& box = m_dialogs->records().value(0);
+    QCOMPARE(box.title, QString("Chyba"));
+    QCOMPARE(box.text,
+             QString::fromUtf8("Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je "
+                               "poškozená. Uložení ji nepřepíše, soubor zůstane beze změny.\nUložte "
+                               "konfiguraci do jiného souboru.")
+                 .arg(path));
+    QCOMPARE(box.buttons, (QStringList{QString::fromUtf8("Uložit jako"), "Storno"}));
+    QCOMPARE(m_dialogs->records().size(), elsewhere ? 2 : 1);
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(written, elsewhere ? other : QString());
+    QCOMPARE(Configuration::readFile(settings(), other, false, true),
+             elsewhere ? QByteArray("{\"new\":1}") : QByteArray());
+    QCOMPARE(settings().value("Configurations/602").toString(), elsewhere ? other : path);
+}
+
 void TestConfigurationDatabase::registryKeepsFiveDevices()
 {
     for (const QString serial : {"100", "200", "300", "400", "500"})

@@ -111,8 +111,143 @@ private slots:
             core::Configuration::readFile(host.settings, fresh, false, true, nullptr, &stored);
             QCOMPARE(stored.installerName, QStringLiteral("Jan Novák"));
         }
-        QCOMPARE(callLog(root).last(), writeOp);
+        // After the save's end the controller asks what reached the unit.
+        QStringList operations = callLog(root);
+        operations.removeAll(QStringLiteral("lastDeviceWrite()"));
+        QCOMPARE(operations.last(), writeOp);
         QCOMPARE(done.count(), 1);
+    }
+
+    // Stored, then written: what the unit did with the write decides whether the record stays.
+    // A refusal puts back the configuration the file held (the installation record and the remote
+    // access stored with it stay: they concern the database) or removes a file the save created.
+    void unitsAnswerDecidesTheRecord_data()
+    {
+        QTest::addColumn<int>("deviceWrite");
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<QString>("inDatabase"); // s1.kqb afterwards
+        QTest::addColumn<bool>("newFile");       // new.kqb left
+
+        QTest::newRow("taken") << int(DeviceWriteDone) << false << "{\"edited\":1}" << false;
+        QTest::newRow("offline, nothing sent") << int(DeviceWriteNone) << false << "{\"edited\":1}" << false;
+        QTest::newRow("refused") << int(DeviceWriteFailed) << false << "{\"old\":1}" << false;
+        QTest::newRow("refused, new file") << int(DeviceWriteFailed) << true << "{\"old\":1}" << false;
+        QTest::newRow("taken, new file") << int(DeviceWriteDone) << true << "{\"old\":1}" << true;
+    }
+
+    void unitsAnswerDecidesTheRecord()
+    {
+        QFETCH(int, deviceWrite);
+        QFETCH(bool, saveAs);
+        QFETCH(QString, inDatabase);
+        QFETCH(bool, newFile);
+
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.deviceWrite = deviceWrite;
+        b.saveDoneLater = true; // the unit answers after the store, as a real link does
+        host.install(QStringLiteral("a.so"), b);
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), QStringLiteral("{\"old\":1}"));
+        host.hub->configurationPath = db;
+        host.hub->installationRecord.installerName = QStringLiteral("Jan Novák");
+        core.currentDevice()->deviceInfo()->vorx.rk = QStringLiteral("ABCD-EFGHIJ-KLMNO");
+        const QString fresh = host.path(QStringLiteral("new.kqb"));
+        testsupport::ModalAnswerer answerer;
+        if (saveAs)
+            answerer.chooseFile(fresh);
+
+        QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
+        core.configurationSaveRequest(saveAs);
+        QVERIFY(done.wait());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+
+        QCOMPARE(host.storedJson(db), inDatabase.toUtf8());
+        QCOMPARE(QFileInfo::exists(fresh), newFile);
+        QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(), newFile ? fresh : db);
+        QCOMPARE(host.hub->configurationPath, newFile ? fresh : db);
+        if (!saveAs) {
+            DeviceInfo stored;
+            Installation installation;
+            core::Configuration::readFile(host.settings, db, false, true, &stored, &installation);
+            QCOMPARE(installation.installerName, QStringLiteral("Jan Novák"));
+            QCOMPARE(stored.vorx.rk, QStringLiteral("ABCD-EFGHIJ-KLMNO"));
+        }
+    }
+
+    // A save on leaving that the unit refused keeps the user with the edits; the question comes
+    // again on the next try.
+    void refusedSaveOnLeavingStays()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.deviceWrite = DeviceWriteFailed;
+        b.configurationState = Changed;
+        host.install(QStringLiteral("a.so"), b);
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
+
+        testsupport::ModalAnswerer answerer;
+        answerer.run(clickButton(QStringLiteral("saveButton")));
+        QVERIFY(!core.askSaveBeforeLeave());
+        QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+        answerer.run(clickButton(QStringLiteral("ignoreButton")));
+        QVERIFY(core.askSaveBeforeLeave());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")).size(), 2);
+    }
+
+    // "Načti" over marked edits asks first, as leaving does: Storno keeps them, Ignorovat reads
+    // again, and a save answer saves (a save ends with the plug-in's own reading of the unit).
+    void reloadAsksAboutMarkedEdits_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("button"); // empty: no question expected
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("saved");
+
+        QTest::newRow("nothing marked") << 0 << "" << true << false;
+        QTest::newRow("only not stored") << int(NotStored) << "" << true << false;
+        QTest::newRow("changed: storno") << int(Changed) << "stornoButton" << false << false;
+        QTest::newRow("changed: ignore") << int(Changed) << "ignoreButton" << true << false;
+        QTest::newRow("changed: save") << int(Changed | NotStored) << "saveButton" << false << true;
+        QTest::newRow("invalid: ignore") << int(Invalid) << "ignoreButton" << true << false;
+    }
+
+    void reloadAsksAboutMarkedEdits()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, button);
+        QFETCH(bool, loaded);
+        QFETCH(bool, saved);
+
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.configurationState = state;
+        host.install(QStringLiteral("a.so"), b);
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        clearCallLog(root);
+        host.hub->calls.clear();
+
+        testsupport::ModalAnswerer answerer;
+        if (!button.isEmpty())
+            answerer.run(clickButton(button));
+        core.reloadConfiguration();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")),
+                 button.isEmpty() ? QStringList()
+                                  : QStringList{QStringLiteral("askSaveChanges(%1)").arg(state)});
+        QCOMPARE(callCount(root, QStringLiteral("loadConfiguration")), loaded ? 1 : 0);
+        QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), saved ? 1 : 0);
     }
 
     void import_data()
@@ -140,6 +275,16 @@ private slots:
             << "loadConfiguration(raw text,true," + AnyFilter + ")" << QStringList();
         QTest::newRow("unreadable file") << QStringList{"Yes", "empty.txt", TextFilter} << 0 << ""
                                          << QStringList{"Chyba|Soubor nelze přečíst EMPTY"};
+        // The file's name picks the reader, whatever filter the dialog showed.
+        QTest::newRow("foreign file under the database filter")
+            << QStringList{"Yes", "conf.txt", QStringLiteral("Databáze Morvane (*.kqb)")} << 0
+            << "loadConfiguration(raw text,true," + TextFilter + ")" << QStringList();
+        QTest::newRow("foreign file under the catch-all filter")
+            << QStringList{"Yes", "conf.txt", AnyFilter} << 0
+            << "loadConfiguration(raw text,true," + TextFilter + ")" << QStringList();
+        QTest::newRow("database without a configuration")
+            << QStringList{"Yes", "infoonly.kqb", ""} << 0 << ""
+            << QStringList{"Chyba|Soubor nelze přečíst INFOONLY"};
     }
 
     void import()
@@ -162,6 +307,9 @@ private slots:
         }
         QFile(host.path(QStringLiteral("empty.txt"))).open(QIODevice::WriteOnly);
         warnings.replaceInStrings(QStringLiteral("EMPTY"), host.path(QStringLiteral("empty.txt")));
+        QVERIFY(core::Configuration::writeInfoArchive(host.path(QStringLiteral("infoonly.kqb")),
+                                                      record(Type, QString()), Installation()));
+        warnings.replaceInStrings(QStringLiteral("INFOONLY"), host.path(QStringLiteral("infoonly.kqb")));
 
         core::Core& core = host.start();
         core.offlineDeviceTypeSelected(Type);

@@ -278,7 +278,8 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")).size(), button.isEmpty() ? 0 : 1);
 
-        const QStringList log = callLog(root);
+        QStringList log = callLog(root);
+        log.removeAll(QStringLiteral("lastDeviceWrite()")); // asked after the save's end
         if (writeOp.isEmpty()) {
             QVERIFY(!log.contains(QStringLiteral("configurationSaveRequest()")));
             QCOMPARE(host.storedJson(db), QByteArray("{\"old\":1}"));

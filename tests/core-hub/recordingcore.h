@@ -47,6 +47,7 @@ public slots:
     void switchedToInitial() { calls << QStringLiteral("switchedToInitial()"); }
     void remotePathSelected(QString path) { calls << QStringLiteral("remotePathSelected(%1)").arg(path); }
     void loadConfiguration() { calls << QStringLiteral("loadConfiguration()"); }
+    void reloadConfiguration() { calls << QStringLiteral("reloadConfiguration()"); }
     void showActual() { calls << QStringLiteral("showActual()"); }
     void showHistory() { calls << QStringLiteral("showHistory()"); }
     void showImport() { calls << QStringLiteral("showImport()"); }

@@ -156,7 +156,7 @@ private slots:
             {"database", [=] { emit start->configurationSelected("/d/a.kqb"); },
              "offlineConfigurationSelected(/d/a.kqb)"},
             {"found device", [=] { emit start->localDeviceSelected(found); }, "localDeviceSelected(SN42)"},
-            {"reload", [=] { emit main->loadConfigurationSignal(); }, "loadConfiguration()"},
+            {"reload", [=] { emit main->loadConfigurationSignal(); }, "reloadConfiguration()"},
             {"actual tab", [=] { emit main->actualSelected(); }, "showActual()"},
             {"history tab", [=] { emit main->historySelected(); }, "showHistory()"},
             {"import tab", [=] { emit main->importSelected(); }, "showImport()"},
@@ -400,6 +400,7 @@ private slots:
         hub->enableHistory(false);
         QVERIFY(bar->isHidden());
 
+        hub->setConnectionState(ConnectionLocal);
         hub->enableImport(true);
         hub->showImportView();
         QCOMPARE(hub->currentTabIndex(), 2);

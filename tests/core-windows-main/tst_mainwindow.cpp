@@ -378,6 +378,7 @@ private slots:
     void viewTabs()
     {
         MainWindow w(settings, false);
+        w.setConnectionState(ConnectionLocal);
         QTabBar* tabs = w.viewTabBar();
         tabs->setTabEnabled(1, true);
         tabs->setTabEnabled(2, true);
@@ -397,6 +398,34 @@ private slots:
         QVERIFY(w.form().actionReloadConfiguration->isEnabled());
         w.historyTabChanged(5);
         QCOMPARE(actual.count() + history.count() + imported.count(), 3);
+    }
+
+    // Back from the history or the import view, by the tab or by the controller, "Načti" is
+    // enabled only when a unit is reached.
+    void reloadBackFromAViewFollowsTheConnection_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("offline") << int(ConnectionNone) << false;
+        QTest::newRow("local") << int(ConnectionLocal) << true;
+        QTest::newRow("remote") << int(ConnectionRemote) << true;
+    }
+
+    void reloadBackFromAViewFollowsTheConnection()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, reload);
+        MainWindow w(settings, false);
+        w.setConnectionState(ConnectionState(state));
+        QTabBar* tabs = w.viewTabBar();
+        tabs->setTabEnabled(1, true);
+        tabs->setTabEnabled(2, true);
+        tabs->setCurrentIndex(1);
+        tabs->setCurrentIndex(0);
+        QCOMPARE(w.form().actionReloadConfiguration->isEnabled(), reload);
+        w.showImportView();
+        w.showActualView();
+        QCOMPARE(w.form().actionReloadConfiguration->isEnabled(), reload);
     }
 
     void relayedCommands()
@@ -481,6 +510,36 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Informace"));
         QCOMPARE(box.text, QStringLiteral("Změny se projeví s příštím startem aplikace"));
         QCOMPARE(settings->value("Geometry/reset").toBool(), true);
+    }
+
+    // A geometry stored by a run without a window manager, or on a screen that is gone, is not
+    // restored: the window opens as it does without one.
+    void unusableGeometryIsNotRestored_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("normal");
+        QTest::newRow("no window manager") << QRect(0, 0, -2, -2) << QRect(0, 0, -2, -2);
+        QTest::newRow("off-screen") << QRect(-9000, -9000, 640, 480) << QRect(-9000, -9000, 640, 480);
+    }
+
+    void unusableGeometryIsNotRestored()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, normal);
+        // The layout restoreGeometry() reads: magic, version 3.0, frame, normal geometry, screen,
+        // maximized, full screen, screen width.
+        QByteArray stored;
+        {
+            QDataStream out(&stored, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_4_0);
+            out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << normal << qint32(0) << quint8(0)
+                << quint8(0) << qint32(800);
+        }
+        settings->setValue("Geometry/core__MainWindow", stored);
+        MainWindow w(settings, false);
+        w.setWidget(new QWidget);
+        w.restoreAndShow();
+        QVERIFY(w.isMaximized());
     }
 
     void restoreRecentresVisibleOverlay()

@@ -12,6 +12,7 @@
 #include "testenvironment.h"
 #include "testplugins.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QGroupBox>
@@ -268,17 +269,17 @@ private slots:
         QCOMPARE(unit->configMemory(), memory);
     }
 
-    // A reload that fails after an edit keeps the edit; saved, the unit and the database get
-    // exactly that edit with the unit's own values.
+    // A reload that fails after an edit (asked about first, and the edit not saved) keeps the
+    // edit; saved, the unit and the database get exactly that edit with the unit's own values.
     void readFailsAfterAnEdit()
     {
         Program p;
         QVERIFY(p.connectLocally());
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::Config, Fault::Silence);
-        p.answerer.press(QMessageBox::Ok);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))).press(QMessageBox::Ok);
         p.reload();
-        QVERIFY(p.answerer.waitForRecords(1));
+        QVERIFY(p.answerer.waitForRecords(2));
         QVERIFY(p.waitForPages());
         QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
@@ -300,7 +301,8 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
-    // The unit refuses the write: its memory stays as it was, the database holds the edit.
+    // The unit refuses the write: its memory stays as it was, and the database it would have been
+    // the first record in is not left behind; the edit stays marked.
     void refusedWrite()
     {
         Program p;
@@ -308,26 +310,21 @@ private slots:
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        p.answerer.chooseFile(db).press(QMessageBox::Ok);
         QVERIFY(p.save());
         QVERIFY(p.waitForPages());
-        QVERIFY(p.answerer.waitForRecords(3));
-        QCOMPARE(boxes(p.answerer),
-                 (QStringList{WriteFailed,
-                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
+        QVERIFY(p.answerer.waitForRecords(2));
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
         QCOMPARE(unit->configMemory(), factory);
-        const QByteArray json = p.stored(db);
-        QVERIFY(json.contains("POPLACH"));
-        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
-        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        QVERIFY(!QFile::exists(db));
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
         QVERIFY(p.state().testFlag(Changed));
         unit->clearFaults();
         p.leave();
     }
 
-    // The unit goes away as its configuration is written: the user is told, the database holds
-    // the edit, the unit's memory is what it held.
+    // The unit goes away as its configuration is written: the user is told, the unit's memory is
+    // what it held, and no database claims otherwise.
     void unitGoneMidSave()
     {
         Program p;
@@ -355,12 +352,171 @@ private slots:
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
         QVERIFY(p.state().testFlag(Changed));
         QCOMPARE(unit->configMemory(), factory);
-        const QByteArray json = p.stored(db);
-        QVERIFY(json.contains("POPLACH"));
-        QCOMPARE(valueIn(json, NamePath).toString(), QStringLiteral("KQ31"));
-        QCOMPARE(valueIn(json, PasswordPath).toString(), QStringLiteral("1234"));
+        QVERIFY(!QFile::exists(db));
         unit->clearFaults();
         p.leave();
+    }
+
+    // A write the unit refuses, from the toolbar's Save or from the question on leaving: the
+    // database keeps the unit's configuration, leaving without the edit keeps the unit's, and the
+    // next session shows it whether the first read fails or the database is opened offline.
+    void refusedWriteLeavesTheUnitsRecord_data()
+    {
+        QTest::addColumn<bool>("onLeaving");
+        QTest::newRow("toolbar Save") << false;
+        QTest::newRow("save on leaving") << true;
+    }
+
+    void refusedWriteLeavesTheUnitsRecord()
+    {
+        QFETCH(bool, onLeaving);
+        Program p;
+        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
+        QVERIFY(p.connectLocally());
+        p.answerer.chooseFile(db);
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        p.leave();
+        const QByteArray before = p.stored(db);
+        QVERIFY(!before.isEmpty() && !before.contains("POPLACH"));
+
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("POPLACH")));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        if (onLeaving) {
+            // The unit did not take it: the user stays with the edit, still marked.
+            p.answerer.run(testsupport::clickButton(QStringLiteral("saveButton"))).press(QMessageBox::Ok);
+            p.leave();
+            QVERIFY(p.answerer.waitForRecords(2));
+            QVERIFY(p.waitForPages());
+            QTRY_VERIFY(p.window().isVisible());
+            QVERIFY(!p.hub->isInitialDialogVisible());
+        } else {
+            p.answerer.press(QMessageBox::Ok);
+            QVERIFY(p.save());
+            QVERIFY(p.waitForPages());
+        }
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(p.stored(db), before);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        unit->clearFaults();
+        QCOMPARE(unit->configMemory(), factory);
+        QCOMPARE(p.stored(db), before);
+
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        const int seen = p.answerer.records().size();
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(seen + 1));
+        QCOMPARE(boxes(p.answerer).last(), ReadFailed);
+        QCOMPARE(p.report(), QString());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+        unit->clearFaults();
+
+        p.controller->offlineConfigurationSelected(db);
+        QVERIFY(p.waitForPages());
+        QCOMPARE(p.report(), QString());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(p.stored(db), before);
+    }
+
+    // A factory reset the unit refuses: the database keeps the customer's configuration, and a
+    // next session whose first read fails shows it, not the factory defaults.
+    void refusedFactoryResetLeavesTheRecord()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const QByteArray before = p.stored(db);
+        const QByteArray memory = unit->configMemory();
+
+        QVERIFY(p.connectLocally());
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        // Every box accepted (the reload after the failure may add a notice), then the
+        // unsaved-work question on leaving answered with "Ignorovat".
+        std::function<void()> acceptBoxesThenIgnore;
+        acceptBoxesThenIgnore = [&] {
+            p.answerer.answer([&](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    acceptBoxesThenIgnore();
+                    box->accept();
+                    return QString();
+                }
+                if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+                    ignore->click();
+                    return QString();
+                }
+                return QStringLiteral("unexpected dialog");
+            });
+        };
+        p.answerer.press(QMessageBox::Yes);
+        acceptBoxesThenIgnore();
+        p.window().form().actionDefault->trigger();
+        QVERIFY(p.answerer.waitForRecords(2));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer).mid(0, 2),
+                 (QStringList{QStringLiteral("Otázka|Opravdu chcete resetovat nastavení zařízení?"),
+                              WriteFailed}));
+        QCOMPARE(p.stored(db), before);
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        unit->clearFaults();
+        QCOMPARE(unit->configMemory(), memory);
+        QCOMPARE(p.stored(db), before);
+
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        const int seen = p.answerer.records().size();
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.answerer.waitForRecords(seen + 1));
+        QCOMPARE(boxes(p.answerer).last(), ReadFailed);
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(p.field("lePassword"), QStringLiteral("1234"));
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        p.leave();
+        unit->clearFaults();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // An imported file saved into the database and the unit, which refuses it: the database keeps
+    // the unit's configuration, and the import is still the user's to decide on when leaving.
+    void refusedImportSaveLeavesTheRecord()
+    {
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const QByteArray before = p.stored(db);
+        const QByteArray memory = unit->configMemory();
+
+        QVERIFY(p.connectLocally());
+        const QString file = siteFile(p.tmp.path());
+        p.import(file, Kq3Filter);
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        const int seen = p.answerer.records().size();
+        p.answerer.run(testsupport::clickButton(QStringLiteral("toDeviceAndDatabaseButton")))
+            .press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(seen + 2));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer).last(), WriteFailed);
+        QCOMPARE(p.stored(db), before);
+        QCOMPARE(unit->configMemory(), memory);
+        QVERIFY(p.state().testFlag(Changed));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        unit->clearFaults();
+        QCOMPARE(p.stored(db), before);
     }
 
     // An import looked at and left for "Aktuální": the pages show the unit; an edit saved then
@@ -390,6 +546,25 @@ private slots:
         QCOMPARE(unit->configMemory().left(0x18), factory.left(0x18));
         QVERIFY(unit->configMemory().contains("POPLACH"));
         QCOMPARE(boxes(p.answerer), QStringList{ImportQuestion});
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+
+    // A configuration file chosen while the dialog showed the database filter is still read as
+    // what its name says it is.
+    void importOfAKq3UnderTheDatabaseFilter()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        const QString file = siteFile(p.tmp.path());
+        QVERIFY(!file.isEmpty());
+        p.import(file, QStringLiteral("Databáze Morvane (*.kqb)"));
+        QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+        QCOMPARE(p.field("lePassword"), QStringLiteral("5555"));
+        QCOMPARE(p.window().viewTabBar()->currentIndex(), 2);
+        QCOMPARE(boxes(p.answerer), QStringList{ImportQuestion});
+        p.showActual();
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }

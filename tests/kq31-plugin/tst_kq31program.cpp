@@ -373,24 +373,23 @@ private slots:
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        // The reload then finds the unit apart from the database, which is what happened.
-        p.answerer.chooseFile(db).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        // The database the save began is not left holding what the unit refused.
+        p.answerer.chooseFile(db).press(QMessageBox::Ok);
         QVERIFY(p.save());
         QVERIFY(p.waitForPages());
-        QVERIFY(p.answerer.waitForRecords(3));
+        QVERIFY(p.answerer.waitForRecords(2));
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        QCOMPARE(boxes(p.answerer),
-                 (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
-                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
-        QVERIFY(p.stored(db).contains("POPLACH"));
+        QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Zápis konfigurace do zařízení selhal!"});
+        QVERIFY(!QFile::exists(db));
         QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
         QVERIFY(p.controller->currentDevice()->configurationState().testFlag(Changed));
         p.leave();
     }
 
     // The unit stops in the middle of the write: the user is told once, the unit keeps its old
-    // configuration and the session ends. Once the unit is back, "Online" reaches it again and
-    // shows the edit that it never took, still marked, over what it holds.
+    // configuration, no database claims the edit and the session ends. Once the unit is back,
+    // "Online" reaches it again and shows the edit that it never took, still marked, over what it
+    // holds.
     void unitStopsMidSave()
     {
         Watchdog watchdog(120);
@@ -405,23 +404,19 @@ private slots:
         QVERIFY(p.answerer.waitForRecords(2, 10000));
         auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
         QTRY_VERIFY(!online->isChecked());
-        QVERIFY(p.stored(db).contains("POPLACH"));
+        QVERIFY(!QFile::exists(db));
         QCOMPARE(unit->configMemory(), before);
         // It took two frames and heard nothing from the third on.
         QCOMPARE(unit->configFrames.size(), 3);
 
         unit->clearFaults(); // the unit restarts
-        p.answerer.press(QMessageBox::Ok);
         online->trigger();
         QVERIFY(online->isChecked());
-        QVERIFY(p.answerer.waitForRecords(3, 10000));
         QVERIFY(p.waitForPages());
         QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
         QVERIFY(p.controller->currentDevice()->configurationState().testFlag(Changed));
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        QCOMPARE(boxes(p.answerer),
-                 (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
-                              "Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}));
+        QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Zápis konfigurace do zařízení selhal!"});
         QCOMPARE(unit->configMemory(), before);
         p.leave();
     }

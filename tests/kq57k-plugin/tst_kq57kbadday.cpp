@@ -329,7 +329,7 @@ private slots:
                  configurationReplyLate();
                  action("actionReloadConfiguration")->trigger();
              }},
-            {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
+            {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  kept = userName(1);
                  action("actionSave")->trigger();
@@ -344,13 +344,14 @@ private slots:
         QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
         QCOMPARE(written(), QStringList());
-        QCOMPARE(seen, QStringList{ReadFailed});
+        QCOMPARE(seen, (QStringList{QStringLiteral("(unsaved-work question)"), ReadFailed}));
     }
 
-    // The unit takes none of the written lines: the database holds the edit, the unit what it held.
+    // The unit takes none of the written lines: the database and the unit keep what they held.
     void refusedWrite()
     {
         firstSession();
+        const QByteArray before = stored();
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
@@ -379,17 +380,15 @@ private slots:
         QCOMPARE(seen, (QStringList{WriteFailed, QStringLiteral("(unsaved-work question)")}));
         QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
                  QStringLiteral("\"\""));
-        const QByteArray json = stored();
-        QVERIFY(json.contains("Svoboda"));
-        QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
-        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
+        QCOMPARE(stored(), before);
     }
 
-    // The unit goes away in the middle of a save: the user is told, the database holds the edit,
-    // the unit holds nothing but its own values and that edit.
+    // The unit goes away in the middle of a save: the user is told, and the database and the unit
+    // keep what they held.
     void unitGoneMidSave()
     {
         firstSession();
+        const QByteArray storedBefore = stored();
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
@@ -418,11 +417,89 @@ private slots:
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QVERIFY2(!seen.isEmpty() && seen.first() == WriteFailed, qPrintable(seen.join('\n')));
-        const QByteArray json = stored();
-        QVERIFY(json.contains("Svoboda") && json.contains("Dvořák"));
-        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
+        QCOMPARE(stored(), storedBefore);
         // Nothing was committed: the unit holds what it held.
         QCOMPARE(unit->storedConfiguration(), before);
+    }
+
+    // A refused edit of user 2, left without saving: the next session shows the unit's user 2,
+    // whether the first read fails or the database is opened offline.
+    void refusedWriteInTheNextSession()
+    {
+        firstSession();
+        const QByteArray before = stored();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        Script refused;
+        refused.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound();
+             }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 kq57ksim::Faults refuse;
+                 refuse.refuseWrites = true;
+                 unit->setFaults(refuse);
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("user told"), [&] { return seen.contains(WriteFailed) && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(refused), 0);
+        QCOMPARE(refused.pending(), QStringLiteral("none"));
+        QCOMPARE(seen, (QStringList{WriteFailed, QStringLiteral("(unsaved-work question)")}));
+        QCOMPARE(stored(), before);
+
+        seen.clear();
+        QString afterFailedRead = QStringLiteral("(not seen)");
+        ConfigurationState stateAfterFailedRead = ConfigurationState(0xFF);
+        Script failedRead;
+        failedRead.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 unit->setFaults(kq57ksim::Faults());
+                 keepAnswering(answerer, seen);
+                 connectFirstFound([this] { configurationReplyLate(); });
+             }},
+            {QStringLiteral("first read failed"), [&] { return seen.contains(ReadFailed) && idle(); },
+             [&] {
+                 afterFailedRead = userName(1);
+                 stateAfterFailedRead = state();
+                 hub->window().close();
+             }},
+        };
+        QCOMPARE(run(failedRead), 0);
+        QCOMPARE(failedRead.pending(), QStringLiteral("none"));
+        QCOMPARE(seen, QStringList{ReadFailed});
+        QCOMPARE(afterFailedRead, QString());
+        QCOMPARE(stateAfterFailedRead, ConfigurationState());
+
+        QString offline = QStringLiteral("(not seen)");
+        testsupport::ModalAnswerer offlineAnswerer;
+        offlineAnswerer.ignore(QStringLiteral("core::InitialDialog"));
+        offlineAnswerer.ignore(QStringLiteral("core::Loader"));
+        Script offlineOpen;
+        offlineOpen.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openOffline(offlineAnswerer); }},
+            {QStringLiteral("offline loaded"), [&] { return settled(); },
+             [&] {
+                 offline = userName(1);
+                 hub->window().close();
+             }},
+        };
+        QCOMPARE(run(offlineOpen), 0);
+        QCOMPARE(offlineOpen.pending(), QStringLiteral("none"));
+        QCOMPARE(offline, QString());
+        QVERIFY2(offlineAnswerer.allAnswered(), qPrintable(offlineAnswerer.problems().join('\n')));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
+                 QStringLiteral("\"\""));
+        QCOMPARE(stored(), before);
     }
 
     // A web-service page imported, left for "Aktuální", one edit saved: the unit gets that edit

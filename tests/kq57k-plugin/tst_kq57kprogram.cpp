@@ -170,7 +170,7 @@ private slots:
              [&] { unit->stop(); }},
             {QStringLiteral("user informed"), [&] { return !lostSaveBox.isEmpty() && idle(); },
              [&] {
-                 // Leaving without saving again: the database holds the last save already.
+                 // Leaving without saving again: the database holds the last save the unit took.
                  hub->window().close();
              }},
         };
@@ -185,7 +185,7 @@ private slots:
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
         QVERIFY(stored.contains("Novák") && stored.contains("Brána"));
-        QVERIFY2(stored.contains("Svoboda"), "the edit saved while the unit went away is lost");
+        QVERIFY2(!stored.contains("Svoboda"), "the edit the unit never took stands in the database");
         QVERIFY2(!connectionWarnings(log), "a string connection failed");
         const QString leaked = leakedSecrets(log);
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
@@ -252,8 +252,7 @@ private slots:
         const int code = run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(code, 0);
-        QCOMPARE(offlineNames,
-                 (QStringList{QStringLiteral("Novák"), QStringLiteral("Svoboda"), QStringLiteral("Brána")}));
+        QCOMPARE(offlineNames, (QStringList{QStringLiteral("Novák"), QString(), QStringLiteral("Brána")}));
         QCOMPARE(imported, QStringLiteral("Importováno"));
         QVERIFY2(!connectionWarnings(log), "a string connection failed");
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
@@ -309,7 +308,7 @@ private slots:
                  qPrintable(boxes.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
-        QVERIFY(stored.contains("Novák") && stored.contains("Svoboda") && stored.contains("Brána"));
+        QVERIFY(stored.contains("Novák") && stored.contains("Brána"));
         QVERIFY2(!log.contains(QStringLiteral("core::Core::saveConfiguration")), "a save was started");
         QVERIFY2(!connectionWarnings(log), "a string connection failed");
         const QString leaked = leakedSecrets(log);
