@@ -712,6 +712,49 @@ private slots:
         QCOMPARE(seen, QStringList{CannotConnect});
     }
 
+    // A web-service page saved from the import view replaces the configuration: a value the page
+    // does not mention (the first user's name) takes its default in the unit and in the database
+    // alike, and the read after the save finds both the same.
+    void importSavedFromTheImportViewLeavesUnitAndDatabaseAlike()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        std::unique_ptr<QSignalSpy> saveDone;
+        const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
+                 action("actionImport")->trigger();
+             }},
+            {QStringLiteral("page shown"),
+             [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 unit->clearLog();
+                 saveDone = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("saved"), [&] { return saveDone && !saveDone->isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        const QByteArray json = stored();
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.system.service_pwd")),
+                 QStringLiteral("\"8642\""));
+        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("8642"));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[1].name")), QStringLiteral("\"\""));
+        QCOMPARE(valueIn(json, FirstUserName).toString(), QString());
+        QVERIFY2(!seen.contains(WriteFailed), qPrintable(seen.join('\n')));
+    }
+
     // A web-service page imported into the database opened offline: "Aktuální" shows the
     // database again; imported anew and saved, the database holds the page's values.
     void offlineImport()
