@@ -72,8 +72,9 @@ inline bool applyFaultSwitches(const QString& text, const QList<FaultSwitch>& ta
             return false;
         }
         if (found->takesValue == value.isEmpty() || !found->set(value)) {
-            *error = QStringLiteral("Fault switch \"%1\" %2").arg(
-                name, found->takesValue ? QStringLiteral("needs a value") : QStringLiteral("takes no value"));
+            *error = QStringLiteral("Fault switch \"%1\" %2")
+                         .arg(name, found->takesValue ? QStringLiteral("needs a value")
+                                                      : QStringLiteral("takes no value"));
             if (found->takesValue && !value.isEmpty())
                 *error = QStringLiteral("Fault switch \"%1\": value \"%2\" does not fit").arg(name, value);
             return false;
@@ -87,7 +88,8 @@ inline QString describeFaultSwitches(const QList<FaultSwitch>& table)
 {
     QStringList lines;
     for (const FaultSwitch& s : table)
-        lines << QStringLiteral("  %1%2  %3").arg(s.name, s.takesValue ? QStringLiteral("=...") : QString(), s.help);
+        lines << QStringLiteral("  %1%2  %3")
+                     .arg(s.name, s.takesValue ? QStringLiteral("=...") : QString(), s.help);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -48,13 +48,16 @@ int main(int argc, char* argv[])
                                      }};
     };
     const QList<kq57ksim::FaultSwitch> switches = {
-        refuse(QStringLiteral("refuse-writes"), 1, QStringLiteral("a configuration write is refused (ACK 01)")),
+        refuse(QStringLiteral("refuse-writes"), 1,
+               QStringLiteral("a configuration write is refused (ACK 01)")),
         refuse(QStringLiteral("refuse-reads"), 2, QStringLiteral("a configuration read is refused (ACK 01)")),
         kq57ksim::flagSwitch(QStringLiteral("stop-mid-save"), &unit.uploadFaults().noMap,
                              QStringLiteral("the configuration upload is taken and never answered")),
-        kq57ksim::numberSwitch(QStringLiteral("silent-read-after"), &unit.downloadFaults().silentAfter,
-                               QStringLiteral("a configuration read stops after N blocks (0: a silent read)")),
-        kq57ksim::flagSwitch(QStringLiteral("silent"), &unit.knobs.silent, QStringLiteral("nothing is answered")),
+        kq57ksim::numberSwitch(
+            QStringLiteral("silent-read-after"), &unit.downloadFaults().silentAfter,
+            QStringLiteral("a configuration read stops after N blocks (0: a silent read)")),
+        kq57ksim::flagSwitch(QStringLiteral("silent"), &unit.knobs.silent,
+                             QStringLiteral("nothing is answered")),
         kq57ksim::flagSwitch(QStringLiteral("log-silent"), &unit.knobs.logSilent,
                              QStringLiteral("a log read is acknowledged, but no file follows")),
     };
@@ -116,8 +119,8 @@ int main(int argc, char* argv[])
                 : QLatin1String(kq57ksim::hand::phoneNumber) + QStringLiteral(" (any number is taken)"))
         << '\n'
         << "Records in the event log: " << unit.eventLog.size() << '\n'
-        << "Fault switches: " << (parser.isSet(faultsOption) ? parser.value(faultsOption) : QStringLiteral("none"))
-        << '\n'
+        << "Fault switches: "
+        << (parser.isSet(faultsOption) ? parser.value(faultsOption) : QStringLiteral("none")) << '\n'
         << "Find the relay through the parameter server: build/sim/paramserver/morvane-paramserver --relay "
            "127.0.0.1:"
         << relay.port() << Qt::endl;

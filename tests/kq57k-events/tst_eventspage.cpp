@@ -371,10 +371,15 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("head");
-        QTest::newRow("csv") << "plain" << "CSV (semicolon separated)(*.csv)" << "plain.csv" << Bom + "Datum;";
-        QTest::newRow("web page") << "page" << "Web page (*.htm;*.html)" << "page.htm" << Bom + "<table";
-        QTest::newRow("own extension kept") << "notes.txt" << "PDF document (*.pdf)" << "notes.txt"
-                                            << Bom + "Datum;";
+        QTest::newRow("csv") << "plain"
+                             << "CSV (semicolon separated)(*.csv)"
+                             << "plain.csv" << Bom + "Datum;";
+        QTest::newRow("web page") << "page"
+                                  << "Web page (*.htm;*.html)"
+                                  << "page.htm" << Bom + "<table";
+        QTest::newRow("own extension kept") << "notes.txt"
+                                            << "PDF document (*.pdf)"
+                                            << "notes.txt" << Bom + "Datum;";
     }
     void exportDialogInEnglishAddsTheChosenExtension()
     {
@@ -393,7 +398,8 @@ private slots:
         QCoreApplication::removeTranslator(&english);
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(answerer.records().at(0).nameFilters,
-                 (QStringList{"PDF document (*.pdf)", "CSV (semicolon separated)(*.csv)", "Web page (*.htm;*.html)"}));
+                 (QStringList{"PDF document (*.pdf)", "CSV (semicolon separated)(*.csv)",
+                              "Web page (*.htm;*.html)"}));
         QVERIFY(readAll(dir.filePath(written)).startsWith(head));
         QVERIFY(written == typed || !QFile::exists(dir.filePath(typed)));
     }

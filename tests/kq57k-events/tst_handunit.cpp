@@ -65,16 +65,17 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("error");
         QTest::newRow("none") << "" << true << "";
-        QTest::newRow("all kinds") << "refuse-writes, stop-after-writes=2,late-reply=config?:3000" << true << "";
+        QTest::newRow("all kinds") << "refuse-writes, stop-after-writes=2,late-reply=config?:3000" << true
+                                   << "";
         QTest::newRow("unknown") << "refuse-writes,unplug" << false << "Unknown fault switch \"unplug\"";
-        QTest::newRow("flag with a value") << "refuse-writes=1" << false
-                                           << "Fault switch \"refuse-writes\" takes no value";
-        QTest::newRow("number without") << "stop-after-writes" << false
-                                        << "Fault switch \"stop-after-writes\" needs a value";
+        QTest::newRow("flag with a value")
+            << "refuse-writes=1" << false << "Fault switch \"refuse-writes\" takes no value";
+        QTest::newRow("number without")
+            << "stop-after-writes" << false << "Fault switch \"stop-after-writes\" needs a value";
         QTest::newRow("not a number") << "stop-after-writes=two" << false
                                       << "Fault switch \"stop-after-writes\": value \"two\" does not fit";
-        QTest::newRow("late without ms") << "late-reply=config?" << false
-                                         << "Fault switch \"late-reply\": value \"config?\" does not fit";
+        QTest::newRow("late without ms")
+            << "late-reply=config?" << false << "Fault switch \"late-reply\": value \"config?\" does not fit";
     }
     void faultSwitchesFromText()
     {

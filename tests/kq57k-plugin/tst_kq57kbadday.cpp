@@ -131,8 +131,8 @@ public slots:
 };
 
 const QString CannotConnect = QStringLiteral("Se zařízením se nelze spojit!");
-const QString DatabaseOnly =
-    QStringLiteral("Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.");
+const QString DatabaseOnly = QStringLiteral(
+    "Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.");
 
 } // namespace
 
@@ -665,7 +665,8 @@ private slots:
                  unit->setFaults(refuse);
                  action("actionSave")->trigger();
              }},
-            {QStringLiteral("refused"), [&] { return results.size() == 1 && seen.contains(WriteFailed) && idle(); },
+            {QStringLiteral("refused"),
+             [&] { return results.size() == 1 && seen.contains(WriteFailed) && idle(); },
              [&] { action("actionSave")->trigger(); }},
             {QStringLiteral("saved again"), [&] { return results.size() == 2 && idle(); },
              [&] { hub->window().close(); }},
@@ -674,7 +675,8 @@ private slots:
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(results, (QList<DeviceWriteResult>{DeviceWriteFailed, DeviceWriteNone}));
         QCOMPARE(seen, (QStringList{WriteFailed, DatabaseOnly}));
-        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")), QStringLiteral("\"\""));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
+                 QStringLiteral("\"\""));
         QVERIFY(stored().contains("Svoboda"));
     }
 
@@ -750,7 +752,8 @@ private slots:
         QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.system.service_pwd")),
                  QStringLiteral("\"8642\""));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("8642"));
-        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[1].name")), QStringLiteral("\"\""));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[1].name")),
+                 QStringLiteral("\"\""));
         QCOMPARE(valueIn(json, FirstUserName).toString(), QString());
         QVERIFY2(!seen.contains(WriteFailed), qPrintable(seen.join('\n')));
     }

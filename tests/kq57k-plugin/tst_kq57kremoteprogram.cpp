@@ -24,11 +24,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTabBar>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QtTest>
 
 #include <functional>
@@ -504,8 +504,8 @@ private slots:
              [&] {
                  QVERIFY(shortenWaits(pluginRoot()));
                  answerer.chooseFile(db);
-                 answerImporting(answerer, registration, page, QStringLiteral("Nastavení MyQUORVALEN (*.txt)"),
-                                 boxes, questions);
+                 answerImporting(answerer, registration, page,
+                                 QStringLiteral("Nastavení MyQUORVALEN (*.txt)"), boxes, questions);
                  triggerRemoteOpen();
              }},
             {QStringLiteral("image read"),
@@ -537,8 +537,8 @@ private slots:
         QCOMPARE(view, 0);
         QCOMPARE(shownCode, QStringLiteral("8642"));
         QVERIFY(afterFailure.testFlag(Changed));
-        QCOMPARE(boxes, (QStringList{QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?"), writeFailed,
-                                     databaseOnly}));
+        QCOMPARE(boxes, (QStringList{QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?"),
+                                     writeFailed, databaseOnly}));
         QCOMPARE(questions, 0);
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
