@@ -53,9 +53,10 @@ int main(int argc, char* argv[])
                                QStringLiteral("after taking N configuration writes the unit stops answering "
                                               "and loses what it had not committed (mid-save)")),
         kq57ksim::flagSwitch(QStringLiteral("silent"), &faults.silent, QStringLiteral("nothing is answered")),
-        kq57ksim::keyedNumberSwitch(QStringLiteral("late-reply"), &faults.lateReplies,
-                                    QStringLiteral("KEY:MS, the reply to a line beginning with KEY leaves MS "
-                                                   "late (config?:3000: a configuration read too late)")),
+        kq57ksim::keyedNumberSwitch(
+            QStringLiteral("late-reply"), &faults.lateReplies,
+            QStringLiteral("KEY:MS, the reply to a line beginning with KEY leaves MS "
+                           "late (config?:8000: a configuration read the program gives up on)")),
         kq57ksim::numberSwitch(QStringLiteral("late"), &faults.lateMs,
                                QStringLiteral("every reply waits MS before it leaves")),
         kq57ksim::flagSwitch(QStringLiteral("error-replies"), &faults.errorReplies,
