@@ -226,6 +226,8 @@ private:
     ConfigurationSource _source = ConfigurationSource(3);
     bool _connected = false;
     bool _unsaved = false;
+    // _unsaved as the running write found it.
+    bool _unsavedBeforeWrite = false;
     DeviceWriteResult _deviceWrite = DeviceWriteNone;
 
 public:

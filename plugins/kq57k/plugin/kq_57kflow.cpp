@@ -271,6 +271,7 @@ void KQ_57K::configurationWasNotSaved()
 void KQ_57K::saveConfigurationToDevice()
 {
     qDebug() << Q_FUNC_INFO;
+    _unsavedBeforeWrite = _unsaved;
     _unsaved = false;
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
     if (_configuration)
@@ -283,6 +284,10 @@ void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
     _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
+    // The host puts the record back that a failed write had replaced: what was not stored
+    // before is not stored now either.
+    if (!state)
+        _unsaved = _unsavedBeforeWrite;
     emit enableReload(true);
     if (_widget) {
         _widget->setSaveEnabled(false);
