@@ -2713,6 +2713,21 @@ Synchronizovat čas podle PC?</source>
         <source>Uložit jako</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <source>Formát PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CSV (oddělený středníkem)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Webová stránka</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_57K::Informations</name>
@@ -2826,6 +2841,11 @@ Synchronizovat čas podle PC?</source>
     <message>
         <location line="+36"/>
         <source>Chyba ukládání konfigurace!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

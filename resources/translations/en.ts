@@ -2786,6 +2786,21 @@ Set it from the computer?</translation>
         <source>Uložit jako</source>
         <translation>Save as</translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <source>Formát PDF</source>
+        <translation>PDF document</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CSV (oddělený středníkem)</source>
+        <translation>CSV (semicolon separated)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Webová stránka</source>
+        <translation>Web page</translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_57K::Informations</name>
@@ -2901,6 +2916,11 @@ Set it from the computer?</translation>
         <location line="+36"/>
         <source>Chyba ukládání konfigurace!</source>
         <translation>Error saving the configuration!</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
+        <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
         <location line="+33"/>

@@ -1,5 +1,6 @@
 // Runs a simulated KQ-57K on a pseudo-terminal until interrupted, for trying the program by hand.
 #include "eventsample.h"
+#include "faultswitches.h"
 #include "handunit.h"
 #include "simulatedunit.h"
 
@@ -42,8 +43,48 @@ int main(int argc, char* argv[])
     QCommandLineOption events(QStringLiteral("events"),
                               QStringLiteral("Fill the event log with this many records of every group."),
                               QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({link, bootloader, identification, restart, events});
+    kq57ksim::Faults faults;
+    const QList<kq57ksim::FaultSwitch> switches = {
+        kq57ksim::flagSwitch(QStringLiteral("refuse-writes"), &faults.refuseWrites,
+                             QStringLiteral("every configuration write is answered ERROR and not taken")),
+        kq57ksim::flagSwitch(QStringLiteral("refuse-commit"), &faults.refuseCommit,
+                             QStringLiteral("the commit is answered ERROR and nothing is stored")),
+        kq57ksim::numberSwitch(QStringLiteral("stop-after-writes"), &faults.stopAfterWrites,
+                               QStringLiteral("after taking N configuration writes the unit stops answering "
+                                              "and loses what it had not committed (mid-save)")),
+        kq57ksim::flagSwitch(QStringLiteral("silent"), &faults.silent, QStringLiteral("nothing is answered")),
+        kq57ksim::keyedNumberSwitch(
+            QStringLiteral("late-reply"), &faults.lateReplies,
+            QStringLiteral("KEY:MS, the reply to a line beginning with KEY leaves MS "
+                           "late (config?:8000: a configuration read the program gives up on)")),
+        kq57ksim::numberSwitch(QStringLiteral("late"), &faults.lateMs,
+                               QStringLiteral("every reply waits MS before it leaves")),
+        kq57ksim::flagSwitch(QStringLiteral("error-replies"), &faults.errorReplies,
+                             QStringLiteral("reads and writes answer ERROR")),
+        kq57ksim::flagSwitch(QStringLiteral("bad-value"), &faults.badValue,
+                             QStringLiteral("reads carry a value of digits and letters")),
+        kq57ksim::flagSwitch(QStringLiteral("unsolicited-line"), &faults.unsolicitedLine,
+                             QStringLiteral("every answer to a write begins with a line of the unit's own")),
+        kq57ksim::flagSwitch(QStringLiteral("byte-by-byte"), &faults.byteByByte,
+                             QStringLiteral("every reply is written one byte at a time")),
+        kq57ksim::flagSwitch(QStringLiteral("log-silent"), &faults.logSilent,
+                             QStringLiteral("the event-log request is taken and nothing answered")),
+        kq57ksim::flagSwitch(QStringLiteral("log-read-error"), &faults.logReadError,
+                             QStringLiteral("the unit drops off the line in the middle of its event log")),
+        kq57ksim::flagSwitch(QStringLiteral("never-comes-back"), &faults.neverComesBack,
+                             QStringLiteral("after a restart the port stays away")),
+    };
+    QCommandLineOption faultsOption(QStringLiteral("faults"),
+                                    QStringLiteral("Fault switches, separated by commas:\n") +
+                                        kq57ksim::describeFaultSwitches(switches),
+                                    QStringLiteral("list"));
+    parser.addOptions({link, bootloader, identification, restart, events, faultsOption});
     parser.process(app);
+    QString faultError;
+    if (!kq57ksim::applyFaultSwitches(parser.value(faultsOption), switches, &faultError)) {
+        QTextStream(stderr) << faultError << '\n';
+        return 2;
+    }
 
     kq57ksim::SimulatedUnit unit(parser.value(link));
     unit.setMode(parser.isSet(bootloader) ? kq57ksim::SimulatedUnit::Mode::Bootloader
@@ -60,6 +101,7 @@ int main(int argc, char* argv[])
     for (const QByteArray& record : records)
         log << QString::fromLatin1(record.toHex());
     unit.setEventLog(log);
+    unit.setFaults(faults);
     QString error;
     if (!unit.start(&error)) {
         QTextStream(stderr) << error << '\n';
@@ -72,6 +114,8 @@ int main(int argc, char* argv[])
         << " (or the setting KQ-57K/serialPorts). Ctrl+C ends it.\n"
         << "Serial number " << kq57ksim::hand::serialNumber << ", registration code "
         << kq57ksim::hand::registrationCode << ", " << records.size() << " records in the event log.\n";
+    if (parser.isSet(faultsOption))
+        out << "Fault switches: " << parser.value(faultsOption) << '\n';
     out.flush();
 
     // Ends cleanly on Ctrl+C so that the link is removed.

@@ -2,6 +2,7 @@
 // trying the program's remote road by hand. Prints the host's "Remote" settings to use.
 
 #include "eventsample.h"
+#include "faultswitches.h"
 #include "handkeys.h"
 #include "handunit.h"
 #include "relayserver.h"
@@ -38,8 +39,39 @@ int main(int argc, char* argv[])
     const QCommandLineOption eventsOption(
         QStringLiteral("events"), QStringLiteral("Fill the event log with this many records of every group."),
         QStringLiteral("count"));
-    parser.addOptions({portOption, codeOption, rkOption, phoneOption, eventsOption});
+    kq57ksim::RemoteUnit unit;
+    // Command codes of the unit's packets: 1 configuration write, 2 configuration read.
+    const auto refuse = [&unit](const QString& name, quint8 command, const QString& help) {
+        return kq57ksim::FaultSwitch{name, help, false, [&unit, command](const QString&) {
+                                         unit.knobs.commandErrors.insert(command);
+                                         return true;
+                                     }};
+    };
+    const QList<kq57ksim::FaultSwitch> switches = {
+        refuse(QStringLiteral("refuse-writes"), 1,
+               QStringLiteral("a configuration write is refused (ACK 01)")),
+        refuse(QStringLiteral("refuse-reads"), 2, QStringLiteral("a configuration read is refused (ACK 01)")),
+        kq57ksim::flagSwitch(QStringLiteral("stop-mid-save"), &unit.uploadFaults().noMap,
+                             QStringLiteral("the configuration upload is taken and never answered")),
+        kq57ksim::numberSwitch(
+            QStringLiteral("silent-read-after"), &unit.downloadFaults().silentAfter,
+            QStringLiteral("a configuration read stops after N blocks (0: a silent read)")),
+        kq57ksim::flagSwitch(QStringLiteral("silent"), &unit.knobs.silent,
+                             QStringLiteral("nothing is answered")),
+        kq57ksim::flagSwitch(QStringLiteral("log-silent"), &unit.knobs.logSilent,
+                             QStringLiteral("a log read is acknowledged, but no file follows")),
+    };
+    const QCommandLineOption faultsOption(QStringLiteral("faults"),
+                                          QStringLiteral("Fault switches, separated by commas:\n") +
+                                              kq57ksim::describeFaultSwitches(switches),
+                                          QStringLiteral("list"));
+    parser.addOptions({portOption, codeOption, rkOption, phoneOption, eventsOption, faultsOption});
     parser.process(app);
+    QString faultError;
+    if (!kq57ksim::applyFaultSwitches(parser.value(faultsOption), switches, &faultError)) {
+        QTextStream(stderr) << faultError << '\n';
+        return 2;
+    }
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -53,7 +85,6 @@ int main(int argc, char* argv[])
     const sim::RelayServer::Keys& keys = hand.keys;
 
     sim::RelayServer relay(keys);
-    kq57ksim::RemoteUnit unit;
     unit.knobs.requiredCode = parser.value(codeOption).toUtf8();
     unit.status.serial = kq57ksim::hand::serialNumber;
     if (parser.isSet(eventsOption)) {
@@ -88,6 +119,8 @@ int main(int argc, char* argv[])
                 : QLatin1String(kq57ksim::hand::phoneNumber) + QStringLiteral(" (any number is taken)"))
         << '\n'
         << "Records in the event log: " << unit.eventLog.size() << '\n'
+        << "Fault switches: "
+        << (parser.isSet(faultsOption) ? parser.value(faultsOption) : QStringLiteral("none")) << '\n'
         << "Find the relay through the parameter server: build/sim/paramserver/morvane-paramserver --relay "
            "127.0.0.1:"
         << relay.port() << Qt::endl;

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using eventstest::at;
 using moduleKQ_57K::Events;
@@ -360,6 +361,47 @@ private slots:
         QCOMPARE(cancel.records().size(), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
         HistoryExport::run(nullptr, nullptr, {}); // no model: nothing at all
+    }
+
+    // The dialog speaks the program's language; a name typed without extension gets the one of
+    // the file type chosen, and is written in that type.
+    void exportDialogInEnglishAddsTheChosenExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("csv") << "plain"
+                             << "CSV (semicolon separated)(*.csv)"
+                             << "plain.csv" << Bom + "Datum;";
+        QTest::newRow("web page") << "page"
+                                  << "Web page (*.htm;*.html)"
+                                  << "page.htm" << Bom + "<table";
+        QTest::newRow("own extension kept") << "notes.txt"
+                                            << "PDF document (*.pdf)"
+                                            << "notes.txt" << Bom + "Datum;";
+    }
+    void exportDialogInEnglishAddsTheChosenExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, head);
+        QTranslator english;
+        QVERIFY(english.load(testsupport::buildPath(QStringLiteral("bin/languages/en.qm"))));
+        QCoreApplication::installTranslator(&english);
+        ExportTable table;
+        table.addRow(QString(), {"x"});
+        ModalAnswerer answerer;
+        answerer.chooseFile(dir.filePath(typed), filter);
+        HistoryExport::run(&table, nullptr, {});
+        QCoreApplication::removeTranslator(&english);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().at(0).nameFilters,
+                 (QStringList{"PDF document (*.pdf)", "CSV (semicolon separated)(*.csv)",
+                              "Web page (*.htm;*.html)"}));
+        QVERIFY(readAll(dir.filePath(written)).startsWith(head));
+        QVERIFY(written == typed || !QFile::exists(dir.filePath(typed)));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "event.h"
 #include "eventgroups.h"
 #include "eventsample.h"
+#include "faultswitches.h"
 #include "handunit.h"
 #include "paramclient.h"
 #include "testenvironment.h"
@@ -8,8 +9,8 @@
 #include <QSet>
 #include <QtTest>
 
-// The unit the hand-run KQ-57K simulators show: a registration code the host takes, and an
-// event log whose records decode into every group, with their times.
+// The unit the hand-run KQ-57K simulators show: a registration code the host takes, an event
+// log whose records decode into every group, with their times, and fault switches from text.
 class TestHandUnit : public QObject
 {
     Q_OBJECT
@@ -56,6 +57,47 @@ private slots:
         QCOMPARE(groups.size(), 4);
         QCOMPARE(previous, newest);
         QVERIFY(kq57ksim::sampleEvents(0, newest).isEmpty());
+    }
+
+    void faultSwitchesFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("none") << "" << true << "";
+        QTest::newRow("all kinds") << "refuse-writes, stop-after-writes=2,late-reply=config?:3000" << true
+                                   << "";
+        QTest::newRow("unknown") << "refuse-writes,unplug" << false << "Unknown fault switch \"unplug\"";
+        QTest::newRow("flag with a value")
+            << "refuse-writes=1" << false << "Fault switch \"refuse-writes\" takes no value";
+        QTest::newRow("number without")
+            << "stop-after-writes" << false << "Fault switch \"stop-after-writes\" needs a value";
+        QTest::newRow("not a number") << "stop-after-writes=two" << false
+                                      << "Fault switch \"stop-after-writes\": value \"two\" does not fit";
+        QTest::newRow("late without ms")
+            << "late-reply=config?" << false << "Fault switch \"late-reply\": value \"config?\" does not fit";
+    }
+    void faultSwitchesFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        bool refuse = false;
+        int stopAfter = -1;
+        QMap<QString, int> late;
+        const QList<kq57ksim::FaultSwitch> table = {
+            kq57ksim::flagSwitch(QStringLiteral("refuse-writes"), &refuse, QString()),
+            kq57ksim::numberSwitch(QStringLiteral("stop-after-writes"), &stopAfter, QString()),
+            kq57ksim::keyedNumberSwitch(QStringLiteral("late-reply"), &late, QString()),
+        };
+        QString said;
+        QCOMPARE(kq57ksim::applyFaultSwitches(text, table, &said), ok);
+        QCOMPARE(said, error);
+        if (ok && !text.isEmpty()) {
+            QVERIFY(refuse);
+            QCOMPARE(stopAfter, 2);
+            QCOMPARE(late, (QMap<QString, int>{{QStringLiteral("config?"), 3000}}));
+        }
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -86,6 +87,52 @@ void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& seen)
         return QStringLiteral("unexpected dialog ") + dialog->metaObject()->className();
     });
 }
+
+// As keepAnswering, with the unsaved-work question answered by the buttons of `leave` in turn
+// ("stornoButton", "ignoreButton", ...), then by "ignoreButton".
+void answerLeavingWith(testsupport::ModalAnswerer& answerer, QStringList& seen, QStringList leave)
+{
+    answerer.answer([&answerer, &seen, leave](QDialog* dialog) {
+        QStringList rest = leave;
+        if (dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+            const QString button = rest.isEmpty() ? QStringLiteral("ignoreButton") : rest.takeFirst();
+            answerLeavingWith(answerer, seen, rest);
+            seen << QStringLiteral("(unsaved-work question)");
+            dialog->findChild<QAbstractButton*>(button)->click();
+            return QString();
+        }
+        answerLeavingWith(answerer, seen, rest);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            seen << box->text();
+            box->accept();
+            return QString();
+        }
+        if (auto* both = dialog->findChild<QAbstractButton*>(QStringLiteral("toDeviceAndDatabaseButton"))) {
+            both->click();
+            return QString();
+        }
+        return QStringLiteral("unexpected dialog ") + dialog->metaObject()->className();
+    });
+}
+
+// What the device says about its last write each time it ends a save, read as the host reads it.
+class WriteRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    Module::Device* device = nullptr;
+    QList<DeviceWriteResult>* results = nullptr;
+public slots:
+    void record()
+    {
+        if (device && results)
+            *results << device->lastDeviceWrite();
+    }
+};
+
+const QString CannotConnect = QStringLiteral("Se zařízením se nelze spojit!");
+const QString DatabaseOnly = QStringLiteral(
+    "Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.");
 
 } // namespace
 
@@ -344,7 +391,8 @@ private slots:
         QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));
         QCOMPARE(written(), QStringList());
-        QCOMPARE(seen, (QStringList{QStringLiteral("(unsaved-work question)"), ReadFailed}));
+        // The reload asks first; the save says it reached the database only.
+        QCOMPARE(seen, (QStringList{QStringLiteral("(unsaved-work question)"), ReadFailed, DatabaseOnly}));
     }
 
     // The unit takes none of the written lines: the database and the unit keep what they held.
@@ -554,6 +602,237 @@ private slots:
         QCOMPARE(answerer.records().value(0).text, ImportQuestion);
         QCOMPARE(seen.join('|'), QString());
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // Edits made in "Aktuální" outlive a look at "Historie", and leaving the connection asks about
+    // them first: "Storno" keeps the connection and the edit, "Ignorovat" lets both go.
+    void editsOutliveHistoryAndLeavingAsks()
+    {
+        firstSession();
+        unit->setConfiguration(QStringLiteral("config.user[3].name"), QStringLiteral("\"Dvořák\""));
+        const QByteArray before = stored();
+        unit->clearLog();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        QString inHistory, afterHistory, afterStorno, afterOffline;
+        bool onlineAfterStorno = false, onlineAfterIgnore = true;
+        QAction* online = nullptr;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 answerLeavingWith(answerer, seen, {QStringLiteral("stornoButton")});
+                 connectFirstFound();
+             }},
+            {QStringLiteral("read"), [&] { return settled() && hub->window().viewTabBar()->isTabEnabled(1); },
+             [&] {
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 hub->window().viewTabBar()->setCurrentIndex(1);
+                 inHistory = userName(1);
+                 hub->window().viewTabBar()->setCurrentIndex(0);
+                 afterHistory = userName(1);
+                 online = action("actionLocally");
+                 online->trigger(); // off: asked, "Storno"
+                 onlineAfterStorno = online->isChecked();
+                 afterStorno = userName(1);
+                 online->trigger(); // off again: asked, "Ignorovat"
+                 onlineAfterIgnore = online->isChecked();
+                 afterOffline = userName(1);
+                 hub->window().close(); // nothing more to ask: the edit was let go with the unit
+             }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(inHistory, QString());
+        QCOMPARE(afterHistory, QStringLiteral("Svoboda"));
+        QVERIFY(onlineAfterStorno);
+        QCOMPARE(afterStorno, QStringLiteral("Svoboda"));
+        QVERIFY(!onlineAfterIgnore);
+        QCOMPARE(seen.count(QStringLiteral("(unsaved-work question)")), 3);
+        QCOMPARE(written(), QStringList());
+        QCOMPARE(stored(), before);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // A web-service page saved from the import view into a unit that refuses it: the import stays
+    // as the user's edits, shown and marked, the unit is told nothing, the host hears the write
+    // failed, and leaving asks about the edits.
+    void refusedImportStaysAsEdits()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        QList<DeviceWriteResult> results;
+        WriteRecorder recorder;
+        QString shownCode;
+        int view = -1;
+        ConfigurationState afterFailure;
+        const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
+                 recorder.device = controller->currentDevice();
+                 recorder.results = &results;
+                 answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
+                 action("actionImport")->trigger();
+             }},
+            {QStringLiteral("page shown"),
+             [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 kq57ksim::Faults refuse;
+                 refuse.refuseWrites = true;
+                 unit->setFaults(refuse);
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("user told"), [&] { return seen.contains(WriteFailed) && idle(); },
+             [&] {
+                 view = hub->window().viewTabBar()->currentIndex();
+                 shownCode = frame()->findChild<QLineEdit*>(QStringLiteral("programmingCode"))->text();
+                 afterFailure = state();
+                 shoot(QStringLiteral("4-refused-import"));
+                 hub->window().close();
+             }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(results, QList<DeviceWriteResult>{DeviceWriteFailed});
+        QCOMPARE(view, 0);
+        QCOMPARE(shownCode, QStringLiteral("8642"));
+        QVERIFY(afterFailure.testFlag(Changed));
+        QCOMPARE(seen, (QStringList{WriteFailed, QStringLiteral("(unsaved-work question)")}));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.system.service_pwd")), UnitCode);
+    }
+
+    // After a write the unit refused the session has no unit: a further Save stores the edit in
+    // the database, tells the user that it went there only, and tells the host the unit was not
+    // written.
+    void saveAfterARefusedWriteSaysWhereItWent()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        QList<DeviceWriteResult> results;
+        WriteRecorder recorder;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound();
+             }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
+                 recorder.device = controller->currentDevice();
+                 recorder.results = &results;
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 kq57ksim::Faults refuse;
+                 refuse.refuseWrites = true;
+                 unit->setFaults(refuse);
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("refused"),
+             [&] { return results.size() == 1 && seen.contains(WriteFailed) && idle(); },
+             [&] { action("actionSave")->trigger(); }},
+            {QStringLiteral("saved again"), [&] { return results.size() == 2 && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(results, (QList<DeviceWriteResult>{DeviceWriteFailed, DeviceWriteNone}));
+        QCOMPARE(seen, (QStringList{WriteFailed, DatabaseOnly}));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
+                 QStringLiteral("\"\""));
+        QVERIFY(stored().contains("Svoboda"));
+    }
+
+    // A unit that stops answering when the program connects to it: one box.
+    void unitSilentAtConnectOneBox()
+    {
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        bool back = false;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 connectFirstFound([this] {
+                     kq57ksim::Faults silent;
+                     silent.silent = true;
+                     unit->setFaults(silent);
+                 });
+             }},
+            {QStringLiteral("back at the start"),
+             [&] {
+                 return !seen.isEmpty() && hub->startDialog().isVisible() &&
+                        !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             },
+             [&] {
+                 back = true;
+                 hub->startDialog().reject();
+             }},
+        };
+        QCOMPARE(run(script), 0);
+        QVERIFY(back);
+        QCOMPARE(seen, QStringList{CannotConnect});
+    }
+
+    // A web-service page saved from the import view replaces the configuration: a value the page
+    // does not mention (the first user's name) takes its default in the unit and in the database
+    // alike, and the read after the save finds both the same.
+    void importSavedFromTheImportViewLeavesUnitAndDatabaseAlike()
+    {
+        firstSession();
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList seen;
+        std::unique_ptr<QSignalSpy> saveDone;
+        const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }},
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
+                 action("actionImport")->trigger();
+             }},
+            {QStringLiteral("page shown"),
+             [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
+             [&] {
+                 keepAnswering(answerer, seen);
+                 unit->clearLog();
+                 saveDone = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("saved"), [&] { return saveDone && !saveDone->isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        const QByteArray json = stored();
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.system.service_pwd")),
+                 QStringLiteral("\"8642\""));
+        QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("8642"));
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[1].name")),
+                 QStringLiteral("\"\""));
+        QCOMPARE(valueIn(json, FirstUserName).toString(), QString());
+        QVERIFY2(!seen.contains(WriteFailed), qPrintable(seen.join('\n')));
     }
 
     // A web-service page imported into the database opened offline: "Aktuální" shows the

@@ -132,14 +132,23 @@ void TestKq57kPlugin::silentUnitGetsTheBoxAndFalse()
     kq57ksim::Faults silent;
     silent.silent = true;
     unit.setFaults(silent);
+    {
+        // The program's first connect: the host reports the failure as it ends the device work.
+        ModalAnswerer answerer;
+        QSignalSpy state(rig.plugin.get(), &KQ_57K::connectionStateChangedSignal);
+        QVERIFY(!rig.plugin->connectDevice(SourceLocal));
+        QCOMPARE(answerer.records().size(), 0);
+        QVERIFY(!state.isEmpty());
+        QTRY_VERIFY(!rig.plugin->connector()); // the session's connector is gone with its thread
+    }
+    // A connect again within a session that has shown a configuration: the plug-in says it.
+    rig.plugin->connectDevice(SourceOffline);
+    QVERIFY(rig.load());
     ModalAnswerer answerer;
     answerer.press(QMessageBox::Ok);
-    QSignalSpy state(rig.plugin.get(), &KQ_57K::connectionStateChangedSignal);
     QVERIFY(!rig.plugin->connectDevice(SourceLocal));
     QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
     QCOMPARE(answerer.records().at(0).text, QStringLiteral("Zařízení neodpovídá!"));
-    QVERIFY(!state.isEmpty());
-    QTRY_VERIFY(!rig.plugin->connector()); // the session's connector is gone with its thread
 }
 
 void TestKq57kPlugin::offlineAndUnknownSources()

@@ -134,6 +134,7 @@ private slots:
     void localSaveEndsAfterTheUnitIsReadAgain();
     void saveTheUnitDidNotTakeFails_data();
     void saveTheUnitDidNotTakeFails();
+    void failedWriteOfAnUnstoredConfigurationLeavesItUnstored();
     void factoryResetIsReadBackLocalisedAndSaved();
     void extendedViewSurvivesTheObject();
 };

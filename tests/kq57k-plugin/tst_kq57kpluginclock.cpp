@@ -269,3 +269,28 @@ void TestKq57kPlugin::extendedViewSurvivesTheObject()
     QVERIFY(rig.load());
     QCOMPARE(button->text(), QStringLiteral("Základní")); // the extended set is shown
 }
+
+// A unit without a stored configuration whose first save (the localised texts) it does not take:
+// the host keeps no record of it, so the configuration still counts as not stored and leaving
+// asks about it; the host hears that the write failed.
+void TestKq57kPlugin::failedWriteOfAnUnstoredConfigurationLeavesItUnstored()
+{
+    PluginRig rig;
+    kq57ksim::SimulatedUnit& unit = rig.addUnit();
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    HostStandIn host(&p);
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    kq57ksim::Faults refuse;
+    refuse.refuseWrites = true;
+    unit.setFaults(refuse);
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    QVERIFY(rig.load()); // nothing stored for the unit
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+    QCOMPARE(host.saves, 1);
+    QCOMPARE(p.lastDeviceWrite(), DeviceWriteFailed);
+    QTRY_VERIFY(!answerer.records().isEmpty());
+    QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba ukládání konfigurace!"));
+    QVERIFY(p.configurationState().testFlag(NotStored));
+}

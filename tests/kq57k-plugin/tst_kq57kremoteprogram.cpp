@@ -20,11 +20,15 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QtTest>
 
 #include <functional>
@@ -98,6 +102,49 @@ struct Answers
 bool isConfigRead(const QByteArray& packet)
 {
     return packet.size() > 2 && packet.at(2) == 2;
+}
+
+// For a session that imports a file: the registration code into the host's question, the
+// file dialog to `file` with `filter`, message boxes answered Yes where they ask (texts kept),
+// the import's save question with "database and unit", the unsaved-work question with
+// "Ignorovat" (counted).
+void answerImporting(testsupport::ModalAnswerer& answerer, const QString& registration, const QString& file,
+                     const QString& filter, QStringList& boxes, int& questions)
+{
+    answerer.answer([&answerer, registration, file, filter, &boxes, &questions](QDialog* dialog) {
+        answerImporting(answerer, registration, file, filter, boxes, questions);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            boxes << box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+            return QString();
+        }
+        if (auto* rk = dialog->findChild<QLineEdit*>(QStringLiteral("rkEdit"))) {
+            rk->setText(registration);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return QString();
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            files->selectNameFilter(filter);
+            files->selectFile(file);
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(file);
+            dialog->accept();
+            return QString();
+        }
+        if (auto* both = dialog->findChild<QAbstractButton*>(QStringLiteral("toDeviceAndDatabaseButton"))) {
+            both->click();
+            return QString();
+        }
+        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+            ++questions;
+            ignore->click();
+            return QString();
+        }
+        return QStringLiteral("unexpected dialog ") + dialog->metaObject()->className();
+    });
 }
 
 } // namespace
@@ -429,6 +476,70 @@ private slots:
         run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(answers.boxes, QStringList{QStringLiteral("Chyba načítání konfigurace!")});
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // A web-service page saved from the import view into a remote unit that refuses the write:
+    // the import stays as marked edits in "Aktuální"; the session has lost its unit, and a
+    // further Save says that it reached the database only.
+    void refusedRemoteImportStaysAsEdits()
+    {
+        Servers servers(keys, registration);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        int questions = 0;
+        const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
+        const QString writeFailed = QStringLiteral("Chyba ukládání konfigurace!");
+        const QString databaseOnly = QStringLiteral(
+            "Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.");
+        QString shownCode;
+        int view = -1;
+        ConfigurationState afterFailure;
+        std::unique_ptr<QSignalSpy> saveDone;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 QVERIFY(shortenWaits(pluginRoot()));
+                 answerer.chooseFile(db);
+                 answerImporting(answerer, registration, page,
+                                 QStringLiteral("Nastavení MyQUORVALEN (*.txt)"), boxes, questions);
+                 triggerRemoteOpen();
+             }},
+            {QStringLiteral("image read"),
+             [&] {
+                 return plugin() && idle() &&
+                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
+                                    isConfigRead);
+             },
+             [&] { hub->window().findChild<QAction*>(QStringLiteral("actionImport"))->trigger(); }},
+            {QStringLiteral("page shown"),
+             [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
+             [&] {
+                 servers.unit.knobs.commandErrors = {1}; // the configuration write
+                 hub->window().findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+             }},
+            {QStringLiteral("refused"), [&] { return boxes.contains(writeFailed) && idle(); },
+             [&] {
+                 view = hub->window().viewTabBar()->currentIndex();
+                 shownCode = frame()->findChild<QLineEdit*>(QStringLiteral("programmingCode"))->text();
+                 afterFailure = controller->currentDevice()->configurationState();
+                 saveDone = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+                 hub->window().findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+             }},
+            {QStringLiteral("saved again"), [&] { return saveDone && !saveDone->isEmpty() && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(view, 0);
+        QCOMPARE(shownCode, QStringLiteral("8642"));
+        QVERIFY(afterFailure.testFlag(Changed));
+        QCOMPARE(boxes, (QStringList{QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?"),
+                                     writeFailed, databaseOnly}));
+        QCOMPARE(questions, 0);
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };

@@ -11,11 +11,13 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMap>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextStream>
 
@@ -143,8 +145,21 @@ void reportFailure(QWidget* parent)
 
 } // namespace
 
-const char* const HistoryExport::FileFilter =
-    "Formát PDF (*.pdf);;CSV (oddělený středníkem)(*.csv);;Webová stránka (*.htm;*.html)";
+QString HistoryExport::fileFilter()
+{
+    return tr("Formát PDF") + QStringLiteral(" (*.pdf);;") + tr("CSV (oddělený středníkem)") +
+           QStringLiteral("(*.csv);;") + tr("Webová stránka") + QStringLiteral(" (*.htm;*.html)");
+}
+
+QString HistoryExport::withExtension(const QString& fileName, const QString& chosenFilter)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    // The first pattern of the chosen type: "(*.htm;*.html)" gives ".htm".
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*(\\.[^;) ]+)"));
+    const QRegularExpressionMatch match = pattern.match(chosenFilter);
+    return match.hasMatch() ? fileName + match.captured(1) : fileName;
+}
 
 HistoryExport::Format HistoryExport::formatOf(const QString& fileName)
 {
@@ -216,8 +231,10 @@ void HistoryExport::run(const QAbstractItemModel* model, QWidget* parent, const 
 {
     if (!model)
         return;
-    const QString fileName =
-        QFileDialog::getSaveFileName(parent, tr("Uložit jako"), QString(), QString::fromUtf8(FileFilter));
+    QString chosenFilter;
+    const QString fileName = withExtension(
+        QFileDialog::getSaveFileName(parent, tr("Uložit jako"), QString(), fileFilter(), &chosenFilter),
+        chosenFilter);
     if (fileName.isEmpty())
         return;
     write(*model, fileName, parent, showLoader);

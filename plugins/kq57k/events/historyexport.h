@@ -27,8 +27,10 @@ public:
     // Shows or hides the busy overlay while a PDF is printed.
     using ShowLoader = std::function<void(bool show)>;
 
-    // The save dialog's filter; one literal, not translated.
-    static const char* const FileFilter;
+    // The save dialog's filter, in the program's language.
+    static QString fileFilter();
+    // A name typed without extension gets the first one of the file type chosen in the dialog.
+    static QString withExtension(const QString& fileName, const QString& chosenFilter);
 
     // Case-sensitive: ".HTML" is CSV.
     static Format formatOf(const QString& fileName);

@@ -184,8 +184,8 @@ void Configuration::setImportedConfiguration(QByteArray data, QString filter)
 
 void Configuration::load()
 {
-    // A load replaces what an import showed.
-    beforeImport.clear();
+    // A load replaces what the history or an import showed.
+    beforeView.clear();
     setUpdatesEnabled(false);
     if (source != SourceOffline) {
         emit loadSignal(&topItem);
@@ -223,7 +223,7 @@ void Configuration::loaded(bool ok)
 
 void Configuration::reloadFromDevice()
 {
-    beforeImport.clear();
+    beforeView.clear();
     setUpdatesEnabled(false);
     deviceOnly = true;
     emit loadSignal(&topItem);
@@ -267,8 +267,7 @@ bool Configuration::importConfiguration()
         qDebug() << "Imported configuration is empty";
         return false;
     }
-    if (beforeImport.isEmpty())
-        beforeImport = Framework::ValueSnapshot(&topItem);
+    enterView();
     setUpdatesEnabled(false);
     // The import replaces the whole configuration, but only as edits: what the unit holds stays
     // the stored values that "Aktuální" goes back to.
@@ -300,12 +299,18 @@ bool Configuration::importConfiguration()
     return ok;
 }
 
-void Configuration::leaveImport()
+void Configuration::enterView()
 {
-    if (beforeImport.isEmpty())
+    if (beforeView.isEmpty())
+        beforeView = Framework::ValueSnapshot(&topItem);
+}
+
+void Configuration::leaveView()
+{
+    if (beforeView.isEmpty())
         return;
     setUpdatesEnabled(false);
-    beforeImport.restore();
+    beforeView.restore();
     setUpdatesEnabled(true);
 }
 
@@ -338,8 +343,9 @@ void Configuration::revert()
 
 void Configuration::save()
 {
-    // What is saved now is the configuration: an import shown is taken, not left.
-    beforeImport.clear();
+    // What is saved now is the configuration: a history or an import shown is taken, not left.
+    // A write the unit does not take leaves it as the user's edits.
+    beforeView.clear();
     if (source == SourceOffline) {
         emit configurationSaved(true);
         return;

@@ -40,8 +40,12 @@ public:
     // After a read that failed before anything of the unit was shown: the stored configuration
     // as the tree's stored values, unmarked; false when there is none.
     bool showStoredConfiguration();
-    // Leaving the import view: the tree goes back to what it held before the import.
-    void leaveImport();
+    // Entering the history or import view: the tree as "Aktuální" left it is kept (once, so
+    // that a switch between the two views keeps the first).
+    void enterView();
+    // Back to "Aktuální": the tree goes back to what it held before the history or the import
+    // was shown; edits made there are kept. Nothing happens outside those views.
+    void leaveView();
     void save();
     void setEditable(bool editable);
     // Switches the table models' updates on again, which repaints every table.
@@ -91,8 +95,8 @@ private:
     // Switches the five configuration models; the events model is switched by its page.
     void setUpdatesEnabled(bool on);
 
-    // The tree before the import shown now; empty outside the import view.
-    Framework::ValueSnapshot beforeImport;
+    // The tree before the history or import shown now; empty in "Aktuální".
+    Framework::ValueSnapshot beforeView;
 };
 
 } // namespace moduleKQ_57K

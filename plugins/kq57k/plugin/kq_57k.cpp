@@ -306,6 +306,9 @@ void KQ_57K::loadStyle(const QString& rootPath)
 bool KQ_57K::connectDevice(ConfigurationSource source)
 {
     qDebug() << Q_FUNC_INFO << source;
+    _unitLeft = false;
+    // A write of an earlier session says nothing about this one.
+    _deviceWrite = DeviceWriteNone;
     _source = source;
     if (_configuration)
         _configuration->setSource(source);
@@ -348,7 +351,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
         disconnect(handler);
         if (!selected) {
             disconnectDevice();
-            QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+            reportNoAnswer(source);
             return false;
         }
         break;
@@ -434,7 +437,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
     case Connector::NoAnswer:
         qDebug() << "Zarizeni neodpovida!";
         disconnectDevice();
-        QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+        reportNoAnswer(source);
         return false;
     case Connector::UnsupportedFirmware:
         if (QMessageBox::warning(nullptr, tr("Varování"), tr("Nalezen nepodporovaný firmware, aktualizovat?"),
@@ -452,10 +455,21 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
     return false;
 }
 
+void KQ_57K::reportNoAnswer(ConfigurationSource source)
+{
+    // A local unit that fails the program's first connect is reported by the host as it ends
+    // the device work; one box is enough.
+    if (source == SourceLocal && !_loaded)
+        return;
+    QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+}
+
 void KQ_57K::disconnectDevice()
 {
     qDebug() << "moduleKQ_57K::KQ_57K::disconnectDevice";
     disconnectStatus();
+    if (_source == SourceLocal || _source == SourceRemote)
+        _unitLeft = true;
     _source = SourceOffline;
     if (_configuration)
         _configuration->setSource(SourceOffline);

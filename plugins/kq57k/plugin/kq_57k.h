@@ -178,6 +178,8 @@ private:
     void createLocalConnector();
     // Replaces the connector by a remote one whose traffic leaves through this object.
     void createRemoteConnector();
+    // "Zařízení neodpovídá!", unless the host tells the user itself.
+    void reportNoAnswer(ConfigurationSource source);
     void connectStatus();
     void disconnectStatus();
     // Makes (true) or removes (false) the live-value connections of the connector.
@@ -192,6 +194,7 @@ private:
     // when the host handed one over, else the pages locked until a read succeeds.
     void showStoredOrLock();
     static QString unreadableText();
+    static QString databaseOnlyText();
     // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
     void stopThread();
     void readExtendedSetting();
@@ -223,6 +226,8 @@ private:
     ConfigurationSource _source = ConfigurationSource(3);
     bool _connected = false;
     bool _unsaved = false;
+    // _unsaved as the running write found it.
+    bool _unsavedBeforeWrite = false;
     DeviceWriteResult _deviceWrite = DeviceWriteNone;
 
 public:
@@ -233,6 +238,8 @@ private:
     bool _extended = false;
     // The tree holds a configuration of the unit: read from it, or stored for it.
     bool _configurationKnown = false;
+    // The session had a unit and lost or left it: saves reach only the database now.
+    bool _unitLeft = false;
 };
 
 } // namespace moduleKQ_57K

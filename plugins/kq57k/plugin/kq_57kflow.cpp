@@ -129,6 +129,12 @@ void KQ_57K::configurationLoaded(bool state)
     }
 }
 
+QString KQ_57K::databaseOnlyText()
+{
+    return tr("Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení "
+              "zapsáno nebylo.");
+}
+
 QString KQ_57K::unreadableText()
 {
     return tr("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
@@ -226,6 +232,8 @@ void KQ_57K::configurationSaveRequest()
 void KQ_57K::configurationSaveRequest(bool force)
 {
     qDebug() << Q_FUNC_INFO << force;
+    // Until this save has ended, the unit has not been written by it.
+    _deviceWrite = DeviceWriteNone;
     if (!_configuration) {
         configurationWasNotSaved();
         return;
@@ -263,6 +271,7 @@ void KQ_57K::configurationWasNotSaved()
 void KQ_57K::saveConfigurationToDevice()
 {
     qDebug() << Q_FUNC_INFO;
+    _unsavedBeforeWrite = _unsaved;
     _unsaved = false;
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
     if (_configuration)
@@ -275,6 +284,10 @@ void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
     _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
+    // The host puts the record back that a failed write had replaced: what was not stored
+    // before is not stored now either.
+    if (!state)
+        _unsaved = _unsavedBeforeWrite;
     emit enableReload(true);
     if (_widget) {
         _widget->setSaveEnabled(false);
@@ -291,6 +304,10 @@ void KQ_57K::configurationSaved(bool state)
         } else if (_source == SourceOffline) {
             if (_configuration)
                 _configuration->topItem.apply();
+            // The title and the pages still look like the session with the unit: say where the
+            // save went.
+            if (_unitLeft)
+                QMessageBox::information(nullptr, tr("Informace"), databaseOnlyText());
             emit configurationSaveDoneSignal();
         } else {
             // A local save ends once the unit has been read again.
@@ -344,7 +361,9 @@ void KQ_57K::showActual()
 {
     if (!_configuration)
         return;
-    _configuration->leaveImport();
+    // Only what the history or an import put into the tree goes; edits made here stay, so that
+    // leaving the connection can still ask about them.
+    _configuration->leaveView();
     if (_widget)
         _widget->setEnabled(true);
     for (Framework::TableView* page : pages())
@@ -356,14 +375,14 @@ void KQ_57K::showActual()
         _settings->setEnabled(true);
     if (_widget)
         _widget->setItemState(_configuration->topItem.flags());
-    _configuration->revert();
 }
 
 void KQ_57K::showHistory()
 {
     if (!_configuration)
         return;
-    _configuration->leaveImport();
+    _configuration->leaveView();
+    _configuration->enterView();
     disconnectStatus();
     _configuration->setEditable(false);
     if (_settings)
@@ -382,6 +401,7 @@ void KQ_57K::showImport()
 {
     if (!_configuration)
         return;
+    _configuration->leaveView();
     disconnectStatus();
     _configuration->setEditable(false);
     if (_settings)
