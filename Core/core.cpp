@@ -97,7 +97,7 @@ bool Core::readDatabase(const QString& path, DeviceInfo& record,
 void Core::loadConfiguration()
 {
     qDebug() << Q_FUNC_INFO;
-    if (!device)
+    if (!device || quitting)
         return;
     const DeviceInfo* own = plugin()->deviceInfo();
     QString path;
@@ -253,6 +253,8 @@ void Core::configurationExportRequested()
 
 void Core::quit()
 {
+    // A save answer still queued must not start another read of the unit.
+    quitting = true;
     QCoreApplication::quit();
 }
 

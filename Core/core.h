@@ -186,6 +186,7 @@ private:
     bool storeFailed = false; // the last database write failed (not a cancelled file dialog)
     bool credentialsChanged = false;
     bool waitingForSave = false;
+    bool quitting = false;          // the program has decided to end
     QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub
     QList<QEventLoop*> saveLoops;   // saveAndWait's waits, innermost last
     PluginTeardown teardown{this, [this] { afterTeardown(); }};

@@ -194,7 +194,8 @@ class TestKq57kBadDay : public QObject, public programscript::Program
                  answerer.chooseFile(db());
                  connectFirstFound();
                  saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("texts saved"), [&] { return saves && saves->size() == 1 && idle(); },
              [&] { hub->window().close(); }},
         };
@@ -244,7 +245,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound([this] { configurationReplyLate(); });
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  wasLocked = locked();
@@ -285,7 +287,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound([this] { configurationReplyLate(); });
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  shownName = userName(0);
@@ -321,7 +324,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -361,7 +365,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -401,7 +406,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -441,7 +447,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }},
+             [&] { connectFirstFound(); }, programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
@@ -494,7 +500,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openOffline(answerer); }},
+             [&] { openOffline(answerer); }, programscript::StartDialog},
             {QStringLiteral("offline loaded"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);

@@ -232,7 +232,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&
@@ -284,7 +284,8 @@ private slots:
              [&] {
                  answers.codes = QStringList{QStringLiteral("1111"), QStringLiteral("7310")};
                  openRemoteDatabase(answerer, answers);
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&
@@ -347,9 +348,10 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
+            // The refused connection ends back at the start dialog.
             {QStringLiteral("asked again"), [&] { return answers.registrations > answered; },
-             [&] { QCoreApplication::quit(); }},
+             [&] { QCoreApplication::quit(); }, programscript::StartDialog},
         };
         run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
@@ -373,7 +375,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&
@@ -408,7 +410,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&

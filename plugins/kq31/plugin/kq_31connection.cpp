@@ -181,7 +181,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     disconnect(selectionAnswer);
     if (!selected) {
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), nullptr);
         return false;
     }
     if (outputsPage)
@@ -237,7 +237,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         qDebug() << "Zarizeni neodpovida!";
         emit disconnectDeviceSignal();
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), nullptr);
         return false;
     }
     disconnectDevice();

@@ -348,7 +348,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
         disconnect(handler);
         if (!selected) {
             disconnectDevice();
-            QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+            QMessageBox::critical(nullptr, tr("Chyba"), tr("Zařízení neodpovídá!"));
             return false;
         }
         break;
@@ -434,7 +434,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
     case Connector::NoAnswer:
         qDebug() << "Zarizeni neodpovida!";
         disconnectDevice();
-        QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+        QMessageBox::critical(nullptr, tr("Chyba"), tr("Zařízení neodpovídá!"));
         return false;
     case Connector::UnsupportedFirmware:
         if (QMessageBox::warning(nullptr, tr("Varování"), tr("Nalezen nepodporovaný firmware, aktualizovat?"),
@@ -442,7 +442,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
             return uploadFirmware(QString());
         return true;
     case Connector::AuthorisationRefused:
-        QMessageBox::critical(_widget, tr("Chyba"), tr("Chyba autorizace!"));
+        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba autorizace!"));
         disconnectDevice();
         return false;
     case Connector::AuthorisationCancelled:
