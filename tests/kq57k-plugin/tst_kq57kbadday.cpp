@@ -252,14 +252,20 @@ private slots:
                  wasLocked = locked();
                  afterRead = state();
                  shoot(QStringLiteral("1-silent-first-read"));
+                 // Open pages would take the save below: the run ends here, and the check fails.
+                 if (!wasLocked) {
+                     QCoreApplication::quit();
+                     return;
+                 }
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("save refused"), [&] { return seen.contains(Unreadable) && idle(); },
              [&] { hub->window().close(); }},
         };
-        QCOMPARE(run(script), 0);
-        QCOMPARE(script.pending(), QStringLiteral("none"));
+        const int code = run(script);
         QVERIFY(wasLocked);
+        QCOMPARE(code, 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(afterRead, ConfigurationState());
         QCOMPARE(seen, (QStringList{ReadFailed, Unreadable}));
         QVERIFY(!QFileInfo::exists(db()));
