@@ -289,7 +289,9 @@ private slots:
         };
         QVERIFY(!overHigh()->isChecked());
         QVERIFY(tickInDialog(true));
-        QVERIFY(overHigh()->isChecked());
+        // Online the link carries the dialog's switch to the page through the unit's record, from
+        // its own thread.
+        QTRY_VERIFY(overHigh()->isChecked());
         p.answerer.chooseFile(db);
         QVERIFY(p.save());
         QVERIFY(p.waitForPages());
@@ -301,7 +303,7 @@ private slots:
         QVERIFY(p.waitForPages());
         QVERIFY(overHigh()->isChecked());
         QVERIFY(tickInDialog(false));
-        QVERIFY(!overHigh()->isChecked());
+        QTRY_VERIFY(!overHigh()->isChecked());
         overHigh()->click();
         QVERIFY(tickInDialog(false));
         QVERIFY(p.save());
