@@ -368,6 +368,22 @@ private slots:
         p.leave();
     }
 
+    // A lost link tells the user once: an error of the same link that comes after the box was
+    // answered (a read or ping still under way) shows no second box.
+    void lostLinkIsReportedOnce()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        p.answerer.press(QMessageBox::Ok);
+        for (int error = 0; error < 2; ++error)
+            QVERIFY(QMetaObject::invokeMethod(p.plugin(), "bailOut"));
+        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
+        QTRY_VERIFY(!online->isChecked());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Chyba komunikace se zařízením!"});
+        p.leave();
+    }
+
     void failedWriteLosesNothing()
     {
         Program p;
@@ -420,7 +436,8 @@ private slots:
         QVERIFY(p.answerer.waitForRecords(4, 10000));
         QVERIFY(p.waitForPages());
         QTRY_COMPARE(p.reportText(), QString());
-        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY2(p.answerer.allAnswered(),
+                 qPrintable(p.answerer.problems().join('\n') + " after " + boxes(p.answerer).join('\n')));
         QCOMPARE(boxes(p.answerer),
                  (QStringList{"Chyba|Zápis konfigurace do zařízení selhal!",
                               "Chyba|Chyba komunikace se zařízením!",

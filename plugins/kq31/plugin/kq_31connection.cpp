@@ -287,10 +287,13 @@ void KQ_31::bailOut()
         lostWhileUploading = true;
         return;
     }
+    // The session has ended already: a late error of the same link (a read or ping still under
+    // way when the box was answered) is the failure the user was told of.
+    if (!online)
+        return;
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());
-    if (online)
-        disconnectDevice();
+    disconnectDevice();
     bailOutShowing = true;
     if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Chyba komunikace se zařízením!"), nullptr))
         return;
