@@ -104,7 +104,7 @@ void Core::loadConfiguration()
     // it what the unit refused.
     if (unconfirmed && plugin()->lastDeviceWrite() == DeviceWriteFailed)
         settleUnconfirmedStore();
-    if (!device)
+    if (!device || quitting)
         return;
     const DeviceInfo* own = plugin()->deviceInfo();
     QString path;
@@ -238,12 +238,15 @@ void Core::onSaveDone()
     settleUnconfirmedStore();
 }
 
-void Core::settleUnconfirmedStore()
+void Core::settleUnconfirmedStore(bool saveEnded)
 {
     if (!unconfirmed)
         return;
     std::unique_ptr<UnconfirmedStore> store = std::move(unconfirmed);
-    if (!device || plugin()->lastDeviceWrite() != DeviceWriteFailed)
+    if (!device)
+        return;
+    const DeviceWriteResult write = plugin()->lastDeviceWrite();
+    if (saveEnded ? write != DeviceWriteFailed : write == DeviceWriteDone)
         return;
     // The unit did not take what was stored: the database keeps the unit's configuration, and the
     // refused edits stay the user's unsaved work in the plug-in.
@@ -367,6 +370,8 @@ void Core::configurationExportRequested()
 
 void Core::quit()
 {
+    // A save answer still queued must not start another read of the unit.
+    quitting = true;
     QCoreApplication::quit();
 }
 

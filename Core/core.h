@@ -169,7 +169,9 @@ private:
     // no other does, the chosen one first); empty when none does.
     static QString importFilterFor(const QStringList& filters, const QString& path, const QString& chosen);
     // A store waiting for the unit's answer: put back when the unit did not take it.
-    void settleUnconfirmedStore();
+    // saveEnded false: the device work ends before the plug-in answered the save, so only a
+    // write the unit confirmed keeps the store.
+    void settleUnconfirmedStore(bool saveEnded = true);
     void showConfigurationPath(const QString& path);
 
     std::unique_ptr<GuiInterface> gui;
@@ -208,6 +210,7 @@ private:
     std::unique_ptr<UnconfirmedStore> unconfirmed;
     bool writeRefused = false;      // the last save's configuration did not reach the unit
     QString shownPath;              // the database path the hub shows
+    bool quitting = false;          // the program has decided to end
     QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub
     QList<QEventLoop*> saveLoops;   // saveAndWait's waits, innermost last
     PluginTeardown teardown{this, [this] { afterTeardown(); }};

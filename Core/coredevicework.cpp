@@ -176,10 +176,8 @@ void Core::wirePlugin(QObject* plugin)
 
 void Core::endDeviceWork()
 {
-    // A save that ends with the device work: a refusal already reported still puts the record back.
-    if (unconfirmed && device && plugin()->lastDeviceWrite() == DeviceWriteFailed)
-        settleUnconfirmedStore();
-    unconfirmed.reset();
+    // A save that ends with the device work keeps its store only when the unit confirmed it.
+    settleUnconfirmedStore(false);
     PluginTeardown::EndedWork ended;
     ended.device = device;
     ended.root = rootObjectOf(device);

@@ -182,10 +182,13 @@ void Gui::close(bool quit, bool force)
         }
     }
 
-    if (quit)
-        QCoreApplication::quit();
-    else
+    if (quit) {
+        // The controller ends the program: it stops starting work of the device from then on.
+        if (!core || !QMetaObject::invokeMethod(core, "quit", Qt::DirectConnection))
+            reportMissing("quit()");
+    } else {
         initialDialog.resetLocalPage();
+    }
 
     mainWindow.releaseWidget();
 

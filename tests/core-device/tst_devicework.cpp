@@ -598,6 +598,27 @@ private slots:
         QCOMPARE(callCount(host.plugin(), QStringLiteral("connectDevice")), 1);
     }
 
+    // Once the program has decided to end, a save answer still on its way starts no new read of
+    // the unit (its loader would run the event loop into the windows being taken down).
+    void noReadAfterTheProgramDecidedToQuit()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        QVERIFY(root);
+        QVERIFY(QMetaObject::invokeMethod(root, "emitRequestConfigurationLoad"));
+        QCOMPARE(callCount(root, QStringLiteral("loadConfiguration")), 2);
+
+        core.quit();
+        QVERIFY(QMetaObject::invokeMethod(root, "emitRequestConfigurationLoad"));
+        QCOMPARE(callCount(root, QStringLiteral("loadConfiguration")), 2);
+        // The quit request outside the main loop: spent here so that later loops still run.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
+    }
+
     // However many device works came before, each host signal reaches its receiver once, and one
     // device-type pick starts one device work.
     void oneConnectionPerSignalAfterSeveralSessions()

@@ -237,7 +237,7 @@ private slots:
         QTest::addColumn<bool>("ended");
 
         QTest::newRow("quit, may leave")
-            << true << false << true << QStringList{"askSaveBeforeLeave()"} << true;
+            << true << false << true << QStringList{"askSaveBeforeLeave()", "quit()"} << true;
         QTest::newRow("quit, stays") << true << false << false << QStringList{"askSaveBeforeLeave()"}
                                      << false;
         QTest::newRow("back, may leave")
@@ -246,7 +246,7 @@ private slots:
                                      << false;
         // A plug-in ending the work (a wrong password) asks nothing.
         QTest::newRow("back, forced") << false << true << false << QStringList{"switchedToInitial()"} << true;
-        QTest::newRow("quit, forced") << true << true << false << QStringList{} << true;
+        QTest::newRow("quit, forced") << true << true << false << QStringList{"quit()"} << true;
     }
 
     void closeAsksUnlessForced()
@@ -268,11 +268,11 @@ private slots:
         hub->setDeviceInfo(di);
 
         hub->close(quit, force);
-        const bool quitRequested = takeQuitRequest();
+        // The controller ends the program, not the hub.
+        QVERIFY(!takeQuitRequest());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QCOMPARE(core->calls, expectedCalls);
-        QCOMPARE(quitRequested, quit && ended);
         QCOMPARE(page.isNull(), ended);
         QVERIFY(hub->window().isVisible());
         // Back to the start dialog: shown over the main window on its first page.

@@ -3,6 +3,7 @@
 #include "frameworktiming.h"
 #include "guipass.h"
 #include "testenvironment.h"
+#include "watchdog.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -53,6 +54,12 @@ public:
         thread->wait();
     }
 
+private:
+    // A wait that nothing ends keeps the worker, and so this destructor, from returning after the
+    // failed check: the run ends here instead of hanging.
+    Watchdog watchdog{30};
+
+public:
     std::unique_ptr<QThread> thread;
     std::atomic<int> answer{-1}; // none yet, false, true
 };

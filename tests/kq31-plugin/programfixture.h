@@ -65,10 +65,16 @@ struct ProgramBase
         return plugin() && waitForPages();
     }
 
+    // Also waits out any modal widget (a box, the busy overlay): the next step must not reach
+    // behind it, as a user cannot.
     bool waitForPages()
     {
-        return QTest::qWaitFor([this] { return frame() && frame()->isEnabled() && frame()->isVisible(); },
-                               10000);
+        return QTest::qWaitFor(
+            [this] {
+                return frame() && frame()->isEnabled() && frame()->isVisible() &&
+                       !QApplication::activeModalWidget();
+            },
+            10000);
     }
 
     QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }

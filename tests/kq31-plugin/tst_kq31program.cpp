@@ -289,7 +289,9 @@ private slots:
         };
         QVERIFY(!overHigh()->isChecked());
         QVERIFY(tickInDialog(true));
-        QVERIFY(overHigh()->isChecked());
+        // Online the link carries the dialog's switch to the page through the unit's record, from
+        // its own thread.
+        QTRY_VERIFY(overHigh()->isChecked());
         p.answerer.chooseFile(db);
         QVERIFY(p.save());
         QVERIFY(p.waitForPages());
@@ -301,7 +303,7 @@ private slots:
         QVERIFY(p.waitForPages());
         QVERIFY(overHigh()->isChecked());
         QVERIFY(tickInDialog(false));
-        QVERIFY(!overHigh()->isChecked());
+        QTRY_VERIFY(!overHigh()->isChecked());
         overHigh()->click();
         QVERIFY(tickInDialog(false));
         QVERIFY(p.save());
@@ -366,6 +368,22 @@ private slots:
         p.leave();
     }
 
+    // A lost link tells the user once: an error of the same link that comes after the box was
+    // answered (a read or ping still under way) shows no second box.
+    void lostLinkIsReportedOnce()
+    {
+        Program p;
+        QVERIFY(p.connectLocally());
+        p.answerer.press(QMessageBox::Ok);
+        for (int error = 0; error < 2; ++error)
+            QVERIFY(QMetaObject::invokeMethod(p.plugin(), "bailOut"));
+        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
+        QTRY_VERIFY(!online->isChecked());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Chyba komunikace se zařízením!"});
+        p.leave();
+    }
+
     void failedWriteLosesNothing()
     {
         Program p;
@@ -415,7 +433,8 @@ private slots:
         QVERIFY(p.waitForPages());
         QTRY_COMPARE(p.reportText(), QStringLiteral("POPLACH"));
         QVERIFY(p.controller->currentDevice()->configurationState().testFlag(Changed));
-        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY2(p.answerer.allAnswered(),
+                 qPrintable(p.answerer.problems().join('\n') + " after " + boxes(p.answerer).join('\n')));
         QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Zápis konfigurace do zařízení selhal!"});
         QCOMPARE(unit->configMemory(), before);
         p.leave();

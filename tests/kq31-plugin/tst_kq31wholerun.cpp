@@ -39,19 +39,25 @@ public:
         QString name;
         std::function<bool()> ready;
         std::function<void()> run;
+        QString answers = QString(); // class of the modal widget this step may run over
     };
     QList<Step> steps;
     int done = 0;
     QStringList shots;
 
+    // While a modal widget is open only a step that names its class runs: a user cannot reach
+    // the windows behind it either.
     explicit Script(const QString& shotFolder) : folder(shotFolder)
     {
         timer.setInterval(50);
         connect(&timer, &QTimer::timeout, this, [this] {
-            if (running || done >= steps.size() || !steps.at(done).ready())
+            if (running || done >= steps.size())
+                return;
+            const Step& step = steps.at(done);
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!step.ready() || (modal && step.answers != QLatin1String(modal->metaObject()->className())))
                 return;
             running = true;
-            const Step& step = steps.at(done);
             step.run();
             shoot(step.name);
             ++done;
@@ -82,6 +88,8 @@ private:
 };
 
 using testsupport::hexLine;
+
+const QString StartDialog = QStringLiteral("core::InitialDialog");
 
 QByteArray firmwareData()
 {
@@ -224,9 +232,11 @@ private slots:
         int bootEntries = 0;
         Script script(shots);
         script.steps = {
-            {QStringLiteral("start"), [&] { return hub && hub->startDialog().isVisible(); }, [] {}},
+            {QStringLiteral("start"), [&] { return hub && hub->startDialog().isVisible(); }, [] {},
+             StartDialog},
             {QStringLiteral("found"), [&] { return true; },
-             [&] { hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click(); }},
+             [&] { hub->startDialog().findChild<QPushButton*>(QStringLiteral("localButton"))->click(); },
+             StartDialog},
             {QStringLiteral("connected"),
              [&] {
                  auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
@@ -235,7 +245,8 @@ private slots:
              [&] {
                  auto* list = hub->startDialog().findChild<QListWidget*>(QStringLiteral("listWidget"));
                  hub->startDialog().itemClicked(list->item(0));
-             }},
+             },
+             StartDialog},
             {QStringLiteral("edited"), frameReady,
              [&] {
                  writesBeforeSave = unit->configFrames.size();

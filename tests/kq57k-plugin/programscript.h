@@ -37,7 +37,12 @@
 // Helpers shared by the suites that run the whole program with the built KQ-57K plug-in.
 namespace programscript {
 
-// Runs steps from the event loop, each once its condition holds.
+// The start dialog is modal: a step that drives it names it.
+const QString StartDialog = QStringLiteral("core::InitialDialog");
+
+// Runs steps from the event loop, each once its condition holds. While a modal widget is open
+// (a box, the start dialog, the busy overlay) only a step that names its class runs: a user
+// cannot reach the windows behind it either.
 class Script : public QObject
 {
 public:
@@ -46,6 +51,7 @@ public:
         QString name;
         std::function<bool()> ready;
         std::function<void()> run;
+        QString answers = QString(); // class of the modal widget this step may run over
     };
     QList<Step> steps;
     int done = 0;
@@ -54,10 +60,18 @@ public:
     {
         timer.setInterval(20);
         connect(&timer, &QTimer::timeout, this, [this] {
-            if (running || done >= steps.size() || !steps.at(done).ready())
+            if (running || done >= steps.size())
                 return;
+            const Step& step = steps.at(done);
+            // Asked on every tick: a condition may time how long it has held.
+            if (!step.ready())
+                return;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (step.answers != QLatin1String(modal->metaObject()->className()))
+                    return;
+            }
             running = true;
-            steps.at(done).run();
+            step.run();
             ++done;
             running = false;
         });
@@ -111,7 +125,9 @@ inline int runScript(const Script& script, const core::Core::GuiFactory& factory
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, qApp, [&] {
-        qWarning() << "script stuck at" << script.pending();
+        QWidget* modal = QApplication::activeModalWidget();
+        qWarning() << "script stuck at" << script.pending()
+                   << "; open modal widget:" << (modal ? modal->metaObject()->className() : "none");
         QCoreApplication::quit();
     });
     guard.start(guardMs);

@@ -241,7 +241,8 @@ class TestKq57kBadDay : public QObject, public programscript::Program
                  answerer.chooseFile(db());
                  connectFirstFound();
                  saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("texts saved"), [&] { return saves && saves->size() == 1 && idle(); },
              [&] { hub->window().close(); }},
         };
@@ -291,20 +292,27 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound([this] { configurationReplyLate(); });
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  wasLocked = locked();
                  afterRead = state();
                  shoot(QStringLiteral("1-silent-first-read"));
+                 // Open pages would take the save below: the run ends here, and the check fails.
+                 if (!wasLocked) {
+                     QCoreApplication::quit();
+                     return;
+                 }
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("save refused"), [&] { return seen.contains(Unreadable) && idle(); },
              [&] { hub->window().close(); }},
         };
-        QCOMPARE(run(script), 0);
-        QCOMPARE(script.pending(), QStringLiteral("none"));
+        const int code = run(script);
         QVERIFY(wasLocked);
+        QCOMPARE(code, 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(afterRead, ConfigurationState());
         QCOMPARE(seen, (QStringList{ReadFailed, Unreadable}));
         QVERIFY(!QFileInfo::exists(db()));
@@ -332,7 +340,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound([this] { configurationReplyLate(); });
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  shownName = userName(0);
@@ -368,7 +377,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -410,7 +420,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -448,7 +459,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -486,7 +498,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -513,7 +526,8 @@ private slots:
                  unit->setFaults(kq57ksim::Faults());
                  keepAnswering(answerer, seen);
                  connectFirstFound([this] { configurationReplyLate(); });
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("first read failed"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  afterFailedRead = userName(1);
@@ -534,7 +548,8 @@ private slots:
         Script offlineOpen;
         offlineOpen.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openOffline(offlineAnswerer); }},
+             [&] { openOffline(offlineAnswerer); },
+             programscript::StartDialog},
             {QStringLiteral("offline loaded"), [&] { return settled(); },
              [&] {
                  offline = userName(1);
@@ -566,7 +581,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }},
+             [&] { connectFirstFound(); }, programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
@@ -625,7 +640,8 @@ private slots:
              [&] {
                  answerLeavingWith(answerer, seen, {QStringLiteral("stornoButton")});
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled() && hub->window().viewTabBar()->isTabEnabled(1); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -675,7 +691,8 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }},
+             [&] { connectFirstFound(); },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
@@ -730,7 +747,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, seen);
                  connectFirstFound();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
@@ -775,7 +793,8 @@ private slots:
                      silent.silent = true;
                      unit->setFaults(silent);
                  });
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("back at the start"),
              [&] {
                  return !seen.isEmpty() && hub->startDialog().isVisible() &&
@@ -784,7 +803,8 @@ private slots:
              [&] {
                  back = true;
                  hub->startDialog().reject();
-             }},
+             },
+             programscript::StartDialog},
         };
         QCOMPARE(run(script), 0);
         QVERIFY(back);
@@ -806,7 +826,8 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }},
+             [&] { connectFirstFound(); },
+             programscript::StartDialog},
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
@@ -850,7 +871,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openOffline(answerer); }},
+             [&] { openOffline(answerer); }, programscript::StartDialog},
             {QStringLiteral("offline loaded"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);

@@ -147,7 +147,8 @@ private slots:
                  answerer.chooseFile(tmp.filePath(QStringLiteral("site.kqb")));
                  connectFirstFound();
                  saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("connected and read"),
              [&] {
                  // That save reads the unit again, with the frame and the filter dialog disabled:

@@ -168,7 +168,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }},
+             [&] { connectFirstFound(); }, programscript::StartDialog},
             {QStringLiteral("flashed after connect"),
              [&] {
                  return unit->programmedBody() == first && unitVersion(*unit) == "\"TV70216\"" && idle() &&
@@ -215,7 +215,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }},
+             [&] { connectFirstFound(); }, programscript::StartDialog},
             {QStringLiteral("connected"), [&] { return idle(); },
              [&] { hub->window().form().actionCheckFirmwareUpdate->trigger(); }},
             {QStringLiteral("flashed"),

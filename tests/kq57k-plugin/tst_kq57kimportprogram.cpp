@@ -131,7 +131,8 @@ private slots:
                  answerer.chooseFile(db);
                  connectFirstFound();
                  saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("unit read"), [&] { return saves && saves->size() == 1 && idle(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);

@@ -125,7 +125,8 @@ private slots:
                  answerer.chooseFile(db);
                  connectFirstFound();
                  saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("texts saved"),
              [&] {
                  return saves && saves->size() == 1 && idle() && QFileInfo::exists(db) &&
@@ -167,7 +168,8 @@ private slots:
              }},
             {QStringLiteral("save under way"),
              [&] { return !unit->log().filter(QStringLiteral("config.user[2].name")).isEmpty(); },
-             [&] { unit->stop(); }},
+             [&] { unit->stop(); },
+             QStringLiteral("core::Loader")},
             {QStringLiteral("user informed"), [&] { return !lostSaveBox.isEmpty() && idle(); },
              [&] {
                  // Leaving without saving again: the database holds the last save the unit took.
@@ -232,7 +234,8 @@ private slots:
                  }
                  QVERIFY(offline);
                  offline->actions().at(0)->trigger();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("offline loaded"),
              [&] { return plugin() && idle() && !cell("moduleKQ_57K::Users", 0, 1).isEmpty(); },
              [&] {
@@ -285,7 +288,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }},
+             [&] { connectFirstFound(); }, programscript::StartDialog},
             {QStringLiteral("read under way"),
              [&] {
                  return unit->log().contains(QStringLiteral("config?")) && unit->log().contains(goneAfter);
@@ -293,7 +296,8 @@ private slots:
              [&] {
                  keepAnswering(answerer, boxes);
                  unit->stop();
-             }},
+             },
+             QStringLiteral("core::Loader")},
             {QStringLiteral("user informed"), [&] { return !boxes.isEmpty() && idle(); },
              [&] { hub->window().close(); }},
         };

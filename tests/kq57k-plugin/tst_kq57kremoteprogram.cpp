@@ -279,7 +279,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&
@@ -331,7 +331,8 @@ private slots:
              [&] {
                  answers.codes = QStringList{QStringLiteral("1111"), QStringLiteral("7310")};
                  openRemoteDatabase(answerer, answers);
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&
@@ -394,9 +395,10 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
+            // The refused connection ends back at the start dialog.
             {QStringLiteral("asked again"), [&] { return answers.registrations > answered; },
-             [&] { QCoreApplication::quit(); }},
+             [&] { QCoreApplication::quit(); }, programscript::StartDialog},
         };
         run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
@@ -420,7 +422,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&
@@ -455,7 +457,7 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }},
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&
@@ -507,7 +509,8 @@ private slots:
                  answerImporting(answerer, registration, page,
                                  QStringLiteral("Nastavení MyQUORVALEN (*.txt)"), boxes, questions);
                  triggerRemoteOpen();
-             }},
+             },
+             programscript::StartDialog},
             {QStringLiteral("image read"),
              [&] {
                  return plugin() && idle() &&

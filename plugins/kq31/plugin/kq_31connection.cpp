@@ -181,7 +181,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     disconnect(selectionAnswer);
     if (!selected) {
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), nullptr);
         return false;
     }
     if (outputsPage)
@@ -237,7 +237,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         qDebug() << "Zarizeni neodpovida!";
         emit disconnectDeviceSignal();
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), pageFrame.data());
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), nullptr);
         return false;
     }
     disconnectDevice();
@@ -294,6 +294,10 @@ void KQ_31::bailOut()
     const bool saving = writingToUnit;
     if (saving)
         lostWhileSaving = true;
+    // The session has ended already: a late error of the same link (a read or ping still under
+    // way when the box was answered) is the failure the user was told of.
+    if (!online && !saving)
+        return;
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());
     if (online)

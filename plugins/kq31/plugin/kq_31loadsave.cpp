@@ -90,7 +90,7 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
     if (!ok) {
         // A tree read before keeps what it showed. A lost unit has been reported by bailOut already.
         if (online && !runBox(QMessageBox::Critical, tr("Chyba"),
-                              tr("Čtení konfigurace ze zařízení selhalo!"), pageFrame))
+                              tr("Čtení konfigurace ze zařízení selhalo!"), nullptr))
             return;
     } else if (source == SourceLocal && differs) {
         emit configurationDiffers();
@@ -199,7 +199,7 @@ void KQ_31::configurationSaveRequest()
 {
     if (pageFrame && pageFrame->isLocked()) {
         // Nothing of this unit was read: the pages hold no configuration to store or write.
-        if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText(), pageFrame))
+        if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText(), nullptr))
             return;
         configurationWasNotSaved();
         return;
@@ -246,8 +246,7 @@ void KQ_31::configurationSaved()
     emit showLoaderSignal(false, QString());
     if (failed) {
         // The edits stay in the tree, marked, for another try; the reload below keeps them.
-        if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!"),
-                    pageFrame))
+        if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!"), nullptr))
             return;
     }
     // A unit gone during the write cannot be read: its session has ended, and the next connect
@@ -353,7 +352,7 @@ void KQ_31::enableHistory()
         return;
     emit showLoaderSignal(false, QString());
     if (!runBox(QMessageBox::Warning, tr("Varování"),
-                tr("Nastavení zařízení se liší od posledního záznamu v Historii"), pageFrame))
+                tr("Nastavení zařízení se liší od posledního záznamu v Historii"), nullptr))
         return;
     historyWarned = true;
     emit enableHistorySignal(true);
@@ -362,7 +361,7 @@ void KQ_31::enableHistory()
 void KQ_31::showErrorMsg(QString message)
 {
     qDebug() << "showErrorMsg";
-    runBox(QMessageBox::Warning, tr("Chyba"), message, pageFrame.data());
+    runBox(QMessageBox::Warning, tr("Chyba"), message, nullptr);
 }
 
 } // namespace moduleKQ_31

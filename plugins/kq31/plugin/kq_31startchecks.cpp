@@ -88,9 +88,9 @@ void KQ_31::sendPasswordDone(bool ok)
     qDebug() << "sendPasswordDone";
     if (ok)
         runBox(QMessageBox::Information, tr("Informace"), tr("SMS s heslem odeslána na servisní čísla."),
-               pageFrame);
+               nullptr);
     else
-        runBox(QMessageBox::Warning, tr("Chyba"), tr("SMS s heslem se nepodařilo odeslat."), pageFrame);
+        runBox(QMessageBox::Warning, tr("Chyba"), tr("SMS s heslem se nepodařilo odeslat."), nullptr);
 }
 
 void KQ_31::setDeviceTime()

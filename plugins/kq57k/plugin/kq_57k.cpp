@@ -445,7 +445,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
             return uploadFirmware(QString());
         return true;
     case Connector::AuthorisationRefused:
-        QMessageBox::critical(_widget, tr("Chyba"), tr("Chyba autorizace!"));
+        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba autorizace!"));
         disconnectDevice();
         return false;
     case Connector::AuthorisationCancelled:
@@ -461,7 +461,7 @@ void KQ_57K::reportNoAnswer(ConfigurationSource source)
     // the device work; one box is enough.
     if (source == SourceLocal && !_loaded)
         return;
-    QMessageBox::critical(_widget, tr("Chyba"), tr("Zařízení neodpovídá!"));
+    QMessageBox::critical(nullptr, tr("Chyba"), tr("Zařízení neodpovídá!"));
 }
 
 void KQ_57K::disconnectDevice()

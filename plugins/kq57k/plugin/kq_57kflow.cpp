@@ -202,7 +202,7 @@ void KQ_57K::checkDeviceTime()
     }
     if (!deviceClockDiffers(device, QDateTime::currentDateTime()))
         return;
-    if (QMessageBox::question(_widget, tr("Otázka"),
+    if (QMessageBox::question(nullptr, tr("Otázka"),
                               tr("Čas v zařízení se liší o více než dvě minuty proti času PC.\n"
                                  "Synchronizovat čas podle PC?"),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
@@ -351,7 +351,7 @@ void KQ_57K::enableHistory()
     if (_historyNoticeShown)
         return;
     emit showLoaderSignal(false, QString());
-    QMessageBox::information(_widget, tr("Informace"),
+    QMessageBox::information(nullptr, tr("Informace"),
                              tr("Nastavení zařízení se liší od posledního záznamu v Historii"));
     _historyNoticeShown = true;
     emit enableHistorySignal(true);
