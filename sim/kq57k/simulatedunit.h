@@ -48,6 +48,11 @@ struct Faults
     int stopAfterWrites = -1;     // after taking this many configuration writes (counted from when the
                                   // switches were set) the unit stops: it answers nothing more and
                                   // loses what it had not committed
+    int dropWrite = -1;           // this configuration write (counted from 1 from when the switches were
+                                  // set) is lost on the way: neither taken nor answered; the unit
+                                  // answers on
+    bool logBeyondCount = false;  // the event-log request is answered with every record the unit
+                                  // holds, however few were asked for
 };
 
 // A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.

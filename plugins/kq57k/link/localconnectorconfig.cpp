@@ -8,10 +8,17 @@
 
 #include <QDebug>
 #include <QSysInfo>
+#include <QThread>
 
 #include <array>
 
 namespace moduleKQ_57K {
+
+namespace {
+// Records asked for in one event-log read, and the longest record a line may carry.
+constexpr int logRecords = 384;
+constexpr int maxRecordBytes = 64;
+} // namespace
 
 // ---- configuration ---------------------------------------------------------------------------
 
@@ -120,14 +127,23 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     pausePoll();
     // A confirmation left behind by an earlier write would end the log at once, empty.
     // The log's closing "OK" answers the line itself, so it is not counted as a confirmation.
-    if (!beginExchange(true) || !writeLine(QStringLiteral("status.log_data=384"), false)) {
+    if (!beginExchange(true) || !writeLine(QStringLiteral("status.log_data=%1").arg(logRecords), false)) {
         resumePoll();
         return EventsResult::Failed;
     }
 
     QByteArray text;
+    int lines = 0;      // complete lines that are not empty
+    int lineLength = 0; // characters of the line still coming
     const int waitMs = LinkTiming::current().pieceWaitMs;
     while (!text.endsWith("OK\n")) {
+        // A stop asked for (the session ends) ends the read at the next piece.
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            qDebug() << "Event log read stopped";
+            outOfStep = true; // the rest of the log is still coming
+            resumePoll();
+            return EventsResult::Abandoned;
+        }
         if (port.bytesAvailable() == 0) {
             port.clearError();
             if (!port.waitForReadyRead(waitMs)) {
@@ -150,7 +166,23 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
         const int zero = piece.indexOf('\0');
         if (zero >= 0)
             piece.truncate(zero);
-        text += piece.replace('\r', QByteArray());
+        piece.replace('\r', QByteArray());
+        // No more records than asked for, none longer than a record, and the closing "OK".
+        for (const char c : qAsConst(piece)) {
+            if (c != '\n') {
+                ++lineLength;
+            } else if (lineLength > 0) {
+                ++lines;
+                lineLength = 0;
+            }
+        }
+        if (lines > logRecords + 1 || lineLength > 2 * maxRecordBytes) {
+            qDebug() << "Event log longer than asked for";
+            outOfStep = true; // the rest is dropped before the next command
+            resumePoll();
+            return EventsResult::Failed;
+        }
+        text += piece;
     }
     resumePoll();
 
