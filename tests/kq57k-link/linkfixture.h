@@ -172,6 +172,9 @@ public:
     std::optional<bool> load(Framework::Item* topItem, int timeoutMs = 20000);
     std::optional<bool> save(Framework::Item* topItem, int timeoutMs = 20000);
 
+    // Asks the connector's thread to stop, as the device object does when a session ends.
+    void requestWorkerStop() { worker.requestInterruption(); }
+
     // Selects the port of a unit and opens the link to it (connectDevice).
     moduleKQ_57K::Connector::ConnectionResult connectTo(const kq57ksim::SimulatedUnit& unit);
 

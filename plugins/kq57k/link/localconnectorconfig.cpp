@@ -6,6 +6,7 @@
 #include "localconnector.h"
 #include "sectionpasses.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QSysInfo>
 #include <QThread>
@@ -18,6 +19,8 @@ namespace {
 // Records asked for in one event-log read, and the longest record a line may carry.
 constexpr int logRecords = 384;
 constexpr int maxRecordBytes = 64;
+// How often a wait for the log's next piece looks whether it is to stop.
+constexpr int stopCheckMs = 50;
 } // namespace
 
 // ---- configuration ---------------------------------------------------------------------------
@@ -136,17 +139,24 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     int lines = 0;      // complete lines that are not empty
     int lineLength = 0; // characters of the line still coming
     const int waitMs = LinkTiming::current().pieceWaitMs;
+    const auto stopAsked = [] { return QThread::currentThread()->isInterruptionRequested(); };
     while (!text.endsWith("OK\n")) {
-        // A stop asked for (the session ends) ends the read at the next piece.
-        if (QThread::currentThread()->isInterruptionRequested()) {
-            qDebug() << "Event log read stopped";
-            outOfStep = true; // the rest of the log is still coming
-            resumePoll();
-            return EventsResult::Abandoned;
-        }
         if (port.bytesAvailable() == 0) {
-            port.clearError();
-            if (!port.waitForReadyRead(waitMs)) {
+            // The wait is cut into short ones, so that a stop asked for (the session ends) is
+            // noticed while the unit pauses.
+            const QDeadlineTimer pieceDeadline(waitMs);
+            bool arrived = false;
+            while (!arrived && !stopAsked() && !pieceDeadline.hasExpired()) {
+                port.clearError();
+                arrived =
+                    port.waitForReadyRead(int(qMin<qint64>(stopCheckMs, pieceDeadline.remainingTime())));
+                if (!arrived && port.error() != QSerialPort::NoError &&
+                    port.error() != QSerialPort::TimeoutError)
+                    break;
+            }
+            if (!arrived && stopAsked())
+                break;
+            if (!arrived) {
                 // The rows stay as they were: a log that did not come is no empty log.
                 const bool lineLost =
                     port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError;
@@ -162,6 +172,8 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
                 return lineLost ? EventsResult::LineLost : EventsResult::Failed;
             }
         }
+        if (stopAsked())
+            break;
         QByteArray piece = port.read(128);
         const int zero = piece.indexOf('\0');
         if (zero >= 0)
@@ -183,6 +195,12 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
             return EventsResult::Failed;
         }
         text += piece;
+    }
+    if (!text.endsWith("OK\n")) {
+        qDebug() << "Event log read stopped";
+        outOfStep = true; // the rest of the log is still coming
+        resumePoll();
+        return EventsResult::Abandoned;
     }
     resumePoll();
 
