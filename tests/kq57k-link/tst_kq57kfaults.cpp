@@ -276,9 +276,9 @@ void TestKq57kFaults::commandAfterAFault_data()
     });
     row("late reply from a unit whose run-mode answer has no OK, then a read", lateRssiNoOk,
         "read status.gsm.rssi", "failed", "read config.system", "own", "old");
-    // Still on its way when the load begins.
-    const Faults laterRssi = faults([](Faults& f) { f.lateReplies = {{"status.gsm.rssi?", 2 * Late}}; });
-    row("late reply, then a load", laterRssi, "read status.gsm.rssi", "failed", "load", "loaded", "old");
+    // Still on its way when the load begins, and no answer to the load's first read.
+    const Faults laterSystem = faults([](Faults& f) { f.lateReplies = {{"config.system?", 2 * Late}}; });
+    row("late reply, then a load", laterSystem, "read config.system", "failed", "load", "loaded", "old");
     // Hundreds of lines after the wait ran out, still coming when the next command begins: it
     // waits for them, bounded by time.
     const auto lateAndLong = [](const QString& line) {
