@@ -277,7 +277,7 @@ void TestKq57kFaults::commandAfterAFault_data()
     row("late reply from a unit whose run-mode answer has no OK, then a read", lateRssiNoOk,
         "read status.gsm.rssi", "failed", "read config.system", "own", "old");
     // Still on its way when the load begins, and no answer to the load's first read.
-    const Faults laterSystem = faults([](Faults& f) { f.lateReplies = {{"config.system?", 2 * Late}}; });
+    const Faults laterSystem = faults([](Faults& f) { f.lateReplies = {{"config.system?", Late * 7 / 4}}; });
     row("late reply, then a load", laterSystem, "read config.system", "failed", "load", "loaded", "old");
     // Hundreds of lines after the wait ran out, still coming when the next command begins: it
     // waits for them, bounded by time.
@@ -285,7 +285,7 @@ void TestKq57kFaults::commandAfterAFault_data()
         return faults([line](Faults& f) {
             f.lateReplies = {{line, Late}};
             f.cuts = {1000, 2000, 3000, 4000, 5000};
-            f.pieceDelayMs = 300;
+            f.pieceDelayMs = 200;
         });
     };
     const Faults lateConfig = lateAndLong("config?");
