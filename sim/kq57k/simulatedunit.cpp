@@ -91,6 +91,7 @@ void SimulatedUnit::setFaults(const Faults& faults)
     state->faults = faults;
     state->writesTaken = 0;
     state->writesSeen = 0;
+    state->repliesInTurn.clear();
     state->stopped = false;
 }
 

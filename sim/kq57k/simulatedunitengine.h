@@ -34,8 +34,9 @@ struct SimulatedUnit::State
     QMap<QString, QString> status = SimulatedUnit::defaultStatus();
     QMap<QString, QString> configuration = SimulatedUnit::defaultConfiguration();
     QMap<QString, QString> stored = configuration;
-    int writesTaken = 0; // configuration writes since the switches were set
-    int writesSeen = 0;  // configuration writes received since the switches were set
+    int writesTaken = 0;              // configuration writes since the switches were set
+    int writesSeen = 0;               // configuration writes received since the switches were set
+    QMap<QString, int> repliesInTurn; // replies to the keys of lateRepliesInTurn since the switches were set
     bool stopped = false;
     QByteArray identification = QByteArrayLiteral("TV70215\r\n");
     int restartMs = 200;
@@ -386,6 +387,13 @@ private:
         for (auto it = faults.lateReplies.constBegin(); it != faults.lateReplies.constEnd(); ++it) {
             if (currentLine.startsWith(it.key()))
                 lateMs = qMax(lateMs, it.value());
+        }
+        for (auto it = faults.lateRepliesInTurn.constBegin(); it != faults.lateRepliesInTurn.constEnd();
+             ++it) {
+            if (!currentLine.startsWith(it.key()))
+                continue;
+            QMutexLocker lock(&state->mutex);
+            lateMs = qMax(lateMs, it.value().value(state->repliesInTurn[it.key()]++));
         }
         if (lateMs > 0)
             QThread::msleep(static_cast<unsigned long>(lateMs));

@@ -217,6 +217,10 @@ struct Run
             return save();
         if (action == QLatin1String("save 100 users"))
             return save(100);
+        if (action.startsWith(QLatin1String("two reads of "))) {
+            const QString firstRead = read(action.mid(13));
+            return firstRead + QStringLiteral(", ") + read(action.mid(13));
+        }
         if (action == QLatin1String("events"))
             return events();
         if (action == QLatin1String("poll"))
@@ -276,6 +280,13 @@ void TestKq57kFaults::commandAfterAFault_data()
     });
     row("late reply from a unit whose run-mode answer has no OK, then a read", lateRssiNoOk,
         "read status.gsm.rssi", "failed", "read config.system", "own", "old");
+    // The answer to an earlier question for getting back in step comes first: only the latest
+    // question's own answer brings the line back in step.
+    row("late answers to the questions for getting back in step", faults([](Faults& f) {
+            f.lateReplies = {{"status.gsm.rssi?", Late}};
+            f.lateRepliesInTurn = {{"status.runmode?", {600, 200}}};
+        }),
+        "read status.gsm.rssi", "failed", "two reads of config.system", "failed, own", "old");
     // Still on its way when the load begins, and no answer to the load's first read.
     const Faults laterSystem = faults([](Faults& f) { f.lateReplies = {{"config.system?", Late * 7 / 4}}; });
     row("late reply, then a load", laterSystem, "read config.system", "failed", "load", "loaded", "old");
