@@ -168,7 +168,7 @@ int main(int argc, char* argv[])
     LocalConnector link;
     bench::selectUnitAt(link, unit.linkPath());
 
-    const int rounds = 5;
+    const int rounds = 9;
     const int perRound = 6;
     std::vector<double> linkMs, plainMs;
     int keys = 0;
@@ -219,7 +219,7 @@ int main(int argc, char* argv[])
     QObject::connect(&link, &LocalConnector::savedSignal, [&](bool ok) { saved = ok; });
     Case load("KQ-57K full local load");
     Case save("KQ-57K full save, every user field changed");
-    const int exchangeRounds = 6;
+    const int exchangeRounds = 16;
     for (int round = 0; round < exchangeRounds; ++round) {
         link.connectDevice();
         unit.clearLog();

@@ -90,6 +90,8 @@ void SimulatedUnit::setFaults(const Faults& faults)
     QMutexLocker lock(&state->mutex);
     state->faults = faults;
     state->writesTaken = 0;
+    state->writesSeen = 0;
+    state->repliesInTurn.clear();
     state->stopped = false;
 }
 

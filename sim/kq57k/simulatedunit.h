@@ -41,6 +41,9 @@ struct Faults
     // The reply to a line that begins with the key leaves that many ms late. The unit answers
     // in order, so whatever it was asked afterwards waits behind it.
     QMap<QString, int> lateReplies;
+    // The n-th reply (counted from when the switches were set) to a line that begins with the key
+    // leaves the n-th value late; replies beyond the list are on time.
+    QMap<QString, QList<int>> lateRepliesInTurn;
     QByteArray cutAfter;          // every reply is also cut right after the first occurrence of this text
     bool unsolicitedLine = false; // every answer to a write begins with a line of the unit's own
     bool refuseWrites = false;    // every configuration write is answered "ERROR: ..." and not taken
@@ -48,6 +51,11 @@ struct Faults
     int stopAfterWrites = -1;     // after taking this many configuration writes (counted from when the
                                   // switches were set) the unit stops: it answers nothing more and
                                   // loses what it had not committed
+    int dropWrite = -1;           // this configuration write (counted from 1 from when the switches were
+                                  // set) is lost on the way: neither taken nor answered; the unit
+                                  // answers on
+    bool logBeyondCount = false;  // the event-log request is answered with every record the unit
+                                  // holds, however few were asked for
 };
 
 // A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.

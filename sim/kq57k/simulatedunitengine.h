@@ -34,7 +34,9 @@ struct SimulatedUnit::State
     QMap<QString, QString> status = SimulatedUnit::defaultStatus();
     QMap<QString, QString> configuration = SimulatedUnit::defaultConfiguration();
     QMap<QString, QString> stored = configuration;
-    int writesTaken = 0; // configuration writes since the switches were set
+    int writesTaken = 0;              // configuration writes since the switches were set
+    int writesSeen = 0;               // configuration writes received since the switches were set
+    QMap<QString, int> repliesInTurn; // replies to the keys of lateRepliesInTurn since the switches were set
     bool stopped = false;
     QByteArray identification = QByteArrayLiteral("TV70215\r\n");
     int restartMs = 200;
@@ -275,8 +277,13 @@ private:
             return;
         }
         if (key == QLatin1String("config.commit") && faults.refuseCommit) {
-            reply(notice + "ERROR: commit refused\r\n", faults);
+            reply(notice + "ERROR: commit not OK\r\n", faults);
             return;
+        }
+        if (configurationWrite && faults.dropWrite > 0) {
+            QMutexLocker lock(&state->mutex);
+            if (++state->writesSeen == faults.dropWrite)
+                return;
         }
         {
             QMutexLocker lock(&state->mutex);
@@ -316,7 +323,7 @@ private:
         QStringList lines;
         {
             QMutexLocker lock(&state->mutex);
-            lines = state->eventLog.mid(0, qMax(0, count));
+            lines = faults.logBeyondCount ? state->eventLog : state->eventLog.mid(0, qMax(0, count));
         }
         if (!lines.isEmpty() && faults.logNonHexPair)
             lines[0] = lines[0].leftJustified(14, QLatin1Char('0')).replace(12, 2, QStringLiteral("zz"));
@@ -380,6 +387,13 @@ private:
         for (auto it = faults.lateReplies.constBegin(); it != faults.lateReplies.constEnd(); ++it) {
             if (currentLine.startsWith(it.key()))
                 lateMs = qMax(lateMs, it.value());
+        }
+        for (auto it = faults.lateRepliesInTurn.constBegin(); it != faults.lateRepliesInTurn.constEnd();
+             ++it) {
+            if (!currentLine.startsWith(it.key()))
+                continue;
+            QMutexLocker lock(&state->mutex);
+            lateMs = qMax(lateMs, it.value().value(state->repliesInTurn[it.key()]++));
         }
         if (lateMs > 0)
             QThread::msleep(static_cast<unsigned long>(lateMs));

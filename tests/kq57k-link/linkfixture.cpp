@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QTest>
 
 #include <future>
@@ -266,6 +267,60 @@ QList<Framework::Item*> allItems(const Framework::Item& root)
     return items;
 }
 
+namespace {
+QStringList& captured()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QMutex& captureMutex()
+{
+    static QMutex m;
+    return m;
+}
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&captureMutex());
+    captured().clear();
+    previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        QMutexLocker lock(&captureMutex());
+        captured() += message;
+    });
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previous);
+}
+
+QString LogCapture::text() const
+{
+    QMutexLocker lock(&captureMutex());
+    return captured().join(QLatin1Char('\n'));
+}
+
+QStringList LogCapture::secretsFound(const QStringList& more) const
+{
+    QStringList secrets = more;
+    const QMap<QString, QString> config = kq57ksim::SimulatedUnit::defaultConfiguration();
+    const QMap<QString, QString> status = kq57ksim::SimulatedUnit::defaultStatus();
+    for (const char* key :
+         {"config.system.sim_pin", "config.system.service_pwd", "config.system.gprs.password"})
+        secrets += config.value(QLatin1String(key));
+    secrets += status.value(QStringLiteral("status.system.reg_key"));
+    const QString all = text();
+    QStringList found;
+    for (QString secret : qAsConst(secrets)) {
+        secret.remove(QLatin1Char('"'));
+        if (!secret.isEmpty() && all.contains(secret))
+            found += secret;
+    }
+    return found;
+}
+
 void useShortTiming()
 {
     LinkTiming t;
@@ -273,6 +328,7 @@ void useShortTiming()
     t.pieceWaitMs = 400;
     t.appVersionWaitMs = 400;
     t.settleMs = 60;
+    t.resyncMaxMs = 3000;
     t.pollIntervalMs = 50;
     t.afterRunPauseMs = 60; // the unit must have taken its port away by then
     t.reopenPauseMs = 20;

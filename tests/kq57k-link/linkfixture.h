@@ -113,6 +113,23 @@ private:
 // Every item under root, depth first.
 QList<Framework::Item*> allItems(const Framework::Item& root);
 
+// Collects the debug log while it lives, from every thread.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    QString text() const;
+    // The secrets the simulated unit holds (SIM PIN, passwords, codes, keys) and those given, found
+    // anywhere in the log.
+    QStringList secretsFound(const QStringList& more = {}) const;
+
+private:
+    QtMessageHandler previous = nullptr;
+};
+
 // Short waits for every test; the defaults are restored when the fixture ends.
 void useShortTiming();
 
@@ -154,6 +171,9 @@ public:
     // value, or nothing when none came.
     std::optional<bool> load(Framework::Item* topItem, int timeoutMs = 20000);
     std::optional<bool> save(Framework::Item* topItem, int timeoutMs = 20000);
+
+    // Asks the connector's thread to stop, as the device object does when a session ends.
+    void requestWorkerStop() { worker.requestInterruption(); }
 
     // Selects the port of a unit and opens the link to it (connectDevice).
     moduleKQ_57K::Connector::ConnectionResult connectTo(const kq57ksim::SimulatedUnit& unit);

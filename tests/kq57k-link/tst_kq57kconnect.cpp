@@ -113,7 +113,9 @@ void TestKq57kConnect::searchFindsUnitsAndSkipsOthers()
     QCOMPARE(infoOf(found.at(2)).serialNumber, QStringLiteral("57K0-00-0000-0002"));
     QVERIFY(decoy.log().isEmpty());
     QVERIFY(nameless.log().contains(QStringLiteral("status?")));
-    QCOMPARE(loader.log(), (QStringList{QStringLiteral("status.runmode?"), QStringLiteral("appversion")}));
+    // The first question brings a freshly opened line in step; the search asks nothing else.
+    QCOMPARE(loader.log(), (QStringList{QStringLiteral("status.runmode?"), QStringLiteral("status.runmode?"),
+                                        QStringLiteral("appversion")}));
 
     // The unit in its bootloader is selected by its identification, from the search's list.
     fixture.inWorker([&] { link.deviceSelected(infoOf(found.at(1))); });

@@ -91,11 +91,22 @@ struct Run
                                                                               : QStringLiteral("failed");
     }
 
-    QString save()
+    // The unit's memory once a save was taken whole.
+    Memory edited;
+
+    QString save(int users = 1)
     {
         kq57ktest::DescriptionTree tree;
-        tree.cell(0, 1, 0)->setCurrentValue(QStringLiteral("Bob"));  // user 1
+        edited = unit.storedConfiguration();
+        tree.cell(0, 1, 0)->setCurrentValue(QStringLiteral("Bob")); // user 1
+        edited.insert(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob\""));
+        for (int row = 1; row < users; ++row) {
+            tree.cell(0, 1, row)->setCurrentValue(QStringLiteral("User %1").arg(row + 1));
+            edited.insert(QStringLiteral("config.user[%1].name").arg(row + 1),
+                          QStringLiteral("\"User %1\"").arg(row + 1));
+        }
         tree.cell(1, 1, 0)->setCurrentValue(QStringLiteral("Door")); // input A
+        edited.insert(QStringLiteral("config.input[1].name"), QStringLiteral("\"Door\""));
         const std::optional<bool> saved = fixture.save(&tree.top);
         return !saved   ? QStringLiteral("no answer")
                : *saved ? QStringLiteral("saved")
@@ -113,6 +124,49 @@ struct Run
         return tree.cell(0, 1, 0)->value() == QVariant(QStringLiteral("Alice"))
                    ? QStringLiteral("loaded")
                    : QStringLiteral("loaded wrong");
+    }
+
+    // The event log of 100 records read into the events table.
+    QString events()
+    {
+        QStringList records;
+        for (int n = 0; n < 100; ++n)
+            records +=
+                QStringLiteral("A3%1000000040D").arg(n, 2, 16, QLatin1Char('0')).leftJustified(120, '0');
+        unit.setEventLog(records);
+        kq57ktest::DescriptionTree tree;
+        kq57ktest::Recorder& r = fixture.recorder();
+        const int before = r.count(QStringLiteral("eventsLoaded"));
+        fixture.inWorker([&] { link.loadEvents(tree.section(6)); });
+        if (r.count(QStringLiteral("eventsLoaded")) != before + 1)
+            return QStringLiteral("no answer");
+        return r.named(QStringLiteral("eventsLoaded")).last().args.at(0).toBool() ? QStringLiteral("loaded")
+                                                                                  : QStringLiteral("failed");
+    }
+
+    // One status poll: whether the session goes on.
+    QString poll()
+    {
+        fixture.inWorker([&] { link.ping(false); });
+        const bool on = fixture.inWorker([&] { return link.isConnected(); });
+        return on && !fixture.recorder().count(QStringLiteral("communicationError"))
+                   ? QStringLiteral("goes on")
+                   : QStringLiteral("ended");
+    }
+
+    // The link let go and taken up again, then a read.
+    QString reconnect()
+    {
+        fixture.inWorker([&] { link.disconnectDevice(); });
+        const Connector::ConnectionResult result = fixture.inWorker([&] {
+            link.connectDevice();
+            return link.isConnected() ? Connector::Connected : Connector::NoAnswer;
+        });
+        const auto answers = fixture.recorder().named(QStringLiteral("connectionResult"));
+        if (result != Connector::Connected || answers.isEmpty() ||
+            answers.last().args.at(0).toInt() != Connector::Connected)
+            return QStringLiteral("no connection");
+        return QStringLiteral("connected, ") + read(QStringLiteral("status"));
     }
 
     // The answers of the upload, and whether the link called the session broken on the way.
@@ -161,6 +215,18 @@ struct Run
         }
         if (action == QLatin1String("save"))
             return save();
+        if (action == QLatin1String("save 100 users"))
+            return save(100);
+        if (action.startsWith(QLatin1String("two reads of "))) {
+            const QString firstRead = read(action.mid(13));
+            return firstRead + QStringLiteral(", ") + read(action.mid(13));
+        }
+        if (action == QLatin1String("events"))
+            return events();
+        if (action == QLatin1String("poll"))
+            return poll();
+        if (action == QLatin1String("reconnect"))
+            return reconnect();
         if (action == QLatin1String("load"))
             return load();
         if (action == QLatin1String("upload"))
@@ -214,7 +280,48 @@ void TestKq57kFaults::commandAfterAFault_data()
     });
     row("late reply from a unit whose run-mode answer has no OK, then a read", lateRssiNoOk,
         "read status.gsm.rssi", "failed", "read config.system", "own", "old");
-    row("late reply, then a load", lateRssi, "read status.gsm.rssi", "failed", "load", "loaded", "old");
+    // The answer to an earlier question for getting back in step comes first: only the latest
+    // question's own answer brings the line back in step.
+    row("late answers to the questions for getting back in step", faults([](Faults& f) {
+            f.lateReplies = {{"status.gsm.rssi?", Late}};
+            f.lateRepliesInTurn = {{"status.runmode?", {600, 200}}};
+        }),
+        "read status.gsm.rssi", "failed", "two reads of config.system", "failed, own", "old");
+    // Still on its way when the load begins, and no answer to the load's first read.
+    const Faults laterSystem = faults([](Faults& f) { f.lateReplies = {{"config.system?", Late * 7 / 4}}; });
+    row("late reply, then a load", laterSystem, "read config.system", "failed", "load", "loaded", "old");
+    // Hundreds of lines after the wait ran out, still coming when the next command begins: it
+    // waits for them, bounded by time.
+    const auto lateAndLong = [](const QString& line) {
+        return faults([line](Faults& f) {
+            f.lateReplies = {{line, Late}};
+            f.cuts = {1000, 2000, 3000, 4000, 5000};
+            f.pieceDelayMs = 200;
+        });
+    };
+    const Faults lateConfig = lateAndLong("config?");
+    row("late configuration reply, then a read", lateConfig, "read config", "failed", "read status", "own",
+        "old");
+    row("late event log, then a status poll", lateAndLong("status.log_data"), "events", "failed", "poll",
+        "goes on", "old");
+    // The tail of a reply given up on belongs to the connection before.
+    row("late configuration reply, then a new connection", lateConfig, "read config", "failed", "reconnect",
+        "connected, own", "old");
+    // The unit's own lines are no answer, and "ERROR: ... OK" is no success.
+    const Faults ownLines = faults([](Faults& f) { f.unsolicitedLine = true; });
+    row("a line of the unit's own before the commit's OK", ownLines, "commit", "ok", "read status", "own",
+        "old");
+    row("a line of the unit's own before every confirmation of a long save", ownLines, "save 100 users",
+        "saved", "read status", "own", "new");
+    // The log must not show a secret whose key came in the piece before.
+    row("reply stalled right after the SIM PIN's key, then a read", faults([](Faults& f) {
+            f.cutAfter = "config.system.sim_pin";
+            f.pieceDelayMs = Late;
+        }),
+        "read config.system", "failed", "read status", "own", "old");
+    // One write lost on its way while the unit answers on: nothing may be committed.
+    row("one configuration write lost, then a read", faults([](Faults& f) { f.dropWrite = 1; }), "save",
+        "failed", "read status", "own", "old");
     row("late commit, then a check the unit refuses", lateCommit, "commit", "failed", "check", "failed",
         "old");
     row("own lines among the confirmations, then a read", faults([](Faults& f) { f.unsolicitedLine = true; }),
@@ -250,21 +357,20 @@ void TestKq57kFaults::commandAfterAFault()
     QFETCH(QString, then);
     QFETCH(QString, thenAnswer);
     QFETCH(QString, memory);
+    kq57ktest::LogCapture log;
     Run run;
     if (!operatorName.isEmpty())
         run.unit.setStatus(QStringLiteral("status.gsm.operator_name"), operatorName);
     const Memory old = run.unit.storedConfiguration();
-    Memory edited = old;
-    edited.insert(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob\""));
-    edited.insert(QStringLiteral("config.input[1].name"), QStringLiteral("\"Door\""));
     run.unit.setFaults(unitFaults);
 
     QCOMPARE(run.perform(first), firstAnswer);
     QTest::qWait(Late); // whatever comes late has come
     QCOMPARE(run.perform(then), thenAnswer);
     const Memory stored = run.unit.storedConfiguration();
-    QVERIFY(stored == old || stored == edited);
+    QVERIFY(stored == old || stored == run.edited);
     QCOMPARE(stored == old ? QStringLiteral("old") : QStringLiteral("new"), memory);
+    QCOMPARE(log.secretsFound(), QStringList());
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestKq57kFaults)

@@ -1,6 +1,7 @@
 // The event log read over the local link against the simulated unit, into the events table of
 // the plug-in's own description.
 #include "linkfixture.h"
+#include "linktiming.h"
 #include "sectionpasses.h"
 #include "testenvironment.h"
 
@@ -101,6 +102,7 @@ private slots:
     void failedReadKeepsTheRows_data();
     void failedReadKeepsTheRows();
     void everyLoadReadsTheLog();
+    void stopEndsTheRead();
 };
 
 void TestKq57kLog::hexLinesBecomeRecords_data()
@@ -194,6 +196,7 @@ void TestKq57kLog::failedReadKeepsTheRows_data()
     QTest::newRow("read error") << "read error";
     QTest::newRow("not connected") << "disconnected";
     QTest::newRow("no events item") << "no item";
+    QTest::newRow("more records than asked for") << "beyond count";
 }
 
 void TestKq57kLog::failedReadKeepsTheRows()
@@ -211,14 +214,22 @@ void TestKq57kLog::failedReadKeepsTheRows()
     Faults faults;
     faults.logSilent = fault == "silence";
     faults.logReadError = fault == "read error";
+    faults.logBeyondCount = fault == "beyond count";
     l.unit.setFaults(faults);
+    if (fault == "beyond count")
+        l.unit.setEventLog(QVector<QString>(400, record(12)).toList());
     if (fault == "disconnected")
         l.fixture.inWorker([&] { l.fixture.connector().disconnectDevice(); });
 
     QCOMPARE(l.loadEvents(fault == "no item" ? nullptr : l.events()), std::optional<bool>(false));
     QCOMPARE(table(l.events()), before);
-    const bool asked = fault == "silence" || fault == "read error";
+    const bool asked = fault == "silence" || fault == "read error" || fault == "beyond count";
     QCOMPARE(l.unit.log().contains("status.log_data=384"), asked);
+    if (fault == "beyond count") {
+        // What the link did not take is no answer to the next command.
+        QCOMPARE(l.fixture.inWorker([&] { return l.fixture.connector().readValues("status.gsm.rssi"); }),
+                 (QHash<QString, QVariant>{{"status.gsm.rssi", 21}}));
+    }
     if (fault == "silence") {
         // The overlay goes and the status poll runs again.
         QCOMPARE(l.fixture.recorder().named("showLoaderSignal").last().args,
@@ -252,6 +263,34 @@ void TestKq57kLog::everyLoadReadsTheLog()
     QCOMPARE(r.named("eventsLoaded").size(), 1);
     QCOMPARE(r.named("eventsLoaded").first().args.first(), QVariant(false));
     QCOMPARE(types(l.events()), (QList<int>{13, 14, 7}));
+}
+
+void TestKq57kLog::stopEndsTheRead()
+{
+    LogLink l;
+    l.unit.setEventLog(threeLines);
+    QCOMPARE(l.loadEvents(), std::optional<bool>(true));
+    const QList<QVariantList> before = table(l.events());
+    // The rest of the log comes only after a long pause, within the wait for a piece.
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.pieceWaitMs = 10000;
+    moduleKQ_57K::LinkTiming::set(timing);
+    Faults faults;
+    faults.cuts = {record(12).size() + 2};
+    faults.pieceDelayMs = 5000;
+    l.unit.setFaults(faults);
+    l.unit.setEventLog({record(12), record(13), record(14)});
+
+    kq57ktest::Recorder& r = l.fixture.recorder();
+    r.clear();
+    QMetaObject::invokeMethod(&l.fixture.connector(), "loadEvents", Qt::QueuedConnection,
+                              Q_ARG(Framework::Item*, l.events()));
+    QTRY_VERIFY(l.unit.log().contains("status.log_data=384"));
+    // The session ends: the read stops without waiting for the rest.
+    l.fixture.requestWorkerStop();
+    QVERIFY(r.waitFor("eventsLoaded", 1, 3000));
+    QCOMPARE(r.named("eventsLoaded").first().args, (QVariantList{false}));
+    QCOMPARE(table(l.events()), before);
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestKq57kLog)

@@ -4,7 +4,6 @@
 #include "secretredaction.h"
 #include "testenvironment.h"
 
-#include <QMutex>
 #include <QtTest>
 
 using kq57ksim::Faults;
@@ -15,39 +14,6 @@ using Values = QHash<QString, QVariant>;
 Q_DECLARE_METATYPE(Values)
 
 namespace {
-// Collects the debug log while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        captured().clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            QMutexLocker lock(&mutex());
-            captured() += message;
-        });
-    }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    QString text() const
-    {
-        QMutexLocker lock(&mutex());
-        return captured().join(QLatin1Char('\n'));
-    }
-
-private:
-    static QStringList& captured()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    static QMutex& mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    QtMessageHandler previous = nullptr;
-};
-
 Faults faults(std::function<void(Faults&)> change)
 {
     Faults f;
@@ -310,7 +276,7 @@ void TestKq57kProtocol::logsCarryNoSecrets()
     SimulatedUnit& unit = fixture.addUnit();
     QCOMPARE(fixture.connectTo(unit), moduleKQ_57K::Connector::Connected);
     LocalConnector& link = fixture.connector();
-    LogCapture log;
+    kq57ktest::LogCapture log;
 
     // "Wrong pos!" and "Unable to parse value!" log whole replies.
     unit.setFaults(faults([](Faults& f) {
@@ -344,9 +310,14 @@ void TestKq57kProtocol::logsCarryNoSecrets()
     QVERIFY2(text.contains(QLatin1String("Wrong pos!")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("Unable to parse value!")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("ERROR (config.system.service_pwd = ***")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("status.system.reg_key = ***")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("config.system.sim_pin = ***")), qPrintable(text));
+    // What the unit sent is logged by its size only.
+    QVERIFY2(
+        text.contains(QRegularExpression(QStringLiteral("Reply to another command dropped: \\d+ bytes"))),
+        qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Error response: \\d+ bytes"))),
+             qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("secret")), qPrintable(text));
+    QCOMPARE(log.secretsFound({"12pin", "pin-secret"}), QStringList());
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestKq57kProtocol)

@@ -12,6 +12,9 @@ struct LinkTiming
     int settleMs = 200;                 // after a failed exchange: the line must stay this quiet before
                                         // the link asks its question for getting back in step
     int resyncTries = 3;                // questions asked for getting back in step
+    int resyncMaxMs = 10000;            // getting back in step may take this long: the longest reply the
+                                        // link reads, the whole configuration (about 89 kB), takes 7.8 s
+                                        // at 115200 Bd
     int pollIntervalMs = 1000;          // status poll
     int afterRunPauseMs = 1500;         // the unit restarts after "run"
     int reopenPauseMs = 1000;           // between the tries to reopen a restarting unit

@@ -5,6 +5,7 @@
 #include "localconnectorline.h"
 #include "secretredaction.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -63,16 +64,61 @@ bool isUnder(const QString& replyKey, const QString& key)
     return next == QLatin1Char('.') || next == QLatin1Char('[');
 }
 
-// Whether received text holds a line other than an empty one or "OK".
+// Whether received text holds a line other than an empty one or "OK"; stops at the first.
 bool hasValueLine(const QByteArray& text)
 {
-    for (QByteArray line : text.split('\n')) {
-        line.replace('\r', QByteArray());
-        if (!line.isEmpty() && line != "OK")
+    const char* data = text.constData();
+    const int size = text.size();
+    for (int start = 0; start < size;) {
+        int end = text.indexOf('\n', start);
+        if (end < 0)
+            end = size;
+        int length = 0;
+        bool ok = true;
+        for (int i = start; i < end; ++i) {
+            if (data[i] == '\r')
+                continue;
+            ok = ok && length < 2 && data[i] == "OK"[length];
+            ++length;
+        }
+        if (length > 0 && !(ok && length == 2))
             return true;
+        start = end + 1;
     }
     return false;
 }
+
+// What a line from the unit is, judged whole.
+enum class LineKind
+{
+    Empty,
+    Ok,    // the answer "OK", exactly
+    Error, // a refusal
+    Value, // "key = value": the answer to a read
+    Own    // a line of the unit's own, no answer to anything the link sent
+};
+
+LineKind kindOf(const QString& text)
+{
+    static const QRegularExpression valueLine(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.\\[\\]]* = "));
+    if (text.isEmpty())
+        return LineKind::Empty;
+    if (text == QLatin1String("OK"))
+        return LineKind::Ok;
+    if (text.startsWith(QLatin1String("ERROR")))
+        return LineKind::Error;
+    if (valueLine.match(text).hasMatch())
+        return LineKind::Value;
+    return LineKind::Own;
+}
+
+// Bytes from the unit go to the log by their count only: a secret's value may arrive apart from its key.
+QString byteCount(qint64 bytes)
+{
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+const QString probeKey = QStringLiteral("status.runmode");
 } // namespace
 
 // The text of a line up to its first zero byte, without CR and LF.
@@ -128,15 +174,18 @@ bool LocalConnector::openPort()
         return false;
     }
     qDebug() << "Port opened";
-    portOpened();
+    portOpened(true);
     lastStatus.clear();
     return true;
 }
 
-void LocalConnector::portOpened()
+void LocalConnector::portOpened(bool newConnection)
 {
     pendingConfirmations = 0;
-    outOfStep = false;
+    probesOwed = 0;
+    // The unit may still be sending a reply given up on an earlier connection; a unit that has
+    // just restarted has nothing left to say.
+    outOfStep = newConnection;
 }
 
 void LocalConnector::closePort()
@@ -185,11 +234,15 @@ bool LocalConnector::writeLine(const QString& command, bool countConfirmation)
     return true;
 }
 
-LocalConnector::LineResult LocalConnector::readLine(QByteArray& line, int waitMs)
+LocalConnector::LineResult LocalConnector::readLine(QByteArray& line, int waitMs,
+                                                    const QDeadlineTimer& deadline)
 {
     while (!port.canReadLine()) {
         port.clearError();
-        if (!port.waitForReadyRead(waitMs)) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return LineResult::Timeout;
+        if (!port.waitForReadyRead(left < 0 ? waitMs : int(qMin<qint64>(waitMs, left)))) {
             if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)
                 return LineResult::ReadError;
             return LineResult::Timeout;
@@ -202,8 +255,8 @@ LocalConnector::LineResult LocalConnector::readLine(QByteArray& line, int waitMs
 bool LocalConnector::drainConfirmations()
 {
     // Writes that read no reply leave their confirmations behind; a reply read after them
-    // must not take those for its own. A line of the unit's own among them is passed over.
-    int strayLines = 0;
+    // must not take those for its own. Lines of the unit's own among them are passed over.
+    int ownLines = 0;
     while (pendingConfirmations > 0) {
         QByteArray raw;
         if (readLine(raw, LinkTiming::current().pieceWaitMs) != LineResult::Line) {
@@ -212,91 +265,123 @@ bool LocalConnector::drainConfirmations()
             outOfStep = true;
             return false;
         }
-        const QString text = lineText(raw);
-        if (text.isEmpty())
+        switch (kindOf(lineText(raw))) {
+        case LineKind::Empty:
             continue;
-        if (text == QLatin1String("OK")) {
+        case LineKind::Ok:
             --pendingConfirmations;
+            ownLines = 0;
             continue;
-        }
-        if (text.startsWith(QLatin1String("ERROR"))) {
-            qDebug().noquote() << "Refused:" << redactSecrets(text);
+        case LineKind::Error:
+            qDebug().noquote() << "Refused:" << byteCount(raw.size());
             ++refusedConfirmations;
             --pendingConfirmations;
+            ownLines = 0;
             continue;
+        case LineKind::Value:
+            // A read's answer among the confirmations: which of them came is unknown.
+            qDebug().noquote() << "Reply to a read instead of a confirmation:" << byteCount(raw.size());
+            break;
+        case LineKind::Own:
+            qDebug().noquote() << "Line of the unit's own passed over:" << byteCount(raw.size());
+            if (++ownLines <= maxStrayLines)
+                continue;
+            break;
         }
-        qDebug().noquote() << "Unexpected line instead of a confirmation:" << redactSecrets(text);
-        if (++strayLines > maxStrayLines) {
-            pendingConfirmations = 0;
-            outOfStep = true;
-            return false;
-        }
+        pendingConfirmations = 0;
+        outOfStep = true;
+        return false;
     }
     return true;
 }
 
-bool LocalConnector::dropUntilQuiet(int quietMs, QByteArray* dropped)
+bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* dropped)
 {
-    // A unit that never falls silent is not in step either.
-    QElapsedTimer talking;
-    talking.start();
+    // Whole lines are taken one by one, so that an earlier question's answer is counted; a
+    // line not yet whole when the unit falls silent stays for the probe's reading.
     forever
     {
-        if (port.bytesAvailable() > 0) {
-            *dropped += port.readAll();
-            if (talking.elapsed() > LinkTiming::current().pieceWaitMs)
-                return false;
+        if (port.canReadLine()) {
+            const QByteArray raw = port.readLine();
+            *dropped += raw.size();
+            if (probesOwed > 0 && isProbeAnswer(raw))
+                --probesOwed;
             continue;
         }
+        // A unit that never falls silent is not in step either.
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
         port.clearError();
-        if (!port.waitForReadyRead(quietMs))
-            return port.error() == QSerialPort::NoError || port.error() == QSerialPort::TimeoutError;
+        const int quietMs = LinkTiming::current().settleMs;
+        if (!port.waitForReadyRead(left < 0 ? quietMs : int(qMin<qint64>(quietMs, left)))) {
+            if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)
+                return false;
+            if (deadline.hasExpired())
+                return false;
+            return true;
+        }
     }
+}
+
+bool LocalConnector::isProbeAnswer(const QByteArray& raw)
+{
+    static const QRegularExpression probeAnswer(QStringLiteral("^status\\.runmode = -?\\d+$"));
+    return probeAnswer.match(lineText(raw)).hasMatch();
 }
 
 bool LocalConnector::resynchronise()
 {
     // An answer that came after its wait may still be on its way, and the next command must not
     // take it for its own. What comes is dropped until the line is quiet; then a question whose
-    // answer is known goes out, and everything before that answer is dropped. The unit answers
-    // in order, so the line is in step once that answer came and nothing followed it.
-    static const QRegularExpression probeAnswer(QStringLiteral("^status\\.runmode = -?\\d+$"));
+    // answer is known goes out, and everything up to its answer is dropped. The unit answers in
+    // order, and the answers of earlier such questions look alike: they are counted, so that only
+    // this question's own answer ends the dropping. The whole is bounded by time, long enough
+    // for the longest reply the unit may still be sending.
     const LinkTiming& timing = LinkTiming::current();
+    const QDeadlineTimer deadline(timing.resyncMaxMs);
     pendingConfirmations = 0;
-    for (int attempt = 0; attempt < timing.resyncTries; ++attempt) {
-        QByteArray dropped;
-        const bool quiet = dropUntilQuiet(timing.settleMs, &dropped);
-        if (!dropped.isEmpty())
-            qDebug().noquote() << "Dropped:" << redactSecrets(QString::fromUtf8(dropped));
-        if (!quiet || !writeLine(QStringLiteral("status.runmode?"), false))
+    qint64 dropped = 0;
+    bool inStep = false;
+    for (int attempt = 0; attempt < timing.resyncTries && !inStep; ++attempt) {
+        if (!dropUntilQuiet(deadline, &dropped) || !writeLine(probeKey + QLatin1Char('?'), false))
             break;
+        ++probesOwed;
         bool answered = false;
-        for (int lines = 0; !answered && lines <= maxStrayLines; ++lines) {
+        while (!answered) {
             QByteArray raw;
-            if (readLine(raw, timing.pieceWaitMs) != LineResult::Line)
+            if (readLine(raw, timing.pieceWaitMs, deadline) != LineResult::Line)
                 break;
-            const QString text = lineText(raw);
-            answered = probeAnswer.match(text).hasMatch();
-            if (!answered && !text.isEmpty())
-                qDebug().noquote() << "Dropped:" << redactSecrets(text);
+            if (isProbeAnswer(raw) && --probesOwed == 0)
+                answered = true;
+            else
+                dropped += raw.size();
         }
         if (!answered)
             break; // a unit that does not answer is not brought back by asking again
-        // The run-mode answer may end without its "OK".
-        QByteArray raw;
-        if (readLine(raw, timing.pieceWaitMs) == LineResult::Line && lineText(raw) != QLatin1String("OK"))
-            continue;
-        QByteArray after;
-        if (dropUntilQuiet(timing.settleMs, &after) && after.isEmpty()) {
-            qDebug() << "Line in step again";
-            outOfStep = false;
-            return true;
+        // The run-mode answer may end without its "OK"; a line of the unit's own may come first.
+        forever
+        {
+            QByteArray raw;
+            if (readLine(raw, timing.pieceWaitMs, deadline) != LineResult::Line) {
+                inStep = true;
+                break;
+            }
+            const LineKind kind = kindOf(lineText(raw));
+            if (kind == LineKind::Ok) {
+                inStep = true;
+                break;
+            }
+            dropped += raw.size();
+            if (kind != LineKind::Empty && kind != LineKind::Own)
+                break; // an answer after the last question's: the count was wrong, ask again
         }
-        qDebug().noquote() << "Dropped:" << redactSecrets(QString::fromUtf8(after));
     }
-    qDebug() << "Line not in step!";
-    outOfStep = true;
-    return false;
+    if (dropped > 0)
+        qDebug().noquote() << "Dropped:" << byteCount(dropped);
+    outOfStep = !inStep;
+    qDebug() << (inStep ? "Line in step again" : "Line not in step!");
+    return inStep;
 }
 
 bool LocalConnector::beginExchange(bool readsReply)
@@ -330,7 +415,9 @@ bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
     if (!readReply)
         return true;
 
-    // A reply is judged line by line, once its line end has arrived.
+    // A reply is judged line by line, once its line end has arrived: only an exact "OK" is
+    // success; lines of the unit's own are passed over.
+    int ownLines = 0;
     forever
     {
         QByteArray raw;
@@ -340,21 +427,24 @@ bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
             outOfStep = true; // its answer may still come
             return false;
         }
-        QByteArray text = raw;
-        const int zero = text.indexOf('\0');
-        if (zero >= 0)
-            text.truncate(zero);
-        text.replace('\r', QByteArray());
-        if (text == "\n")
+        switch (kindOf(lineText(raw))) {
+        case LineKind::Empty:
             continue;
-        if (text.endsWith("OK\n"))
+        case LineKind::Ok:
             return true;
-        if (text.startsWith("ERROR:")) {
+        case LineKind::Error:
             qDebug().noquote() << "ERROR (" + redactSecrets(command) + ")";
             return false;
+        case LineKind::Own:
+            qDebug().noquote() << "Line of the unit's own passed over:" << byteCount(raw.size());
+            if (++ownLines <= maxStrayLines)
+                continue;
+            break;
+        case LineKind::Value:
+            // Another command's answer: this one's is still to come.
+            qDebug().noquote() << "Reply to another command dropped:" << byteCount(raw.size());
+            break;
         }
-        // Not an answer to this command: the line is out of step.
-        qDebug().noquote() << redactSecrets(QString::fromLatin1(text));
         outOfStep = true;
         return false;
     }
@@ -431,7 +521,7 @@ QHash<QString, QVariant> LocalConnector::exchangeRead(const QString& key, bool l
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
             if (!isUnder(it.key(), key)) {
                 // Another command's answer, come late: this one's is still to come.
-                qDebug().noquote() << "Reply to another command dropped:" << key << redactSecrets(text);
+                qDebug().noquote() << "Reply to another command dropped:" << key << byteCount(data.size());
                 outOfStep = true;
                 return {};
             }
@@ -441,7 +531,7 @@ QHash<QString, QVariant> LocalConnector::exchangeRead(const QString& key, bool l
     if (!port.clear())
         qDebug() << "Clear failed";
     qDebug().noquote() << "command:" << key;
-    qDebug().noquote() << "Error response:" << redactSecrets(QString::fromUtf8(data));
+    qDebug().noquote() << "Error response:" << byteCount(data.size());
     return {};
 }
 
@@ -472,7 +562,8 @@ QHash<QString, QVariant> LocalConnector::parseReply(const QString& text)
             continue;
         const int p = line.indexOf(QLatin1Char('='));
         if (p < 0) {
-            qDebug().noquote() << "Wrong pos!" << redactSecrets(line.toString()) << redactSecrets(text);
+            qDebug().noquote() << "Wrong pos!" << byteCount(line.toUtf8().size()) << "of"
+                               << byteCount(text.toUtf8().size());
             continue;
         }
         // The format has one blank on each side of '='; those two characters are dropped.
@@ -480,9 +571,8 @@ QHash<QString, QVariant> LocalConnector::parseReply(const QString& text)
         const QStringRef valueText = p + 2 <= line.size() ? line.mid(p + 2) : QStringRef();
         const QVariant value = convertValue(valueText);
         if (!value.isValid()) {
-            qDebug().noquote() << "Unable to parse value!"
-                               << (isSecretKey(key) ? QStringLiteral("***") : valueText.toString()) + "\n\n" +
-                                      redactSecrets(text);
+            qDebug().noquote() << "Unable to parse value!" << byteCount(valueText.toUtf8().size()) << "of"
+                               << byteCount(text.toUtf8().size());
             return {};
         }
         values.insert(key, value);

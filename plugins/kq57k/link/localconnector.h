@@ -4,6 +4,7 @@
 #include "portlister.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -148,7 +149,8 @@ private:
     std::optional<int> readRunMode();
     QString readApplicationIdentification();
     bool reopenPort();
-    void portOpened();
+    // A new connection starts out of step: the unit may still be answering an earlier one.
+    void portOpened(bool newConnection);
     void closePort();
 
     // Writes one command line; a line whose confirmation nobody reads is counted. False when
@@ -156,9 +158,10 @@ private:
     bool writeLine(const QString& command, bool countConfirmation);
     // Reads the confirmations still due; false when one did not come.
     bool drainConfirmations();
-    // Reads and drops until nothing came for quietMs; false when the port failed or the unit
-    // never fell silent.
-    bool dropUntilQuiet(int quietMs, QByteArray* dropped);
+    // Reads and drops until nothing came for the settling time; false when the port failed or
+    // the unit did not fall silent before the deadline. Counts the bytes dropped.
+    bool dropUntilQuiet(const QDeadlineTimer& deadline, qint64* dropped);
+    static bool isProbeAnswer(const QByteArray& raw);
     bool resynchronise();
     // Every command starts here: false when it may not be sent.
     bool beginExchange(bool readsReply);
@@ -170,7 +173,9 @@ private:
     bool refreshStatus(bool force);
     // The identity from lastStatus and a read of "config.system".
     DeviceInfo collectDeviceInfo();
-    LineResult readLine(QByteArray& line, int waitMs);
+    // Waits up to waitMs for each piece, and not past the deadline.
+    LineResult readLine(QByteArray& line, int waitMs,
+                        const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     void pausePoll();
     void resumePoll();
     void stopPoll();
@@ -186,6 +191,7 @@ private:
     int pendingConfirmations = 0; // lines written since the port opened whose "OK" is not read yet
     int refusedConfirmations = 0; // of those, answered with an error when they were read
     bool outOfStep = false;       // an answer may still be on its way: resynchronise first
+    int probesOwed = 0;           // questions for getting back in step whose answer is still to come
 };
 
 } // namespace moduleKQ_57K

@@ -6,12 +6,22 @@
 #include "localconnector.h"
 #include "sectionpasses.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QSysInfo>
+#include <QThread>
 
 #include <array>
 
 namespace moduleKQ_57K {
+
+namespace {
+// Records asked for in one event-log read, and the longest record a line may carry.
+constexpr int logRecords = 384;
+constexpr int maxRecordBytes = 64;
+// How often a wait for the log's next piece looks whether it is to stop.
+constexpr int stopCheckMs = 50;
+} // namespace
 
 // ---- configuration ---------------------------------------------------------------------------
 
@@ -120,17 +130,33 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     pausePoll();
     // A confirmation left behind by an earlier write would end the log at once, empty.
     // The log's closing "OK" answers the line itself, so it is not counted as a confirmation.
-    if (!beginExchange(true) || !writeLine(QStringLiteral("status.log_data=384"), false)) {
+    if (!beginExchange(true) || !writeLine(QStringLiteral("status.log_data=%1").arg(logRecords), false)) {
         resumePoll();
         return EventsResult::Failed;
     }
 
     QByteArray text;
+    int lines = 0;      // complete lines that are not empty
+    int lineLength = 0; // characters of the line still coming
     const int waitMs = LinkTiming::current().pieceWaitMs;
+    const auto stopAsked = [] { return QThread::currentThread()->isInterruptionRequested(); };
     while (!text.endsWith("OK\n")) {
         if (port.bytesAvailable() == 0) {
-            port.clearError();
-            if (!port.waitForReadyRead(waitMs)) {
+            // The wait is cut into short ones, so that a stop asked for (the session ends) is
+            // noticed while the unit pauses.
+            const QDeadlineTimer pieceDeadline(waitMs);
+            bool arrived = false;
+            while (!arrived && !stopAsked() && !pieceDeadline.hasExpired()) {
+                port.clearError();
+                arrived =
+                    port.waitForReadyRead(int(qMin<qint64>(stopCheckMs, pieceDeadline.remainingTime())));
+                if (!arrived && port.error() != QSerialPort::NoError &&
+                    port.error() != QSerialPort::TimeoutError)
+                    break;
+            }
+            if (!arrived && stopAsked())
+                break;
+            if (!arrived) {
                 // The rows stay as they were: a log that did not come is no empty log.
                 const bool lineLost =
                     port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError;
@@ -146,11 +172,35 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
                 return lineLost ? EventsResult::LineLost : EventsResult::Failed;
             }
         }
+        if (stopAsked())
+            break;
         QByteArray piece = port.read(128);
         const int zero = piece.indexOf('\0');
         if (zero >= 0)
             piece.truncate(zero);
-        text += piece.replace('\r', QByteArray());
+        piece.replace('\r', QByteArray());
+        // No more records than asked for, none longer than a record, and the closing "OK".
+        for (const char c : qAsConst(piece)) {
+            if (c != '\n') {
+                ++lineLength;
+            } else if (lineLength > 0) {
+                ++lines;
+                lineLength = 0;
+            }
+        }
+        if (lines > logRecords + 1 || lineLength > 2 * maxRecordBytes) {
+            qDebug() << "Event log longer than asked for";
+            outOfStep = true; // the rest is dropped before the next command
+            resumePoll();
+            return EventsResult::Failed;
+        }
+        text += piece;
+    }
+    if (!text.endsWith("OK\n")) {
+        qDebug() << "Event log read stopped";
+        outOfStep = true; // the rest of the log is still coming
+        resumePoll();
+        return EventsResult::Abandoned;
     }
     resumePoll();
 

@@ -54,7 +54,7 @@ void LocalConnector::uploadFirmware(QString path)
             emit firmwareWasUploaded(UploadDeviceError);
             return;
         }
-        portOpened();
+        portOpened(true);
     }
     connected = true;
 

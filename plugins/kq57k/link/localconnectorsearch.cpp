@@ -34,7 +34,7 @@ bool LocalConnector::openForProbe(const QString& name, const char* openFailureTe
         qDebug().noquote() << openFailureText << name << port.errorString();
         return false;
     }
-    portOpened();
+    portOpened(true);
     // Another unit may answer here: nothing kept from the last one may stand for its values.
     lastStatus.clear();
     return true;
@@ -217,7 +217,7 @@ bool LocalConnector::reopenPort()
     const LinkTiming& timing = LinkTiming::current();
     for (int attempt = 0; attempt < timing.reopenTries; ++attempt) {
         if (port.open(QIODevice::ReadWrite)) {
-            portOpened();
+            portOpened(false);
             return true;
         }
         qDebug() << "ne";
