@@ -263,7 +263,9 @@ void Gui::enableImport(bool enable)
 
 void Gui::enableReload(bool enable)
 {
-    mainWindow.form().actionReloadConfiguration->setEnabled(enable);
+    // A plug-in's save end enables it whatever the connection; a session without a unit has
+    // nothing to read again.
+    mainWindow.form().actionReloadConfiguration->setEnabled(enable && mainWindow.isConnected());
 }
 
 void Gui::incrementUpload(qint64 bytes)

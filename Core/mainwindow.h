@@ -30,6 +30,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    // Whether a unit is reached: only then has "Načti" something to read.
+    bool isConnected() const { return connected; }
+
     // Actions, menus and widgets that the hub reaches directly.
     struct Form
     {

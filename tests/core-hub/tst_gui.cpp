@@ -580,6 +580,15 @@ private slots:
 
         hub->enableReload(false);
         QVERIFY(!form.actionReloadConfiguration->isEnabled());
+        // A plug-in's save end asks for it; without a unit there is nothing to read again.
+        hub->setConnectionState(ConnectionNone);
+        hub->enableReload(true);
+        QVERIFY(!form.actionReloadConfiguration->isEnabled());
+        hub->setConnectionState(ConnectionLocal);
+        hub->enableReload(false);
+        QVERIFY(!form.actionReloadConfiguration->isEnabled());
+        hub->enableReload(true);
+        QVERIFY(form.actionReloadConfiguration->isEnabled());
         hub->enableHistoryExport(true);
         QVERIFY(form.actionExportEvents->isEnabled());
         hub->enableHistoryExport(false);
