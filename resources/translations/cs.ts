@@ -1748,6 +1748,11 @@ po výpadku napájení.</source>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="-16"/>
+        <source>Neplatný formát souboru.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_31::Counter</name>

@@ -1818,6 +1818,11 @@ after a power failure.</translation>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
+    <message>
+        <location line="-16"/>
+        <source>Neplatný formát souboru.</source>
+        <translation>Invalid file format.</translation>
+    </message>
 </context>
 <context>
     <name>moduleKQ_31::Counter</name>

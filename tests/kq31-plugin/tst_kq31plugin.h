@@ -153,6 +153,7 @@ private slots:
     void offlineImportFillsFromTheFile();
     void importLeftForTheLiveViewKeepsTheUnit_data();
     void importLeftForTheLiveViewKeepsTheUnit();
+    void failedImportReturnsToTheLiveView_data();
     void failedImportReturnsToTheLiveView();
     void communicationErrorsBehindTheBoxShowNothingMore();
     void nameTypedInLowerCaseIsStoredAsTheUnitKeepsIt();

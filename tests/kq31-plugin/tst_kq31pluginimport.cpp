@@ -25,7 +25,7 @@ void tst_Kq31Plugin::import_data()
         << withValue("{}", NamePath.split(QLatin1Char('/')), QStringLiteral("Pudy")) << false << "Pudy"
         << "1234" << 0;
     QTest::newRow("configuration file through the database filter") << kq3File(image) << false << "Chata"
-                                                                    << "1234" << 0;
+                                                                    << "1234" << 1;
 }
 
 void tst_Kq31Plugin::import()
@@ -206,10 +206,26 @@ void tst_Kq31Plugin::importLeftForTheLiveViewKeepsTheUnit()
     QCOMPARE(unit->configMemory().left(0x18), memory.left(0x18));
 }
 
-// A file that cannot be read: back to the live view of the unit, editable, and the host's
-// import view closed.
+// A file that cannot be read: a box says why, back to the live view of the unit, editable,
+// and the host's import view closed.
+void tst_Kq31Plugin::failedImportReturnsToTheLiveView_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("kq3Filter");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("configuration file")
+        << QByteArray("garbage!") << true << "Chyba|Chybná délka dat souboru.";
+    const QString notJson = QStringLiteral("Chyba|Neplatný formát souboru.");
+    QTest::newRow("database: not JSON") << QByteArray("garbage!") << false << notJson;
+    QTest::newRow("database: not an object") << QByteArray("[1]") << false << notJson;
+    QTest::newRow("database: empty object") << QByteArray("{}") << false << notJson;
+}
+
 void tst_Kq31Plugin::failedImportReturnsToTheLiveView()
 {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, kq3Filter);
+    QFETCH(QString, box);
     Session s;
     QVERIFY(s.start());
     QVERIFY(s.load(QByteArray()));
@@ -217,10 +233,10 @@ void tst_Kq31Plugin::failedImportReturnsToTheLiveView()
     QSignalSpy importView(s.plugin.get(), SIGNAL(enableImportSignal(bool)));
     ModalAnswerer answerer;
     answerer.press(QMessageBox::Ok);
-    s.plugin->loadConfiguration("garbage!", true, s.plugin->importFilters().first());
+    s.plugin->loadConfiguration(data, true, kq3Filter ? s.plugin->importFilters().first() : QString());
     s.plugin->showImport();
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-    QCOMPARE(boxes(answerer), QStringList{"Chyba|Chybná délka dat souboru."});
+    QCOMPARE(boxes(answerer), QStringList{box});
     QVERIFY(!importView.isEmpty());
     QCOMPARE(importView.last().at(0).toBool(), false);
     QAbstractItemModel* users = s.model()->usersModel();

@@ -145,7 +145,7 @@ private slots:
                  changedFlags = findCell("moduleKQ_57K::Outputs", QStringLiteral("ZAP X"))
                                     .data(Framework::Model::FlagsRole)
                                     .toInt();
-                 const QModelIndex off = findCell("moduleKQ_57K::Outputs", QStringLiteral("VYP\nX"));
+                 const QModelIndex off = findCell("moduleKQ_57K::Outputs", QStringLiteral("VYPX"));
                  offCommandChanged = off.isValid() && (off.data(Framework::Model::FlagsRole).toInt() &
                                                        Framework::Item::Changed);
                  auto* save = hub->window().findChild<QPushButton*>(QStringLiteral("saveButton"));
@@ -188,9 +188,8 @@ private slots:
                             answerer.problems().join('|')));
         QVERIFY2(changedFlags & Framework::Item::Changed, "imported values are not marked changed");
         QVERIFY(offCommandChanged);
-        // A multi-line text reaches the unit on one command line, whole.
-        QVERIFY2(storedOffText.contains(QStringLiteral("VYP")) && storedOffText.contains(QLatin1Char('X')),
-                 qPrintable(storedOffText));
+        // A multi-line text reaches the unit on one command line, whole, as the pages showed it.
+        QCOMPARE(storedOffText, QStringLiteral("\"VYPX\""));
         QVERIFY(!unit.log().filter(QStringLiteral("config.relay[1].off_text")).isEmpty());
         for (const QString& line : unit.log().filter(QStringLiteral("off_text")))
             QVERIFY2(!line.trimmed().endsWith(QStringLiteral("VYP")), qPrintable(line));

@@ -185,13 +185,17 @@ void TestKq57kWebImport::pages_data()
         << QByteArray("<input value=\"1\" name=\"c[A]\"/>\n") << true << flagsOnly << QStringList();
     QTest::newRow("a single line feed is no value")
         << textarea("STS", "\n") << false << unread << QStringList();
-    QTest::newRow("more whitespace is a value")
-        << textarea("STS", "\n\n") << true << Values{{status, "\n\n"}} << QStringList();
+    // The unit takes a text as one line: line breaks are dropped, and only they set nothing.
+    QTest::newRow("line breaks alone set no text")
+        << textarea("STS", "\n\n") << true << Values{{status, "STATUS"}} << QStringList();
     QTest::newRow("indentation pairs with a following name")
         << QByteArray("<fieldset>\n  <input name=\"c[ARX]\"/>\n</fieldset>\n") << true
-        << Values{{outputs("onCommands", 0), "\n  "}} << QStringList();
-    QTest::newRow("multi-line text kept") << textarea("DRY", "VYP\nY") << true
-                                          << Values{{outputs("offCommands", 1), "VYP\nY"}} << QStringList();
+        << Values{{outputs("onCommands", 0), "  "}} << QStringList();
+    QTest::newRow("multi-line text joined") << textarea("DRY", "VYP\r\nY\n") << true
+                                            << Values{{outputs("offCommands", 1), "VYPY"}} << QStringList();
+    QTest::newRow("multi-line numbers and credit command joined")
+        << textarea("STN", "+420 111,\n+420 222") + textarea("CRD", "*10\n1#,7,50,3") << true
+        << Values{{service1, "+420111"}, {service2, "+420222"}, {creditCommand, "*101#"}} << QStringList();
     QTest::newRow("later duplicate wins")
         << input("NPC", "1111") + input("NPC", "2222") << true << Values{{code, "2222"}} << QStringList();
     QTest::newRow("texts of inputs and outputs")
@@ -370,7 +374,7 @@ void TestKq57kWebImport::importRoute()
         {creditMinimum, 50, true},
         {creditPosition, 3, true},
         {outputs("onCommands", 0), "ZAP X", true},
-        {outputs("offCommands", 0), "VYP\nX", true},
+        {outputs("offCommands", 0), "VYPX", true},
         {outputs("functions", 0), 1, true},
         {outputs("onTimes", 0), 5400000, true},
         {outputs("functions", 1), 0, false},

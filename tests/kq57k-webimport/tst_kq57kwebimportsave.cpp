@@ -88,6 +88,9 @@ void TestKq57kWebImportSave::importedPageReachesTheUnit()
     QVERIFY(session.load());
 
     QVERIFY(session.import("service-page.txt"));
+    const QString offText = QStringLiteral("outputs/offCommands/offCommand");
+    // What the save hands on for storing is what the unit will hold.
+    QCOMPARE(session.setting(offText)->value(), QVariant(QStringLiteral("VYPX")));
     session.unit.clearLog();
     QVERIFY(session.save());
 
@@ -139,8 +142,7 @@ void TestKq57kWebImportSave::importedPageReachesTheUnit()
     QVERIFY(session.load());
     const QString code = QStringLiteral("settings/settings/programmingCodeLabel/programmingCode");
     QCOMPARE(session.setting(code)->value(), QVariant(QStringLiteral("8642")));
-    QCOMPARE(session.setting(QStringLiteral("outputs/offCommands/offCommand"))->value(),
-             QVariant(QStringLiteral("VYPX")));
+    QCOMPARE(session.setting(offText)->value(), QVariant(QStringLiteral("VYPX")));
     QVERIFY(!session.configuration.topItem.flags().testFlag(Item::Changed));
 
     for (const char* secret : {"8642", "4711", "code77"})

@@ -357,8 +357,10 @@ bool Configuration::importConfiguration()
         return true;
     }
     QJsonObject object;
-    if (!parseObject(importData, "Imported configurations json parse error!", &object))
+    if (!parseObject(importData, "Imported configurations json parse error!", &object)) {
+        emit importDataError(tr("Neplatný formát souboru."));
         return false;
+    }
     if (beforeImport.isEmpty())
         beforeImport = Framework::ValueSnapshot(&root);
     setUpdatesEnabled(false);

@@ -132,6 +132,13 @@ QString withoutBlanks(QString text)
     return text.remove(QLatin1Char(' '));
 }
 
+// The link sends a value as one line and the unit keeps it without its line breaks: the tree
+// takes it the same way, so that a save leaves the unit and the tree in agreement.
+QString oneLine(QString text)
+{
+    return text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+}
+
 // The reader's message without the names it quotes from the page.
 QString readerError(const QXmlStreamReader& reader)
 {
@@ -240,7 +247,9 @@ void WebImportParser::apply(QHash<QString, QString>& values, Framework::Item* ro
             Item* item = section;
             for (int index : textKey.path)
                 item = index < 0 ? item : child(item, index);
-            write(item, value);
+            value = oneLine(value);
+            if (!value.isEmpty())
+                write(item, value);
         }
         if (known)
             continue;
@@ -249,7 +258,7 @@ void WebImportParser::apply(QHash<QString, QString>& values, Framework::Item* ro
             Item* settings = child(root, Settings);
             if (!settings)
                 return;
-            value = withoutBlanks(value);
+            value = oneLine(withoutBlanks(value));
             const QStringList parts = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
             if (parts.size() >= 1)
                 write(below(settings, {SettingsGroup, 0, 0}), parts.at(0));
@@ -259,7 +268,7 @@ void WebImportParser::apply(QHash<QString, QString>& values, Framework::Item* ro
             Item* settings = child(root, Settings);
             if (!settings)
                 return;
-            value = withoutBlanks(value);
+            value = oneLine(withoutBlanks(value));
             const QStringList parts = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
             if (parts.size() < 4)
                 continue;
