@@ -30,6 +30,16 @@ void LineEdit::setRegularExpression(const QString& pattern)
 
 bool LineEdit::onTextChange(QString text)
 {
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        // One line: a pasted line break would reach no unit as shown (the links cannot carry
+        // one), so it goes at once, the cursor staying after what was pasted.
+        const int cursor = restoringCursor >= 0 ? restoringCursor : cursorPosition();
+        const QString before = text.left(cursor);
+        changedCursorPosition = cursor - before.count(QLatin1Char('\n')) - before.count(QLatin1Char('\r'));
+        changedText = text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        QTimer::singleShot(0, this, &LineEdit::setChangedText);
+        return true;
+    }
     if (text.toUtf8().size() > maxLength()) {
         // Take back the character just typed or pasted, the one before the cursor, and keep the
         // cursor with it; a text set by the program has its cursor at the end.

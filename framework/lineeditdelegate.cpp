@@ -74,7 +74,9 @@ void LineEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     if (!lineEdit)
         return;
     // Read first: a bound editor follows its item, so the clearing write below empties it.
-    const QString text = lineEdit->text();
+    // A line break pasted just before the commit has not been taken out by the editor yet.
+    QString text = lineEdit->text();
+    text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     // Through a change in any case, so that the table copies even an unchanged text to the selection.
     model->setData(index, QVariant(), Qt::EditRole);
     model->setData(index, text, Qt::EditRole);

@@ -47,6 +47,9 @@ void TestTextEditors::utf8LimitTakesBackWhatWasAdded_data()
         << 6 << "ab" << 1 << QString() << QString::fromUtf8("čččč") << QString::fromUtf8("aččb") << 3;
     QTest::newRow("four-byte character goes whole")
         << 5 << "abc" << 3 << QString() << QString::fromUtf8("😀") << "abc" << 3;
+    // One line: pasted line breaks go, the cursor stays after what was pasted.
+    QTest::newRow("pasted line breaks go")
+        << 20 << "ab" << 1 << QString() << QStringLiteral("VYP\r\nX") << "aVYPXb" << 5;
 }
 
 void TestTextEditors::utf8LimitTakesBackWhatWasAdded()
