@@ -441,23 +441,8 @@ private slots:
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
         // Every box accepted (the reload after the failure may add a notice), then the
         // unsaved-work question on leaving answered with "Ignorovat".
-        std::function<void()> acceptBoxesThenIgnore;
-        acceptBoxesThenIgnore = [&] {
-            p.answerer.answer([&](QDialog* dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-                    acceptBoxesThenIgnore();
-                    box->accept();
-                    return QString();
-                }
-                if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
-                    ignore->click();
-                    return QString();
-                }
-                return QStringLiteral("unexpected dialog");
-            });
-        };
         p.answerer.press(QMessageBox::Yes);
-        acceptBoxesThenIgnore();
+        testsupport::acceptBoxesThenIgnore(p.answerer);
         p.window().form().actionDefault->trigger();
         QVERIFY(p.answerer.waitForRecords(2));
         QVERIFY(p.waitForPages());
