@@ -254,6 +254,14 @@ class TestKq57kBadDay : public QObject, public programscript::Program
         unit->setFaults(late);
     }
 
+    // The unit takes no configuration line it is sent.
+    void refuseWrites()
+    {
+        kq57ksim::Faults refuse;
+        refuse.refuseWrites = true;
+        unit->setFaults(refuse);
+    }
+
     // A first session: the unit read, its texts saved in the program's language into a new
     // database, which then holds the unit.
     void firstSession()
@@ -421,9 +429,7 @@ private slots:
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
@@ -485,9 +491,7 @@ private slots:
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("user told"), [&] { return seen.contains(WriteFailed) && idle(); },
@@ -670,9 +674,7 @@ private slots:
              [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
              [&] {
                  keepAnswering(answerer, seen);
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("user told"), [&] { return seen.contains(WriteFailed) && idle(); },
@@ -713,9 +715,7 @@ private slots:
                  recorder.device = controller->currentDevice();
                  recorder.results = &results;
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("refused"),
