@@ -191,6 +191,15 @@ class tst_Kq31BadDay : public QObject
         return p.stored(db).contains("POPLACH") ? db : QString();
     }
 
+    // A session whose first read does not come: connected, and the box that follows answered.
+    bool connectWithSilentRead(Program& p)
+    {
+        unit->setFault(kq31sim::Command::Config, Fault::Silence);
+        const int seen = p.answerer.records().size();
+        p.answerer.press(QMessageBox::Ok);
+        return p.connectLocally() && p.answerer.waitForRecords(seen + 1);
+    }
+
     // The program in its English interface.
     static bool inEnglish(Program& p)
     {
@@ -407,11 +416,7 @@ private slots:
         QCOMPARE(unit->configMemory(), factory);
         QCOMPARE(p.stored(db), before);
 
-        unit->setFault(kq31sim::Command::Config, Fault::Silence);
-        const int seen = p.answerer.records().size();
-        p.answerer.press(QMessageBox::Ok);
-        QVERIFY(p.connectLocally());
-        QVERIFY(p.answerer.waitForRecords(seen + 1));
+        QVERIFY(connectWithSilentRead(p));
         QCOMPARE(boxes(p.answerer).last(), ReadFailed);
         QCOMPARE(p.report(), QString());
         QCOMPARE(p.state(), ConfigurationState());
@@ -441,23 +446,8 @@ private slots:
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
         // Every box accepted (the reload after the failure may add a notice), then the
         // unsaved-work question on leaving answered with "Ignorovat".
-        std::function<void()> acceptBoxesThenIgnore;
-        acceptBoxesThenIgnore = [&] {
-            p.answerer.answer([&](QDialog* dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-                    acceptBoxesThenIgnore();
-                    box->accept();
-                    return QString();
-                }
-                if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
-                    ignore->click();
-                    return QString();
-                }
-                return QStringLiteral("unexpected dialog");
-            });
-        };
         p.answerer.press(QMessageBox::Yes);
-        acceptBoxesThenIgnore();
+        testsupport::acceptBoxesThenIgnore(p.answerer);
         p.window().form().actionDefault->trigger();
         QVERIFY(p.answerer.waitForRecords(2));
         QVERIFY(p.waitForPages());
@@ -472,11 +462,7 @@ private slots:
         QCOMPARE(p.stored(db), before);
 
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        unit->setFault(kq31sim::Command::Config, Fault::Silence);
-        const int seen = p.answerer.records().size();
-        p.answerer.press(QMessageBox::Ok);
-        QVERIFY(p.connectLocally());
-        QVERIFY(p.answerer.waitForRecords(seen + 1));
+        QVERIFY(connectWithSilentRead(p));
         QCOMPARE(boxes(p.answerer).last(), ReadFailed);
         QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
         QCOMPARE(p.field("lePassword"), QStringLiteral("1234"));

@@ -85,22 +85,10 @@ private:
 };
 
 // Accepts every message box (keeping its text) and leaves the unsaved-changes question without
-// saving, for as long as it lives; re-arms itself after each dialog.
+// saving, for as long as the answerer lives.
 inline void keepAnswering(testsupport::ModalAnswerer& answerer, QStringList& boxes)
 {
-    answerer.answer([&answerer, &boxes](QDialog* dialog) {
-        keepAnswering(answerer, boxes);
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            boxes << box->text();
-            box->accept();
-            return QString();
-        }
-        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
-            ignore->click();
-            return QString();
-        }
-        return QStringLiteral("unexpected dialog");
-    });
+    testsupport::acceptBoxesThenIgnore(answerer, &boxes, testsupport::AfterIgnore::GoOn);
 }
 
 inline std::unique_ptr<QSettings> userSettings()

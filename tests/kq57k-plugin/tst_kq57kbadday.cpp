@@ -52,6 +52,17 @@ const QString UnitCode = QStringLiteral("\"svc-secret\""); // the simulated unit
 using programscript::Script;
 using programscript::userSettings;
 
+// Answers the program's dialogs, leaving the start dialog and the busy overlay to the script.
+class Answerer : public testsupport::ModalAnswerer
+{
+public:
+    Answerer()
+    {
+        ignore(QStringLiteral("core::InitialDialog"));
+        ignore(QStringLiteral("core::Loader"));
+    }
+};
+
 QJsonValue valueIn(const QByteArray& json, const QString& path)
 {
     QJsonObject object = QJsonDocument::fromJson(json).object();
@@ -205,6 +216,23 @@ class TestKq57kBadDay : public QObject, public programscript::Program
         qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
     }
 
+    // The first step of a run: the start dialog, driven by `drive`.
+    Script::Step startStep(const std::function<void()>& drive)
+    {
+        return {QStringLiteral("start dialog"), [this] { return hub && hub->startDialog().isVisible(); },
+                drive, programscript::StartDialog};
+    }
+    // The first unit found, every further dialog answered by keepAnswering; `found` runs once the
+    // unit is found.
+    Script::Step connectStep(testsupport::ModalAnswerer& answerer, QStringList& seen,
+                             const std::function<void()>& found = nullptr)
+    {
+        return startStep([this, &answerer, &seen, found] {
+            keepAnswering(answerer, seen);
+            connectFirstFound(found);
+        });
+    }
+
     // "Offline nastavení" / "Otevřít", then the database.
     void openOffline(testsupport::ModalAnswerer& answerer)
     {
@@ -226,23 +254,27 @@ class TestKq57kBadDay : public QObject, public programscript::Program
         unit->setFaults(late);
     }
 
+    // The unit takes no configuration line it is sent.
+    void refuseWrites()
+    {
+        kq57ksim::Faults refuse;
+        refuse.refuseWrites = true;
+        unit->setFaults(refuse);
+    }
+
     // A first session: the unit read, its texts saved in the program's language into a new
     // database, which then holds the unit.
     void firstSession()
     {
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         std::unique_ptr<QSignalSpy> saves;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 answerer.chooseFile(db());
-                 connectFirstFound();
-                 saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             },
-             programscript::StartDialog},
+            startStep([&] {
+                answerer.chooseFile(db());
+                connectFirstFound();
+                saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+            }),
             {QStringLiteral("texts saved"), [&] { return saves && saves->size() == 1 && idle(); },
              [&] { hub->window().close(); }},
         };
@@ -280,20 +312,13 @@ private slots:
     // being, the unit is not written, and leaving asks nothing.
     void silentFirstRead()
     {
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         bool wasLocked = false;
         ConfigurationState afterRead = ConfigurationState(0xFF);
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound([this] { configurationReplyLate(); });
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen, [this] { configurationReplyLate(); }),
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  wasLocked = locked();
@@ -326,9 +351,7 @@ private slots:
     {
         firstSession();
         const QByteArray before = stored();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         QString shownName;
         bool wasLocked = true;
@@ -336,12 +359,7 @@ private slots:
         unit->clearLog();
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound([this] { configurationReplyLate(); });
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen, [this] { configurationReplyLate(); }),
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  shownName = userName(0);
@@ -366,19 +384,12 @@ private slots:
     void readFailsAfterAnEdit()
     {
         firstSession();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         QString kept;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound();
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -410,24 +421,15 @@ private slots:
     {
         firstSession();
         const QByteArray before = stored();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound();
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
@@ -448,19 +450,12 @@ private slots:
     {
         firstSession();
         const QByteArray storedBefore = stored();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         const QMap<QString, QString> before = unit->storedConfiguration();
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound();
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -488,24 +483,15 @@ private slots:
     {
         firstSession();
         const QByteArray before = stored();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         Script refused;
         refused.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound();
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("user told"), [&] { return seen.contains(WriteFailed) && idle(); },
@@ -521,13 +507,11 @@ private slots:
         ConfigurationState stateAfterFailedRead = ConfigurationState(0xFF);
         Script failedRead;
         failedRead.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 unit->setFaults(kq57ksim::Faults());
-                 keepAnswering(answerer, seen);
-                 connectFirstFound([this] { configurationReplyLate(); });
-             },
-             programscript::StartDialog},
+            startStep([&] {
+                unit->setFaults(kq57ksim::Faults());
+                keepAnswering(answerer, seen);
+                connectFirstFound([this] { configurationReplyLate(); });
+            }),
             {QStringLiteral("first read failed"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  afterFailedRead = userName(1);
@@ -542,14 +526,10 @@ private slots:
         QCOMPARE(stateAfterFailedRead, ConfigurationState());
 
         QString offline = QStringLiteral("(not seen)");
-        testsupport::ModalAnswerer offlineAnswerer;
-        offlineAnswerer.ignore(QStringLiteral("core::InitialDialog"));
-        offlineAnswerer.ignore(QStringLiteral("core::Loader"));
+        Answerer offlineAnswerer;
         Script offlineOpen;
         offlineOpen.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openOffline(offlineAnswerer); },
-             programscript::StartDialog},
+            startStep([&] { openOffline(offlineAnswerer); }),
             {QStringLiteral("offline loaded"), [&] { return settled(); },
              [&] {
                  offline = userName(1);
@@ -570,9 +550,7 @@ private slots:
     void importThenActualThenSave()
     {
         firstSession();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         std::unique_ptr<QSignalSpy> saveDone;
         QString afterActual;
@@ -580,8 +558,7 @@ private slots:
         const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }, programscript::StartDialog},
+            startStep([&] { connectFirstFound(); }),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
@@ -627,21 +604,17 @@ private slots:
         unit->setConfiguration(QStringLiteral("config.user[3].name"), QStringLiteral("\"Dvořák\""));
         const QByteArray before = stored();
         unit->clearLog();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         QString inHistory, afterHistory, afterStorno, afterOffline;
         bool onlineAfterStorno = false, onlineAfterIgnore = true;
         QAction* online = nullptr;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 answerLeavingWith(answerer, seen, {QStringLiteral("stornoButton")});
-                 connectFirstFound();
-             },
-             programscript::StartDialog},
+            startStep([&] {
+                answerLeavingWith(answerer, seen, {QStringLiteral("stornoButton")});
+                connectFirstFound();
+            }),
             {QStringLiteral("read"), [&] { return settled() && hub->window().viewTabBar()->isTabEnabled(1); },
              [&] {
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
@@ -678,9 +651,7 @@ private slots:
     void refusedImportStaysAsEdits()
     {
         firstSession();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         QList<DeviceWriteResult> results;
         WriteRecorder recorder;
@@ -690,9 +661,7 @@ private slots:
         const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); },
-             programscript::StartDialog},
+            startStep([&] { connectFirstFound(); }),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
@@ -705,9 +674,7 @@ private slots:
              [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
              [&] {
                  keepAnswering(answerer, seen);
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("user told"), [&] { return seen.contains(WriteFailed) && idle(); },
@@ -735,29 +702,20 @@ private slots:
     void saveAfterARefusedWriteSaysWhereItWent()
     {
         firstSession();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         QList<DeviceWriteResult> results;
         WriteRecorder recorder;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound();
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
                  recorder.device = controller->currentDevice();
                  recorder.results = &results;
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 kq57ksim::Faults refuse;
-                 refuse.refuseWrites = true;
-                 unit->setFaults(refuse);
+                 refuseWrites();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("refused"),
@@ -778,23 +736,17 @@ private slots:
     // A unit that stops answering when the program connects to it: one box.
     void unitSilentAtConnectOneBox()
     {
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         bool back = false;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 keepAnswering(answerer, seen);
-                 connectFirstFound([this] {
-                     kq57ksim::Faults silent;
-                     silent.silent = true;
-                     unit->setFaults(silent);
-                 });
-             },
-             programscript::StartDialog},
+            connectStep(answerer, seen,
+                        [this] {
+                            kq57ksim::Faults silent;
+                            silent.silent = true;
+                            unit->setFaults(silent);
+                        }),
             {QStringLiteral("back at the start"),
              [&] {
                  return !seen.isEmpty() && hub->startDialog().isVisible() &&
@@ -817,17 +769,13 @@ private slots:
     void importSavedFromTheImportViewLeavesUnitAndDatabaseAlike()
     {
         firstSession();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         std::unique_ptr<QSignalSpy> saveDone;
         const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); },
-             programscript::StartDialog},
+            startStep([&] { connectFirstFound(); }),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
@@ -861,17 +809,14 @@ private slots:
     void offlineImport()
     {
         firstSession();
-        testsupport::ModalAnswerer answerer;
-        answerer.ignore(QStringLiteral("core::InitialDialog"));
-        answerer.ignore(QStringLiteral("core::Loader"));
+        Answerer answerer;
         QStringList seen;
         QString actualName;
         const QString page = testsupport::fixturePath(QStringLiteral("kq57k-webimport/service-page.txt"));
         unit->clearLog();
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openOffline(answerer); }, programscript::StartDialog},
+            startStep([&] { openOffline(answerer); }),
             {QStringLiteral("offline loaded"), [&] { return settled(); },
              [&] {
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);

@@ -255,4 +255,25 @@ std::function<void(QWidget* dialog)> clickButton(const QString& objectName)
     };
 }
 
+void acceptBoxesThenIgnore(ModalAnswerer& answerer, QStringList* texts, AfterIgnore after)
+{
+    answerer.answer([&answerer, texts, after](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        // Armed again before this dialog closes: the next one may open at once.
+        if (box || after == AfterIgnore::GoOn)
+            acceptBoxesThenIgnore(answerer, texts, after);
+        if (box) {
+            if (texts)
+                *texts << box->text();
+            box->accept();
+            return QString();
+        }
+        if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+            ignore->click();
+            return QString();
+        }
+        return QStringLiteral("unexpected dialog");
+    });
+}
+
 } // namespace testsupport

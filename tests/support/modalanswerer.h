@@ -102,4 +102,15 @@ private:
 // (the host's question dialogs name their rich-text buttons), or rejects the dialog when it has none.
 std::function<void(QWidget* dialog)> clickButton(const QString& objectName);
 
+// Accepts every message box, its text added to `texts` when given, and leaves the host's
+// unsaved-changes question with its "ignoreButton". After that question the answers stop, or go
+// on for as long as the answerer lives.
+enum class AfterIgnore
+{
+    Stop,
+    GoOn
+};
+void acceptBoxesThenIgnore(ModalAnswerer& answerer, QStringList* texts = nullptr,
+                           AfterIgnore after = AfterIgnore::Stop);
+
 } // namespace testsupport
