@@ -19,43 +19,44 @@ class Device
 {
 public:
     Device() = default;
-    virtual ~Device() = default;                                                                   // 0
-    virtual const DeviceInfo* findConnected() = 0;                                                 // 1
-    virtual QWidget* createWidget() = 0;                                                           // 2
-    virtual void loadStyle(const QString& rootPath) = 0;                                           // 3
+    virtual ~Device() = default;                                                                  // 0
+    virtual const DeviceInfo* findConnected() = 0;                                                // 1
+    virtual QWidget* createWidget() = 0;                                                          // 2
+    virtual void loadStyle(const QString& rootPath) = 0;                                          // 3
     virtual void loadConfiguration(const QByteArray& data, bool import, const QString& path) = 0; // 4
-    virtual void disconnectDevice() = 0;                                                           // 5
-    virtual bool connectDevice(ConfigurationSource source) = 0;                                    // 6
-    virtual QString version() = 0;                                                                 // 7
-    virtual DeviceInfo* deviceInfo() = 0;                                                          // 8
-    virtual void saveConfigurationToDevice() = 0;                                                  // 9
-    virtual void configurationWasNotSaved() = 0;                                                   // 10
-    virtual void languageChanged() = 0;                                                            // 11
-    virtual void showActual() = 0;                                                                 // 12
-    virtual void showHistory() = 0;                                                                // 13
-    virtual void showImport() = 0;                                                                 // 14
-    virtual bool isRemoteCapable() = 0;                                                            // 15
-    virtual bool requiresPhoneNumber() = 0;                                                        // 16
-    virtual void resetDevice() = 0;                                                                // 17
-    virtual void unusedSlot18(int) {}                                                              // 18
-    virtual void stopSearch() {}                                                                   // 19
-    virtual ConfigurationState configurationState() = 0;                                           // 20
-    virtual QStringList importFilters() = 0;                                                       // 21
-    virtual QStringList exportFilters() { return QStringList(); }                                  // 22
-    virtual FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath) = 0; // 23
-    virtual void exportConfiguration(const QString& path) { Q_UNUSED(path) }                       // 24
-    virtual bool listFirst() { return false; }                                                     // 25
-    virtual QSet<QString> languageBlacklist() { return QSet<QString>(); }                          // 26
-    virtual QString deviceType() = 0;                                                              // 27
-    virtual void vorxTalkRecieved(const QByteArray& recieved) { Q_UNUSED(recieved) }               // 28
-    virtual void vorxOpenResult(bool opened) { Q_UNUSED(opened) }                                  // 29
-    virtual void vorxBulkFileRecieved(const QByteArray& file) { Q_UNUSED(file) }                   // 30
-    virtual void vorxBulkFileUploaded(bool state) { Q_UNUSED(state) }                              // 31
-    virtual void exportHistory() = 0;                                                              // 32
-    virtual bool uploadFirmware(QString path) = 0;                                                 // 33
-    virtual void configurationSaveRequest() = 0;                                                   // 34
+    virtual void disconnectDevice() = 0;                                                          // 5
+    virtual bool connectDevice(ConfigurationSource source) = 0;                                   // 6
+    virtual QString version() = 0;                                                                // 7
+    virtual DeviceInfo* deviceInfo() = 0;                                                         // 8
+    virtual void saveConfigurationToDevice() = 0;                                                 // 9
+    virtual void configurationWasNotSaved() = 0;                                                  // 10
+    virtual void languageChanged() = 0;                                                           // 11
+    virtual void showActual() = 0;                                                                // 12
+    virtual void showHistory() = 0;                                                               // 13
+    virtual void showImport() = 0;                                                                // 14
+    virtual bool isRemoteCapable() = 0;                                                           // 15
+    virtual bool requiresPhoneNumber() = 0;                                                       // 16
+    virtual void resetDevice() = 0;                                                               // 17
+    virtual void unusedSlot18(int) {}                                                             // 18
+    virtual void stopSearch() {}                                                                  // 19
+    virtual ConfigurationState configurationState() = 0;                                          // 20
+    virtual QStringList importFilters() = 0;                                                      // 21
+    virtual QStringList exportFilters() { return QStringList(); }                                 // 22
+    virtual FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut,
+                                              QString firmwarePath) = 0;             // 23
+    virtual void exportConfiguration(const QString& path) { Q_UNUSED(path) }         // 24
+    virtual bool listFirst() { return false; }                                       // 25
+    virtual QSet<QString> languageBlacklist() { return QSet<QString>(); }            // 26
+    virtual QString deviceType() = 0;                                                // 27
+    virtual void vorxTalkRecieved(const QByteArray& recieved) { Q_UNUSED(recieved) } // 28
+    virtual void vorxOpenResult(bool opened) { Q_UNUSED(opened) }                    // 29
+    virtual void vorxBulkFileRecieved(const QByteArray& file) { Q_UNUSED(file) }     // 30
+    virtual void vorxBulkFileUploaded(bool state) { Q_UNUSED(state) }                // 31
+    virtual void exportHistory() = 0;                                                // 32
+    virtual bool uploadFirmware(QString path) = 0;                                   // 33
+    virtual void configurationSaveRequest() = 0;                                     // 34
     // Read by the host after configurationSaveDoneSignal(): what the save did to the unit.
-    virtual DeviceWriteResult lastDeviceWrite() = 0;                                               // 35
+    virtual DeviceWriteResult lastDeviceWrite() = 0; // 35
 
     QString language;
     DeviceInfo info;

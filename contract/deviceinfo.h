@@ -45,9 +45,9 @@ enum FirmwareCheckResult
 // keeps a stored configuration as the unit's only when the unit took it.
 enum DeviceWriteResult
 {
-    DeviceWriteNone = 0,   // nothing was sent to a unit: an offline session or a store-only save
-    DeviceWriteDone = 1,   // the unit took the configuration
-    DeviceWriteFailed = 2  // the unit refused it, went away or was never reached
+    DeviceWriteNone = 0,  // nothing was sent to a unit: an offline session or a store-only save
+    DeviceWriteDone = 1,  // the unit took the configuration
+    DeviceWriteFailed = 2 // the unit refused it, went away or was never reached
 };
 
 enum ConfigurationStateFlag : qint32
@@ -117,8 +117,9 @@ inline QDebug operator<<(QDebug dbg, const VorxParameters& v)
 inline QDebug operator<<(QDebug dbg, const DeviceInfo& d)
 {
     QDebugStateSaver saver(dbg);
-    dbg.nospace() << "DeviceInfo(type=" << d.type << ", name=" << d.name << ", serialNumber=" << d.serialNumber
-                  << ", firmwareVersion=" << d.firmwareVersion << ", hardwareVersion=" << d.hardwareVersion
+    dbg.nospace() << "DeviceInfo(type=" << d.type << ", name=" << d.name
+                  << ", serialNumber=" << d.serialNumber << ", firmwareVersion=" << d.firmwareVersion
+                  << ", hardwareVersion=" << d.hardwareVersion
                   << ", configurationVersion=" << d.configurationVersion
                   << ", accessCode=" << (d.accessCode.isEmpty() ? "<empty>" : "<hidden>")
                   << ", inputs=" << d.inputs.size() << ", outputs=" << d.outputs.size() << ", vorx=" << d.vorx

@@ -7,14 +7,10 @@
 
 namespace Framework {
 
-LineEditDelegate::LineEditDelegate(QObject* parent)
-    : StyledItemDelegate(parent)
-{
-}
+LineEditDelegate::LineEditDelegate(QObject* parent) : StyledItemDelegate(parent) {}
 
 LineEditDelegate::LineEditDelegate(const QString& regularExpression, QObject* parent)
-    : StyledItemDelegate(parent)
-    , regularExpression(regularExpression)
+    : StyledItemDelegate(parent), regularExpression(regularExpression)
 {
 }
 
@@ -31,7 +27,8 @@ QString LineEditDelegate::elide(const QString& text, const QFontMetrics& metrics
     return head + dots;
 }
 
-void LineEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void LineEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     if (!paintBackground(painter, option, index))
         return;
@@ -54,7 +51,8 @@ QSize LineEditDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return size;
 }
 
-QWidget* LineEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* LineEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
 {
     auto* editor = new LineEditConnectable(parent);
     editor->setRegularExpression(regularExpression);
@@ -68,7 +66,8 @@ void LineEditDelegate::setEditorData(QWidget*, const QModelIndex&) const
     // A bound editor shows the item's value itself.
 }
 
-void LineEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void LineEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const
 {
     auto* lineEdit = qobject_cast<QLineEdit*>(editor);
     if (!lineEdit)

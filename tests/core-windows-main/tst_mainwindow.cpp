@@ -72,7 +72,10 @@ private:
     {
         return w.findChild<QWidget*>(QLatin1String(name));
     }
-    QLabel* statusLabel(MainWindow& w, const char* name) { return qobject_cast<QLabel*>(statusChild(w, name)); }
+    QLabel* statusLabel(MainWindow& w, const char* name)
+    {
+        return qobject_cast<QLabel*>(statusChild(w, name));
+    }
 
 private slots:
     void init()
@@ -132,8 +135,8 @@ private slots:
                 list << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
             return list;
         };
-        QCOMPARE(names(f.menuFile), QStringList({"actionSave", "actionSaveAs", "|", "actionImport", "actionExport",
-                                                 "actionExportEvents", "|", "actionExit"}));
+        QCOMPARE(names(f.menuFile), QStringList({"actionSave", "actionSaveAs", "|", "actionImport",
+                                                 "actionExport", "actionExportEvents", "|", "actionExit"}));
         QCOMPARE(names(f.menuZa_zen),
                  QStringList({"actionDefault", "actionCheckFirmwareUpdate", "actionInstalationInfo"}));
 
@@ -228,10 +231,22 @@ private slots:
         QTest::addColumn<QString>("hw");
         QTest::addColumn<QString>("sn");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("all") << "1.2" << "3" << "0012" << " FW: 1.2 HW: 3 SN: 0012 ";
-        QTest::newRow("serial only") << "" << "" << "0012" << "SN: 0012 ";
-        QTest::newRow("firmware only") << "1.2" << "" << "" << " FW: 1.2 ";
-        QTest::newRow("none keeps old") << "" << "" << "" << "SN: 9 ";
+        QTest::newRow("all") << "1.2"
+                             << "3"
+                             << "0012"
+                             << " FW: 1.2 HW: 3 SN: 0012 ";
+        QTest::newRow("serial only") << ""
+                                     << ""
+                                     << "0012"
+                                     << "SN: 0012 ";
+        QTest::newRow("firmware only") << "1.2"
+                                       << ""
+                                       << ""
+                                       << " FW: 1.2 ";
+        QTest::newRow("none keeps old") << ""
+                                        << ""
+                                        << ""
+                                        << "SN: 9 ";
     }
     void deviceInfoText()
     {
@@ -296,8 +311,10 @@ private slots:
         if (colours.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not parse stylesheet"));
         MainWindow::setIoButtonStyle(&button, IoState(state));
-        QCOMPARE(button.styleSheet(), "padding-left: 1px; padding-right: 1px; background: qlineargradient(x0:1, "
-                                      "y0:0.5, x1:0, y1:0.5, stop:0 " + colours);
+        QCOMPARE(button.styleSheet(),
+                 "padding-left: 1px; padding-right: 1px; background: qlineargradient(x0:1, "
+                 "y0:0.5, x1:0, y1:0.5, stop:0 " +
+                     colours);
         QCOMPARE(button.font().weight(), 75);
         button.ensurePolished();
     }

@@ -168,8 +168,7 @@ private slots:
              }},
             {QStringLiteral("save under way"),
              [&] { return !unit->log().filter(QStringLiteral("config.user[2].name")).isEmpty(); },
-             [&] { unit->stop(); },
-             QStringLiteral("core::Loader")},
+             [&] { unit->stop(); }, QStringLiteral("core::Loader")},
             {QStringLiteral("user informed"), [&] { return !lostSaveBox.isEmpty() && idle(); },
              [&] {
                  // Leaving without saving again: the database holds the last save the unit took.
