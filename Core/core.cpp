@@ -135,8 +135,6 @@ void Core::reloadConfiguration()
         switch (gui->askSaveChanges(state)) {
         case 0:
             // A save ends with the plug-in reading the unit again; one that failed keeps the edits.
-            storeFailed = false;
-            writeRefused = false;
             saveAndWait();
             return;
         case 1:

@@ -45,6 +45,17 @@ Item* childNamed(Item* parent, const QString& name)
     return nullptr;
 }
 
+Item* findItem(Item* top, const QString& name)
+{
+    if (!top || top->objectName() == name)
+        return top;
+    for (Item* child : top->children()) {
+        if (Item* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace pluginitems
 
 using pluginitems::childNamed;
@@ -378,11 +389,11 @@ void KQ_31::setFrameEnabled(bool enabled)
         pageFrame->setEnabled(enabled);
 }
 
-bool KQ_31::runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
+bool KQ_31::runBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
     QPointer<KQ_31> self(this);
-    // On the heap: a parent that goes while the box is up takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    // On the heap: the plug-in's teardown closes the boxes still open.
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::Ok);
     openBoxes.append(box);
     box->exec();
     delete box.data();

@@ -169,9 +169,9 @@ private:
     void fillInformation();
     void setInformationValue(const QString& row, const QVariant& value);
     void setStateCells(Framework::Item* top, const QList<IoState>& states);
-    // Runs a message box; false when this object was destroyed while it was up (the host
-    // left meanwhile): the caller then touches nothing of it.
-    bool runBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent);
+    // Runs a message box without a parent (the host may release the frame while it is up); false
+    // when this object was destroyed meanwhile: the caller then touches nothing of it.
+    bool runBox(QMessageBox::Icon icon, const QString& title, const QString& text);
     void setFrameEnabled(bool enabled);
     // The start password and the clock check of a loaded local session; false when the
     // session ended (wrong code or cancel) or this object went meanwhile.

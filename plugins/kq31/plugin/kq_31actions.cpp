@@ -1,6 +1,7 @@
 // Counter and history resets, the service-SMS dialog.
 #include "configuration.h"
 #include "kq_31.h"
+#include "kq_31items.h"
 #include "localconnector.h"
 #include "servicesmssettingdialog.h"
 
@@ -8,22 +9,8 @@
 
 namespace moduleKQ_31 {
 
-namespace {
-
 using Framework::Item;
-
-Item* findItem(Item* top, const QString& name)
-{
-    if (!top || top->objectName() == name)
-        return top;
-    for (Item* child : top->children()) {
-        if (Item* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
+using pluginitems::findItem;
 
 bool KQ_31::askYesNo(const QString& title, const QString& text, QWidget* parent, bool& yes)
 {

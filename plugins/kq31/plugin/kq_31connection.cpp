@@ -181,7 +181,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     disconnect(selectionAnswer);
     if (!selected) {
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), nullptr);
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"));
         return false;
     }
     if (outputsPage)
@@ -237,7 +237,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         qDebug() << "Zarizeni neodpovida!";
         emit disconnectDeviceSignal();
         disconnectDevice();
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"), nullptr);
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"));
         return false;
     }
     disconnectDevice();
@@ -305,7 +305,7 @@ void KQ_31::bailOut()
     if (saving)
         return;
     bailOutShowing = true;
-    if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Chyba komunikace se zařízením!"), nullptr))
+    if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Chyba komunikace se zařízením!")))
         return;
     bailOutShowing = false;
 }

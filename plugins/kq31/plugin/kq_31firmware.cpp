@@ -111,7 +111,7 @@ bool KQ_31::uploadFirmware(QString path)
     }
     if (lostWhileUploading)
         emit connectionStateChangedSignal(ConnectionNone);
-    if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Nahrávání firmware selhalo!"), nullptr))
+    if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Nahrávání firmware selhalo!")))
         return false;
     disconnectDevice();
     return false;

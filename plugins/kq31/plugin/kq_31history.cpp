@@ -89,7 +89,7 @@ void KQ_31::exportHistory()
     if (!written) {
         qDebug() << "Unable to open file!" << fileName << reason;
         runBox(QMessageBox::Critical, tr("Chyba"),
-               tr("Historii nelze uložit do souboru %1.").arg(QDir::toNativeSeparators(fileName)), nullptr);
+               tr("Historii nelze uložit do souboru %1.").arg(QDir::toNativeSeparators(fileName)));
     }
 }
 

@@ -55,7 +55,7 @@ void KQ_31::changeLanguage()
     }
     const QString path = languageFirmwarePath();
     if (path.isEmpty() || !fileExists(path)) {
-        runBox(QMessageBox::Critical, tr("Chyba"), tr("Nahrávání firmware selhalo!"), nullptr);
+        runBox(QMessageBox::Critical, tr("Chyba"), tr("Nahrávání firmware selhalo!"));
         return;
     }
     // A failed upload has reported itself and ended the connection.

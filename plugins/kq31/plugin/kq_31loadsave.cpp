@@ -33,21 +33,7 @@ namespace moduleKQ_31 {
 
 using Framework::Item;
 using pluginitems::childNamed;
-
-namespace {
-
-Item* findNamed(Item* top, const QString& name)
-{
-    if (!top || top->objectName() == name)
-        return top;
-    for (Item* child : top->children()) {
-        if (Item* found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
+using pluginitems::findItem;
 
 void KQ_31::loadConfiguration(const QByteArray& data, bool import, const QString& path)
 {
@@ -90,7 +76,7 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
     if (!ok) {
         // A tree read before keeps what it showed. A lost unit has been reported by bailOut already.
         if (online && !runBox(QMessageBox::Critical, tr("Chyba"),
-                              tr("Čtení konfigurace ze zařízení selhalo!"), nullptr))
+                              tr("Čtení konfigurace ze zařízení selhalo!")))
             return;
     } else if (source == SourceLocal && differs) {
         emit configurationDiffers();
@@ -199,7 +185,7 @@ void KQ_31::configurationSaveRequest()
 {
     if (pageFrame && pageFrame->isLocked()) {
         // Nothing of this unit was read: the pages hold no configuration to store or write.
-        if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText(), nullptr))
+        if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText()))
             return;
         configurationWasNotSaved();
         return;
@@ -246,7 +232,7 @@ void KQ_31::configurationSaved()
     emit showLoaderSignal(false, QString());
     if (failed) {
         // The edits stay in the tree, marked, for another try; the reload below keeps them.
-        if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!"), nullptr))
+        if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!")))
             return;
     }
     // A unit gone during the write cannot be read: its session has ended, and the next connect
@@ -310,8 +296,8 @@ void KQ_31::requestFactorySave()
     } dependent[] = {{"cbSMSReportLowCredit", "cbCreditActivated"},
                      {"cbSMSReportCountLimit", "cbLimitSMSActivated"}};
     for (const auto& pair : dependent) {
-        Item* report = findNamed(configuration->serviceSmsItem(), QLatin1String(pair.report));
-        Item* activation = findNamed(configuration->settingsItem(), QLatin1String(pair.activation));
+        Item* report = findItem(configuration->serviceSmsItem(), QLatin1String(pair.report));
+        Item* activation = findItem(configuration->settingsItem(), QLatin1String(pair.activation));
         if (!report || !activation)
             continue;
         report->setCurrentValue(activation->value().toBool() ? report->defaultValue() : QVariant(false));
@@ -352,7 +338,7 @@ void KQ_31::enableHistory()
         return;
     emit showLoaderSignal(false, QString());
     if (!runBox(QMessageBox::Warning, tr("Varování"),
-                tr("Nastavení zařízení se liší od posledního záznamu v Historii"), nullptr))
+                tr("Nastavení zařízení se liší od posledního záznamu v Historii")))
         return;
     historyWarned = true;
     emit enableHistorySignal(true);
@@ -361,7 +347,7 @@ void KQ_31::enableHistory()
 void KQ_31::showErrorMsg(QString message)
 {
     qDebug() << "showErrorMsg";
-    runBox(QMessageBox::Warning, tr("Chyba"), message, nullptr);
+    runBox(QMessageBox::Warning, tr("Chyba"), message);
 }
 
 } // namespace moduleKQ_31

@@ -87,10 +87,9 @@ void KQ_31::sendPasswordDone(bool ok)
 {
     qDebug() << "sendPasswordDone";
     if (ok)
-        runBox(QMessageBox::Information, tr("Informace"), tr("SMS s heslem odeslána na servisní čísla."),
-               nullptr);
+        runBox(QMessageBox::Information, tr("Informace"), tr("SMS s heslem odeslána na servisní čísla."));
     else
-        runBox(QMessageBox::Warning, tr("Chyba"), tr("SMS s heslem se nepodařilo odeslat."), nullptr);
+        runBox(QMessageBox::Warning, tr("Chyba"), tr("SMS s heslem se nepodařilo odeslat."));
 }
 
 void KQ_31::setDeviceTime()

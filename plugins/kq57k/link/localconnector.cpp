@@ -67,21 +67,13 @@ bool isUnder(const QString& replyKey, const QString& key)
 // Whether received text holds a line other than an empty one or "OK"; stops at the first.
 bool hasValueLine(const QByteArray& text)
 {
-    const char* data = text.constData();
-    const int size = text.size();
-    for (int start = 0; start < size;) {
+    for (int start = 0; start < text.size();) {
         int end = text.indexOf('\n', start);
         if (end < 0)
-            end = size;
-        int length = 0;
-        bool ok = true;
-        for (int i = start; i < end; ++i) {
-            if (data[i] == '\r')
-                continue;
-            ok = ok && length < 2 && data[i] == "OK"[length];
-            ++length;
-        }
-        if (length > 0 && !(ok && length == 2))
+            end = text.size();
+        QByteArray line = text.mid(start, end - start);
+        line.replace('\r', QByteArray());
+        if (!line.isEmpty() && line != "OK")
             return true;
         start = end + 1;
     }
