@@ -75,8 +75,8 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         return;
     if (!ok) {
         // A tree read before keeps what it showed. A lost unit has been reported by bailOut already.
-        if (online && !runBox(QMessageBox::Critical, tr("Chyba"),
-                              tr("Čtení konfigurace ze zařízení selhalo!")))
+        if (online &&
+            !runBox(QMessageBox::Critical, tr("Chyba"), tr("Čtení konfigurace ze zařízení selhalo!")))
             return;
     } else if (source == SourceLocal && differs) {
         emit configurationDiffers();
