@@ -4,25 +4,20 @@
 //   MORVANE_KQ31SIM_SERIALS  their USB serials, comma separated (default FTSIM001, FTSIM002, ...)
 //   MORVANE_KQ31SIM_FAULTS   command:fault pairs, e.g. RD_STATUS:silence,RD_CONFIG:crc; the command
 //                            "*" stands for every command without a fault of its own ("*:refuse":
-//                            a unit that refuses every write); "WR_CONFIG:stop" stops mid-save
+//                            a unit that refuses every write); "WR_CONFIG:stop" stops mid-save.
+//                            The bootloader's faults during a firmware update: "BOOTLOADER:nosync"
+//                            (no answer to the sync byte), "BOOTLOADER:dropreply=N" (block N gets no
+//                            reply), "BOOTLOADER:corrupt=N" (block N is stored damaged, the first time
+//                            only), "BOOTLOADER:unplug=N" (the unit is gone when block N arrives);
+//                            blocks count from 0, N is 1 when left out
 //   MORVANE_KQ31SIM_CLOCK    "virtual" to run every wait at once (default: real time)
 
 #include "simbus.h"
+#include "simfaulttext.h"
 
 #include <QDebug>
 
 namespace {
-kq31sim::Fault faultByName(const QString& name)
-{
-    using kq31sim::Fault;
-    static const QHash<QString, Fault> names = {
-        {"silence", Fault::Silence},    {"crc", Fault::WrongCrc},   {"lowercrc", Fault::LowerCaseCrc},
-        {"nocheck", Fault::EmptyCheck}, {"odd", Fault::OddPayload}, {"short", Fault::ShortPayload},
-        {"error", Fault::Error},        {"cr", Fault::InsertCr},    {"late", Fault::Late},
-        {"refuse", Fault::Refuse},      {"stop", Fault::Stop},      {"trickle", Fault::Trickle}};
-    return names.value(name.trimmed().toLower(), Fault::None);
-}
-
 kq31sim::SimBus* buildBus()
 {
     const bool virtualClock = qEnvironmentVariable("MORVANE_KQ31SIM_CLOCK") == QLatin1String("virtual");
@@ -40,10 +35,10 @@ kq31sim::SimBus* buildBus()
         const QString usb = serials.value(i, QStringLiteral("FTSIM%1").arg(i + 1, 3, 10, QLatin1Char('0')));
         kq31sim::SimUnit& unit =
             bus->addUnit(usb, QStringLiteral("KQ31SIM%1").arg(i + 1, 7, 10, QLatin1Char('0')));
-        for (const QString& pair : faults) {
-            const QStringList parts = pair.split(QLatin1Char(':'));
-            if (parts.size() == 2)
-                unit.setFault(parts.at(0).trimmed().toUpper(), faultByName(parts.at(1)));
+        for (const QString& entry : faults) {
+            QString error;
+            if (!kq31sim::applyFaultEntry(*bus, unit, entry, &error))
+                qWarning().noquote() << error;
         }
     }
     qInfo().noquote() << "Simulated KQ-31 bus with" << count << "unit(s)";

@@ -73,6 +73,8 @@ int main(int argc, char* argv[])
                              QStringLiteral("the unit drops off the line in the middle of its event log")),
         kq57ksim::flagSwitch(QStringLiteral("never-comes-back"), &faults.neverComesBack,
                              QStringLiteral("after a restart the port stays away")),
+        kq57ksim::flagSwitch(QStringLiteral("refuse-check"), &faults.checkFails,
+                             QStringLiteral("the bootloader's image check after an upload answers ERROR")),
     };
     QCommandLineOption faultsOption(QStringLiteral("faults"),
                                     QStringLiteral("Fault switches, separated by commas:\n") +

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPluginLoader>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +151,7 @@ class TestPluginHost : public QObject
 
 private slots:
     void constructionOffersLanguages();
+    void languageSwitchTranslatesQtTexts();
 
     void scanKeepsOnePluginPerType_data();
     void scanKeepsOnePluginPerType();
@@ -163,6 +166,29 @@ private slots:
     void autoconnect();
     void returnToStartDuringSearchReloadsAfterIt();
 };
+
+// Qt's own texts (standard buttons, file dialogs) come from the distribution's translation that
+// the build copies next to the program's own.
+void TestPluginHost::languageSwitchTranslatesQtTexts()
+{
+    const QString shipped = QStringLiteral(CORE_HOST_LANGUAGE_DIR "/qtbase_cs.qm");
+    QVERIFY2(QFile::exists(shipped),
+             qPrintable(shipped + QStringLiteral(" is missing: install qttranslations5-l10n "
+                                                 "(scripts/install-deps) and configure again")));
+    Host host;
+    QVERIFY(QFile::copy(shipped, host.tmp.filePath(QStringLiteral("languages/qtbase_cs.qm"))));
+    RecordingCore& core = host.start();
+    const auto yesText = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text().remove('&');
+    };
+
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("cs"), QStringLiteral("en")}) {
+        QCOMPARE(core.changeLanguage(lang, false), lang);
+        QCOMPARE(yesText(), lang == QLatin1String("cs") ? QStringLiteral("Ano") : QStringLiteral("Yes"));
+    }
+}
 
 void TestPluginHost::constructionOffersLanguages()
 {

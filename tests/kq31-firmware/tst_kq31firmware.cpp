@@ -4,6 +4,7 @@
 #include "linktiming.h"
 #include "localconnector.h"
 #include "simbus.h"
+#include "simfaulttext.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>
@@ -524,6 +525,56 @@ private slots:
         // The USB log is off however the upload ended.
         link->ftdi()->write("\x7E\x5A\x5A\x7E", 4);
         QVERIFY(!usbLog().contains("7e5a5a7e"));
+    }
+
+    // The bootloader's faults as the hand-run bus takes them from MORVANE_KQ31SIM_FAULTS.
+    void faultEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QList<int>>("set"); // no sync answer, corrupt, dropped reply, unplug
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("attempts");
+
+        const QList<int> none{0, -1, -1, -1};
+        QTest::newRow("no sync") << "BOOTLOADER:nosync" << true << QList<int>{1, -1, -1, -1} << 3 << 4;
+        QTest::newRow("corrupt block")
+            << " bootloader : corrupt=1" << true << QList<int>{0, 1, -1, -1} << 0 << 2;
+        QTest::newRow("dropped reply, block left out")
+            << "BOOTLOADER:dropreply" << true << QList<int>{0, -1, 1, -1} << 0 << 1;
+        QTest::newRow("unplugged") << "BOOTLOADER:unplug=2" << true << QList<int>{0, -1, -1, 2} << 3 << 1;
+        QTest::newRow("a command's fault") << "WR_CONFIG:refuse" << true << none << 0 << 1;
+        QTest::newRow("bad block") << "BOOTLOADER:unplug=x" << false << none << 0 << 1;
+        QTest::newRow("negative block") << "BOOTLOADER:corrupt=-1" << false << none << 0 << 1;
+        QTest::newRow("sync with a block") << "BOOTLOADER:nosync=2" << false << none << 0 << 1;
+        QTest::newRow("unknown bootloader fault") << "BOOTLOADER:explode" << false << none << 0 << 1;
+        QTest::newRow("unknown fault") << "RD_CONFIG:bogus" << false << none << 0 << 1;
+        QTest::newRow("no fault") << "RD_CONFIG" << false << none << 0 << 1;
+    }
+
+    void faultEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, accepted);
+        QFETCH(QList<int>, set);
+        QFETCH(int, result);
+        QFETCH(int, attempts);
+
+        QString error;
+        QCOMPARE(kq31sim::applyFaultEntry(*bus, *unit, entry, &error), accepted);
+        QCOMPARE(error.isEmpty(), accepted);
+        if (!accepted)
+            QVERIFY2(error.contains(entry), qPrintable(error));
+        const kq31sim::BootloaderFaults& faults = bus->bootloader(*unit).faults;
+        QCOMPARE((QList<int>{faults.noSyncAnswer ? 1 : 0, faults.corruptBlockFirstAttempt,
+                             faults.dropBlockReply, faults.unplugAtBlock}),
+                 set);
+
+        QSignalSpy uploaded(link.get(), &LocalConnector::firmwareWasUploaded);
+        link->uploadFirmware(writeFile(hexText(firmware(9000))));
+        QCOMPARE(uploaded.size(), 1);
+        QCOMPARE(uploaded.at(0).at(0).toInt(), result);
+        QCOMPARE(bus->bootloader(*unit).entries, attempts);
     }
 };
 

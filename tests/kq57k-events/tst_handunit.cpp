@@ -6,11 +6,50 @@
 #include "paramclient.h"
 #include "testenvironment.h"
 
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 // The unit the hand-run KQ-57K simulators show: a registration code the host takes, an event
 // log whose records decode into every group, with their times, and fault switches from text.
+namespace {
+
+constexpr int AnswerWithinMs = 1000;
+constexpr int ProgramWithinMs = 5000;
+
+// One line to the unit on its pseudo-terminal and what comes back before the line end or a pause.
+QByteArray ask(const QString& port, const QByteArray& line)
+{
+    const int fd = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return "cannot open " + port.toUtf8();
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    QByteArray answer;
+    if (::write(fd, line.constData(), size_t(line.size())) == line.size()) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[256];
+        while (!answer.endsWith('\n') && ::poll(&p, 1, AnswerWithinMs) > 0) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            answer.append(buffer, int(n));
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+} // namespace
+
 class TestHandUnit : public QObject
 {
     Q_OBJECT
@@ -98,6 +137,42 @@ private slots:
             QCOMPARE(stopAfter, 2);
             QCOMPARE(late, (QMap<QString, int>{{QStringLiteral("config?"), 3000}}));
         }
+    }
+
+    // The program's own switches reach the unit: "check" after an upload is refused on request.
+    void programRefusesCheckOnRequest_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("plain") << QStringList() << QByteArray("OK\r\n");
+        QTest::newRow("refuse-check")
+            << QStringList{"--faults", "refuse-check"} << QByteArray("ERROR: application check failed\r\n");
+    }
+    void programRefusesCheckOnRequest()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, answer);
+        QTemporaryDir tmp;
+        const QString port = tmp.filePath(QStringLiteral("port"));
+        QProcess sim;
+        sim.start(QStringLiteral(KQ57K_SIM_PROGRAM),
+                  QStringList{QStringLiteral("--bootloader"), QStringLiteral("--link"), port} + arguments);
+        QVERIFY(sim.waitForStarted());
+        // The first line comes once the port is there.
+        QVERIFY2(sim.waitForReadyRead(ProgramWithinMs), sim.readAllStandardError().constData());
+        QCOMPARE(ask(port, "check\r\n"), answer);
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(ProgramWithinMs));
+    }
+
+    void programNamesAWrongSwitch()
+    {
+        QProcess sim;
+        sim.start(QStringLiteral(KQ57K_SIM_PROGRAM),
+                  {QStringLiteral("--faults"), QStringLiteral("refuse-check=1")});
+        QVERIFY(sim.waitForFinished(ProgramWithinMs));
+        QCOMPARE(sim.exitCode(), 2);
+        QVERIFY(sim.readAllStandardError().contains("\"refuse-check\" takes no value"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "testenvironment.h"
 #include "widget.h"
 
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -39,6 +40,14 @@ const QStringList FourEvents{record(12, 1700000000u), record(13, 1700000100u), r
 QTabWidget* tabs(QWidget* frame)
 {
     return frame->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+}
+
+// The first row's date as the table writes it.
+QString shownDate(QTableView* view)
+{
+    const QModelIndex cell = view->model()->index(0, 1);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegate(cell));
+    return delegate ? delegate->displayText(cell.data(), view->locale()) : QStringLiteral("no delegate");
 }
 
 QList<int> shownTypes(QAbstractItemModel* model)
@@ -139,6 +148,30 @@ private slots:
         QVERIFY(s.openEventsTab());
         QCOMPARE(logReads(s.unit), reads + 2);
         QCOMPARE(shownTypes(s.table()->model()), (QList<int>{12, 13, 14, 7}));
+    }
+
+    // Dates are written the way the program's language writes them, from the session's start
+    // and after a switch.
+    void datesFollowTheLanguage()
+    {
+        Session s;
+        s.rig.plugin->disconnectDevice();
+        s.rig.plugin->language = QStringLiteral("cs");
+        QVERIFY(s.rig.connectFirst());
+        QVERIFY(s.openEventsTab());
+        const QDateTime first = s.table()->model()->index(0, 1).data().toDateTime();
+        QVERIFY(first.isValid());
+        const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QVERIFY(czech.toString(first, QLocale::ShortFormat) != english.toString(first, QLocale::ShortFormat));
+        QCOMPARE(shownDate(s.table()), czech.toString(first, QLocale::ShortFormat));
+
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::No); // the unit's own texts stay
+        s.rig.plugin->language = QStringLiteral("en");
+        s.rig.plugin->languageChanged();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(shownDate(s.table()), english.toString(first, QLocale::ShortFormat));
     }
 
     // The page shows the read rows filtered and coloured by event group.

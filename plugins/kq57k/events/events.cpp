@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 
 namespace moduleKQ_57K {
@@ -85,6 +86,12 @@ QAbstractItemModel* Events::exportModel() const
     if (isVisible())
         return ui->tableView->model();
     return proxy->sourceModel();
+}
+
+void Events::setLanguage(const QString& code)
+{
+    // Without a language (a page outside a session) the system's format stays.
+    ui->tableView->setLocale(code.isEmpty() ? QLocale() : QLocale(code));
 }
 
 void Events::setFilterSinceTo(bool reset)

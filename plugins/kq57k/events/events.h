@@ -33,6 +33,8 @@ public:
     void updateFilterRange();
     // The shown rows while the page is visible, else every row of the log.
     QAbstractItemModel* exportModel() const;
+    // Dates are shown in the short format of the program's language (a language code: "cs", "en").
+    void setLanguage(const QString& code);
 
 signals:
     void loadEvents();

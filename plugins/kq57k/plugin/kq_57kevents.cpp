@@ -17,6 +17,7 @@ void KQ_57K::addEventsPage(Connector* c)
     if (_events || !_configuration || !_widget)
         return;
     _events = new Events(_configuration->eventsModel, _configuration->usersModel, _widget);
+    _events->setLanguage(language);
     connectSignature(this, "loadEvents(Framework::Item*)", c, "loadEvents(Framework::Item*)");
     connectSignature(c, "eventsLoaded(bool)", this, "eventsLoaded(bool)");
     connect(_events.data(), &Events::loadEvents, this, qOverload<>(&KQ_57K::loadEvents));

@@ -1,6 +1,7 @@
 // The plug-in object's language change: the tabs and live values follow the program's
 // language, and the unit's own texts may be switched to it.
 #include "configuration.h"
+#include "events.h"
 #include "kq_57k.h"
 #include "widget.h"
 
@@ -21,6 +22,8 @@ void KQ_57K::languageChanged()
         localiseTexts(true);
     if (_widget)
         _widget->retranslate(&_configuration->topItem);
+    if (_events)
+        _events->setLanguage(language);
     emit requestPing(true);
     _configuration->enableModelUpdates();
 }
