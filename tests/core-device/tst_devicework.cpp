@@ -154,14 +154,16 @@ private slots:
         host.hub->remoteAnswer =
             QStringList{QStringLiteral("ABCD-EFGHIJ-KLMNO"), QStringLiteral("+420111"), QString()};
         QPointer<QObject> gone;
+        bool goneDuringTheQuestion = false;
         host.hub->onAskRemoteAccess = [&] {
             gone = host.plugin();
             QMetaObject::invokeMethod(gone, "emitClose", Q_ARG(bool, false), Q_ARG(bool, true));
             settle();
+            goneDuringTheQuestion = gone.isNull();
         };
         core.remotePathSelected(db);
         QVERIFY(host.hub->calls.filter(QStringLiteral("askRemoteAccess")).size() == 1);
-        QVERIFY(gone.isNull());
+        QVERIFY(goneDuringTheQuestion);
         QVERIFY(!core.currentDevice());
         QVERIFY(!core.findChild<core::Vorx*>());
     }
