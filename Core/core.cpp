@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QRegExp>
@@ -198,6 +200,7 @@ void Core::saveConfiguration(QString data)
         const bool stored =
             Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path, &before->previous);
         storeFailed = !stored && !path.isEmpty();
+        before->serial = copy.serialNumber;
         if (stored) {
             credentialsChanged = false;
             // Without a serial number nothing registers the file: the reload after the save
@@ -266,8 +269,13 @@ void Core::settleUnconfirmedStore(bool saveEnded)
                                 "konfiguraci, která nebyla zapsána do zařízení.")
                                  .arg(QDir::toNativeSeparators(store->previous.path)));
     }
-    if (!store->previous.existed) {
-        // The file is gone again, and with it what only it held: still to be saved.
+    const QString previousSerial = QJsonDocument::fromJson(store->previous.info)
+                                       .object()
+                                       .value(QLatin1String("serial_number"))
+                                       .toString();
+    if (!store->previous.existed || previousSerial != store->serial) {
+        // The file is gone again, or holds another unit's database as before, and with it what only
+        // this store held: still to be saved.
         credentialsChanged = credentialsChanged || store->credentialsChanged;
         offlinePath = store->offlinePath;
         showConfigurationPath(store->shownPath);

@@ -207,6 +207,7 @@ private:
         bool credentialsChanged = false;
         QString offlinePath;
         QString shownPath;
+        QString serial; // of the record stored
         // The plug-in was asked to write it: only from then on does its lastDeviceWrite() speak of
         // this store, before that it tells of an earlier save.
         bool writeAsked = false;

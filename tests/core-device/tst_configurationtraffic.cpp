@@ -231,6 +231,7 @@ private slots:
         QCOMPARE(answerer.records().size(), 2);
 
         QCOMPARE(core::Configuration::readRawFile(other), before);
+        QCOMPARE(host.hub->configurationPath, host.path(QStringLiteral("s1.kqb"))); // this unit's, as before
         QCOMPARE(host.settings.value(QStringLiteral("Configurations/S9")).toString(), other);
         QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(),
                  host.path(QStringLiteral("s1.kqb")));
