@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -132,6 +133,18 @@ DatabaseArchive::Status readArchive(const QString& path, QJsonObject* info, QByt
     return status;
 }
 
+// Replaces the file by these bytes, or leaves it as it is.
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qWarning() << "Unable to write" << path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 // The archive a save would replace, with its "info" checked like a reader's.
 DatabaseArchive::Status readForSave(const QString& path, DatabaseArchive::Content* content)
 {
@@ -228,6 +241,10 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
         }
     }
 
+    // Kept to put the file back byte for byte should the unit refuse what is stored now.
+    const QByteArray oldFile =
+        oldStatus == DatabaseArchive::Status::Missing ? QByteArray() : DatabaseArchive::readBounded(path);
+
     DatabaseArchive::Content content;
     content.info = QJsonDocument(infoObject(record, installation)).toJson();
     content.dataName = QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -243,6 +260,7 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
         previous->dataName = old.dataName;
         previous->info = old.info;
         previous->data = old.data;
+        previous->file = oldFile;
         previous->registry = registry;
     }
     return true;
@@ -260,18 +278,27 @@ bool Configuration::restore(QSettings& settings, const Previous& previous)
         QJsonObject info = QJsonDocument::fromJson(previous.info).object();
         DatabaseArchive::Content saved;
         const DatabaseArchive::Status status = readForSave(previous.path, &saved);
-        if (status == DatabaseArchive::Status::Complete || status == DatabaseArchive::Status::InfoOnly) {
-            const QJsonObject now = QJsonDocument::fromJson(saved.info).object();
-            for (const QLatin1String key : {QLatin1String("vorx"), QLatin1String("installation")}) {
-                if (now.contains(key))
-                    info.insert(key, now.value(key));
+        const QJsonObject now = QJsonDocument::fromJson(saved.info).object();
+        const QLatin1String serialKey("serial_number");
+        // What this save stored about the database belongs to its unit: it stays only in that unit's file.
+        const bool sameUnit =
+            (status == DatabaseArchive::Status::Complete || status == DatabaseArchive::Status::InfoOnly) &&
+            info.value(serialKey).toString() == now.value(serialKey).toString();
+        if (!sameUnit && !previous.file.isEmpty()) {
+            restored = writeWhole(previous.path, previous.file);
+        } else {
+            if (sameUnit) {
+                for (const QLatin1String key : {QLatin1String("vorx"), QLatin1String("installation")}) {
+                    if (now.contains(key))
+                        info.insert(key, now.value(key));
+                }
             }
+            DatabaseArchive::Content content;
+            content.info = QJsonDocument(info).toJson();
+            content.dataName = previous.dataName;
+            content.data = previous.data;
+            restored = DatabaseArchive::writeFile(previous.path, content, password());
         }
-        DatabaseArchive::Content content;
-        content.info = QJsonDocument(info).toJson();
-        content.dataName = previous.dataName;
-        content.data = previous.data;
-        restored = DatabaseArchive::writeFile(previous.path, content, password());
     }
     if (!restored)
         qWarning() << "Unable to put the previous database back" << previous.path;
@@ -299,7 +326,7 @@ void Configuration::updateRegistry(QSettings& settings, const QString& serial, c
 }
 
 QByteArray Configuration::loadBySerial(QSettings& settings, const DeviceInfo& record, bool quiet,
-                                       QString* pathOut)
+                                       QString* pathOut, QSet<QString>* passwordTold)
 {
     if (record.serialNumber.isEmpty())
         return QByteArray();
@@ -312,11 +339,12 @@ QByteArray Configuration::loadBySerial(QSettings& settings, const DeviceInfo& re
         settings.remove(key);
         return QByteArray();
     }
-    return readFile(settings, path, true, quiet, nullptr, nullptr);
+    return readFile(settings, path, true, quiet, nullptr, nullptr, nullptr, passwordTold);
 }
 
 QByteArray Configuration::readFile(QSettings& settings, QString path, bool registerPath, bool quiet,
-                                   DeviceInfo* record, Installation* installation, bool* toldUser)
+                                   DeviceInfo* record, Installation* installation, bool* toldUser,
+                                   QSet<QString>* passwordTold)
 {
     if (toldUser)
         *toldUser = false;
@@ -351,6 +379,12 @@ QByteArray Configuration::readFile(QSettings& settings, QString path, bool regis
             return QByteArray();
         }
         if (status == DatabaseArchive::Status::WrongPassword) {
+            const QString file = QFileInfo(path).absoluteFilePath();
+            if (passwordTold) {
+                if (passwordTold->contains(file))
+                    return QByteArray();
+                passwordTold->insert(file);
+            }
             warn(tr("Heslo databáze neodpovídá souboru %1.\nSoubor byl uložen s jiným heslem, než určuje "
                     "nastavení „%2“.")
                      .arg(QDir::toNativeSeparators(path), QLatin1String(PasswordKey)));

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -39,6 +40,7 @@ public:
         QString dataName;     // its data entry ("" when it held "info" alone)
         QByteArray info;
         QByteArray data;
+        QByteArray file;      // the whole file as it was
         QVariantMap registry; // the group "Configurations" before the save
     };
 
@@ -51,22 +53,25 @@ public:
     static bool save(QSettings& settings, DeviceInfo& record, const QString& data,
                      const Installation& installation, bool saveAs, QString* pathOut = nullptr,
                      Previous* previous = nullptr);
-    // Puts back the configuration a save replaced (or removes the file it created), keeping the
-    // remote access and the installation record that save stored: they concern the database,
-    // not the unit.
+    // Puts back the configuration a save replaced (or removes the file it created). When the file
+    // held the same unit, the remote access and the installation record that save stored stay:
+    // they concern the database, not the unit. A file of another unit goes back exactly as it was.
+    // False when the file could not be put back or removed: it still holds what the save wrote.
     static bool restore(QSettings& settings, const Previous& previous);
     // Creates (replaces) an archive holding only the "info" entry.
     static bool writeInfoArchive(const QString& path, const DeviceInfo& record,
                                  const Installation& installation);
     // Configuration JSON of the database registered for the record's serial number.
     static QByteArray loadBySerial(QSettings& settings, const DeviceInfo& record, bool quiet,
-                                   QString* pathOut = nullptr);
+                                   QString* pathOut = nullptr, QSet<QString>* passwordTold = nullptr);
     // Configuration JSON of a database file; empty on any failure. Fills the
     // records (when given) from the file's "info". `toldUser` (when given) says whether a
-    // failure was already put to the user in a box.
+    // failure was already put to the user in a box. `passwordTold` (when given): the files whose
+    // password mismatch the user was already told of; they are not told again, a newly told one
+    // is added.
     static QByteArray readFile(QSettings& settings, QString path, bool registerPath, bool quiet,
                                DeviceInfo* record = nullptr, Installation* installation = nullptr,
-                               bool* toldUser = nullptr);
+                               bool* toldUser = nullptr, QSet<QString>* passwordTold = nullptr);
     // Whole content of any file; empty when it cannot be read or is larger than
     // a database's data entry may be.
     static QByteArray readRawFile(const QString& path);

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QRegExp>
@@ -39,6 +41,8 @@ Core::Core(QApplication* application, QSettings* settings, QTranslator* appTrans
 
 Core::~Core()
 {
+    // A save still waiting for the unit when the program ends never reached it as far as we know.
+    settleUnconfirmedStore(false);
     // The chosen plug-in's widget goes first (its pages use the plug-in's model), then its root
     // object, while its library is still loaded.
     delete pluginWidget.data();
@@ -102,7 +106,7 @@ void Core::loadConfiguration()
         return;
     // A plug-in re-reads after a failed write before it ends the save: the database must not hand
     // it what the unit refused.
-    if (unconfirmed && plugin()->lastDeviceWrite() == DeviceWriteFailed)
+    if (unconfirmed && unconfirmed->writeAsked && plugin()->lastDeviceWrite() == DeviceWriteFailed)
         settleUnconfirmedStore();
     if (!device || quitting)
         return;
@@ -110,13 +114,14 @@ void Core::loadConfiguration()
     QString path;
     QByteArray data;
     if (own && !own->serialNumber.isEmpty()) {
-        data = Configuration::loadBySerial(*settings, *own, false, &path);
+        data = Configuration::loadBySerial(*settings, *own, false, &path, &passwordTold);
         // A registered file that is gone is no database in use.
         if (!path.isEmpty() && !QFileInfo::exists(path))
             path.clear();
     } else {
         path = offlinePath;
-        data = Configuration::readFile(*settings, offlinePath, true, false, nullptr, nullptr);
+        data = Configuration::readFile(*settings, offlinePath, true, false, nullptr, nullptr, nullptr,
+                                       &passwordTold);
     }
     // The database reader's questions may have outlived the device work.
     if (!device)
@@ -195,6 +200,7 @@ void Core::saveConfiguration(QString data)
         const bool stored =
             Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path, &before->previous);
         storeFailed = !stored && !path.isEmpty();
+        before->serial = copy.serialNumber;
         if (stored) {
             credentialsChanged = false;
             // Without a serial number nothing registers the file: the reload after the save
@@ -225,14 +231,20 @@ void Core::saveConfiguration(QString data)
     const bool silently = saveSilently;
     saveSilently = false;
     saveAs = false;
-    if (silently)
+    if (silently) {
         plugin()->configurationWasNotSaved();
-    else
+    } else {
+        if (unconfirmed)
+            unconfirmed->writeAsked = true;
         plugin()->saveConfigurationToDevice();
+    }
 }
 
 void Core::onSaveDone()
 {
+    // The end of an earlier save, arriving before this store went to the plug-in, says nothing of it.
+    if (unconfirmed && !unconfirmed->writeAsked)
+        return;
     settleUnconfirmedStore();
 }
 
@@ -241,18 +253,29 @@ void Core::settleUnconfirmedStore(bool saveEnded)
     if (!unconfirmed)
         return;
     std::unique_ptr<UnconfirmedStore> store = std::move(unconfirmed);
-    if (!device)
-        return;
-    const DeviceWriteResult write = plugin()->lastDeviceWrite();
-    if (saveEnded ? write != DeviceWriteFailed : write == DeviceWriteDone)
-        return;
+    if (store->writeAsked && device) {
+        const DeviceWriteResult write = plugin()->lastDeviceWrite();
+        if (saveEnded ? write != DeviceWriteFailed : write == DeviceWriteDone)
+            return;
+    }
     // The unit did not take what was stored: the database keeps the unit's configuration, and the
     // refused edits stay the user's unsaved work in the plug-in.
     qDebug() << "The unit did not take the configuration; the database gets its previous one back";
     writeRefused = true;
-    Configuration::restore(*settings, store->previous);
-    if (!store->previous.existed) {
-        // The file is gone again, and with it what only it held: still to be saved.
+    if (!Configuration::restore(*settings, store->previous)) {
+        // The file still holds what the unit never took, as if it were the unit's: the user must know.
+        QMessageBox::warning(nullptr, tr("Chyba"),
+                             tr("Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje "
+                                "konfiguraci, která nebyla zapsána do zařízení.")
+                                 .arg(QDir::toNativeSeparators(store->previous.path)));
+    }
+    const QString previousSerial = QJsonDocument::fromJson(store->previous.info)
+                                       .object()
+                                       .value(QLatin1String("serial_number"))
+                                       .toString();
+    if (!store->previous.existed || previousSerial != store->serial) {
+        // The file is gone again, or holds another unit's database as before, and with it what only
+        // this store held: still to be saved.
         credentialsChanged = credentialsChanged || store->credentialsChanged;
         offlinePath = store->offlinePath;
         showConfigurationPath(store->shownPath);

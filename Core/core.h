@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -170,7 +171,7 @@ private:
     static QString importFilterFor(const QStringList& filters, const QString& path, const QString& chosen);
     // A store waiting for the unit's answer: put back when the unit did not take it.
     // saveEnded false: the device work ends before the plug-in answered the save, so only a
-    // write the unit confirmed keeps the store.
+    // write the unit confirmed keeps the store. A store the plug-in was never asked to write goes.
     void settleUnconfirmedStore(bool saveEnded = true);
     void showConfigurationPath(const QString& path);
 
@@ -206,9 +207,14 @@ private:
         bool credentialsChanged = false;
         QString offlinePath;
         QString shownPath;
+        QString serial; // of the record stored
+        // The plug-in was asked to write it: only from then on does its lastDeviceWrite() speak of
+        // this store, before that it tells of an earlier save.
+        bool writeAsked = false;
     };
     std::unique_ptr<UnconfirmedStore> unconfirmed;
     bool writeRefused = false;      // the last save's configuration did not reach the unit
+    QSet<QString> passwordTold;     // databases of this device work whose password mismatch was told
     QString shownPath;              // the database path the hub shows
     bool quitting = false;          // the program has decided to end
     QPointer<QWidget> pluginWidget; // the chosen plug-in's widget, given to the hub

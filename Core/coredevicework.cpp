@@ -178,6 +178,7 @@ void Core::endDeviceWork()
 {
     // A save that ends with the device work keeps its store only when the unit confirmed it.
     settleUnconfirmedStore(false);
+    passwordTold.clear();
     PluginTeardown::EndedWork ended;
     ended.device = device;
     ended.root = rootObjectOf(device);
@@ -266,13 +267,18 @@ bool Core::connectSelectedDevice(ConfigurationSource newSource, int attempt)
 
 bool Core::connectRemote(DeviceInfo& record, int attempt)
 {
-    QObject* root = rootObjectOf(device);
+    // `record` is the plug-in's own: the question and the relay lookup wait in event loops, in which
+    // the device work may end and its plug-in go.
+    QPointer<QObject> root = rootObjectOf(device);
     if (!root)
         return false;
+    const auto gone = [this, &root] { return !root || rootObjectOf(device) != root; };
 
     if (attempt > 0 || record.vorx.rk.isEmpty() || record.vorx.phone.isEmpty()) {
         const bool phoneRequired = plugin()->requiresPhoneNumber();
         const QStringList values = gui->askRemoteAccess(record, phoneRequired);
+        if (gone())
+            return false;
         const QString code = values.value(0);
         const QString phone = values.value(1);
         if (code.isEmpty() || (phoneRequired && phone.isEmpty())) {
@@ -289,8 +295,14 @@ bool Core::connectRemote(DeviceInfo& record, int attempt)
         }
     }
 
-    if (record.vorx.address.isEmpty() || record.vorx.port == 0)
-        findRelay(record);
+    if (record.vorx.address.isEmpty() || record.vorx.port == 0) {
+        DeviceInfo found = record;
+        findRelay(found);
+        if (gone())
+            return false;
+        record.vorx.address = found.vorx.address;
+        record.vorx.port = found.vorx.port;
+    }
     openTunnel(root, record.vorx);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "version.h"
 #include "windowtiming.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -114,6 +115,20 @@ void Loader::timerTimedOut()
 
 void Loader::showOverlay()
 {
+    if (!wanted) {
+        wanted = true;
+        qApp->installEventFilter(this);
+    }
+    // A question already open keeps the overlay away until it is answered.
+    QWidget* open = QApplication::activeModalWidget();
+    if (open && open != this && open->isVisible())
+        modalWindowShown(open);
+    if (dialogs.isEmpty())
+        placeAndShow();
+}
+
+void Loader::placeAndShow()
+{
     QWidget* owner = parentWidget();
     if (owner && owner->isVisible()) {
         const QRect area = owner->geometry();
@@ -128,7 +143,27 @@ void Loader::hideOverlay()
         taskbarProgress->reset();
         taskbarProgress->setVisible(false);
     }
+    if (wanted) {
+        wanted = false;
+        qApp->removeEventFilter(this);
+    }
+    dialogs.clear();
     hide();
+}
+
+void Loader::modalWindowShown(QWidget* window)
+{
+    if (!dialogs.contains(window))
+        dialogs << window;
+    hide();
+}
+
+void Loader::modalWindowHidden(QWidget* window)
+{
+    dialogs.removeAll(window);
+    dialogs.removeAll(nullptr);
+    if (wanted && dialogs.isEmpty())
+        placeAndShow();
 }
 
 void Loader::attachTaskbar(QWidget* window)
@@ -235,6 +270,16 @@ void Loader::setMaximalProgress()
 
 bool Loader::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (watched != this && wanted && (type == QEvent::Show || type == QEvent::Hide) &&
+        watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (type == QEvent::Show && window->isWindow() && window->isModal())
+            modalWindowShown(window);
+        else if (type == QEvent::Hide && dialogs.contains(window))
+            modalWindowHidden(window);
+        return false;
+    }
     if (watched == this) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
@@ -37,6 +38,8 @@ public:
     const Form& form() const { return *ui; }
 
     void setMessage(QString text);
+    // While shown, the overlay steps aside for every modal dialog that opens (a question, a file
+    // dialog): staying on top, it would hide it. It comes back when the last one has closed.
     void showOverlay();
     void hideOverlay();
     void attachTaskbar(QWidget* window);
@@ -59,6 +62,10 @@ protected:
 private:
     void buildForm();
     void stopFollowing();
+    void placeAndShow();
+    // A modal window other than the overlay, shown or hidden while the overlay is wanted.
+    void modalWindowShown(QWidget* window);
+    void modalWindowHidden(QWidget* window);
 
     std::unique_ptr<Form> ui;
     QTimer dotTimer;
@@ -71,6 +78,8 @@ private:
     // Only one plug-in timer is followed at a time; an earlier one is disconnected.
     QPointer<const QTimer> followedTimer;
     std::unique_ptr<platform::TaskbarProgress> taskbarProgress;
+    bool wanted = false;              // shown by showOverlay(), until hideOverlay()
+    QList<QPointer<QWidget>> dialogs; // open modal windows the overlay stepped aside for
 };
 
 } // namespace core

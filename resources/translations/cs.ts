@@ -245,6 +245,10 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+26"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation type="unfinished"></translation>

@@ -251,6 +251,10 @@ Save the configuration to another file.</translation>
         <translation>Could not save the configuration to the database</translation>
     </message>
     <message>
+        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
+        <translation>The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
+    </message>
+    <message>
         <location line="+26"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation>The import will replace the current configuration. Continue?</translation>

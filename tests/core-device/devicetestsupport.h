@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <functional>
 #include <memory>
 
 namespace devicetest {
@@ -50,6 +51,10 @@ public:
     QPointer<QWidget> widget;
     qint64 uploadedBytes = 0;
     qint64 downloadedBytes = 0;
+    // Runs at every showLoader(true, ...), after it is recorded: the windows process events there.
+    std::function<void()> onLoaderShown;
+    // Runs inside askRemoteAccess(), as if during the dialog's own event loop.
+    std::function<void()> onAskRemoteAccess;
 
     int count(const QString& call) const { return calls.count(call); }
 
@@ -124,6 +129,8 @@ public:
         calls << QStringLiteral("askRemoteAccess(%1,%2,%3)")
                      .arg(record.vorx.rk, record.vorx.phone)
                      .arg(phoneRequired);
+        if (onAskRemoteAccess)
+            onAskRemoteAccess();
         return remoteAnswer;
     }
     int askSaveChanges(ConfigurationState flags) override
@@ -165,6 +172,8 @@ public slots:
     void showLoader(bool show, QString message = QString()) override
     {
         calls << QStringLiteral("showLoader(%1,%2)").arg(show).arg(message);
+        if (show && onLoaderShown)
+            onLoaderShown();
     }
     void setConnectionState(ConnectionState s) override
     {

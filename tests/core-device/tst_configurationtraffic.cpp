@@ -1,4 +1,6 @@
+#include "databasearchive.h"
 #include "devicetestsupport.h"
+#include "plainfileaccess.h"
 #include "testenvironment.h"
 
 #include <QFileInfo>
@@ -26,6 +28,16 @@ TestDeviceBehaviour plugin()
 class TestConfigurationTraffic : public QObject
 {
     Q_OBJECT
+
+    QString lockedFolder;
+
+public slots:
+    // Once the plug-in is asked to write, the database's folder can no longer be written.
+    void lockFolder(const QString& call)
+    {
+        if (call == QLatin1String("saveConfigurationToDevice()"))
+            QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
 
 private slots:
     // A registered database whose file is gone: the plug-in gets empty data, the entry is dropped
@@ -177,6 +189,135 @@ private slots:
             QCOMPARE(installation.installerName, QStringLiteral("Jan Novák"));
             QCOMPARE(stored.vorx.rk, QStringLiteral("ABCD-EFGHIJ-KLMNO"));
         }
+    }
+
+    // Save as onto another unit's database, replace confirmed, and the unit refuses: that file goes
+    // back byte for byte, nothing of this save (remote access, installation record) left in it.
+    void refusedSaveOntoAnotherUnitsDatabase()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.deviceWrite = DeviceWriteFailed;
+        b.saveDoneLater = true;
+        host.install(QStringLiteral("a.so"), b);
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        const QString other = host.path(QStringLiteral("s9.kqb"));
+        {
+            DeviceInfo s9 = record(Type, QStringLiteral("S9"));
+            s9.vorx.rk = QStringLiteral("ZZZZ-ZZZZZZ-ZZZZZ");
+            s9.vorx.phone = QStringLiteral("+420999");
+            Installation place;
+            place.installerName = QStringLiteral("Petr Malý");
+            testsupport::ModalAnswerer answerer;
+            answerer.chooseFile(other);
+            QVERIFY(core::Configuration::save(host.settings, s9, QStringLiteral("{\"s9\":1}"), place, true));
+        }
+        const QByteArray before = core::Configuration::readRawFile(other);
+        QVERIFY(!before.isEmpty());
+
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
+        core.currentDevice()->deviceInfo()->vorx.rk = QStringLiteral("ABCD-EFGHIJ-KLMNO");
+        host.hub->installationRecord.installerName = QStringLiteral("Jan Novák");
+
+        testsupport::ModalAnswerer answerer;
+        answerer.chooseFile(other).press(QMessageBox::Yes); // the file dialog's replace question
+        QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
+        core.configurationSaveRequest(true);
+        QVERIFY(done.wait());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().size(), 2);
+
+        QCOMPARE(core::Configuration::readRawFile(other), before);
+        QCOMPARE(host.hub->configurationPath, host.path(QStringLiteral("s1.kqb"))); // this unit's, as before
+        QCOMPARE(host.settings.value(QStringLiteral("Configurations/S9")).toString(), other);
+        QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(),
+                 host.path(QStringLiteral("s1.kqb")));
+    }
+
+    // The database cannot be put back after a refusal (its folder became read-only between the
+    // store and the unit's answer): the user is told which file still holds what the unit refused.
+    void failedPutBackIsTold_data()
+    {
+        QTest::addColumn<bool>("newFile");
+        QTest::newRow("replaced file") << false;
+        QTest::newRow("created file") << true;
+    }
+
+    void failedPutBackIsTold()
+    {
+        QFETCH(bool, newFile);
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.deviceWrite = DeviceWriteFailed;
+        b.saveDoneLater = true;
+        host.install(QStringLiteral("a.so"), b);
+        QVERIFY(QDir().mkpath(host.path(QStringLiteral("db"))));
+        const QString db = host.storeDatabase(QStringLiteral("db/s1.kqb"), record(Type, "S1"), StoredJson);
+        const QString written = newFile ? host.path(QStringLiteral("db/new.kqb")) : db;
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
+
+        const QString folder = host.path(QStringLiteral("db"));
+        const QFileDevice::Permissions mode = QFile::permissions(folder);
+        QMetaObject::Connection lock =
+            connect(root, SIGNAL(callRecorded(QString)), this, SLOT(lockFolder(QString)));
+        lockedFolder = folder;
+        testsupport::PlainFileAccess plain;
+        testsupport::ModalAnswerer answerer;
+        if (newFile)
+            answerer.chooseFile(written);
+        QByteArray held;
+        answerer.answer([&](QDialog* dialog) {
+            held = host.storedJson(written); // what the file holds while the box is open
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box)
+                return QStringLiteral("not a message box");
+            box->button(QMessageBox::Ok)->click();
+            return QString();
+        });
+        QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
+        core.configurationSaveRequest(newFile);
+        QVERIFY(done.wait());
+        disconnect(lock);
+        QVERIFY(QFile::setPermissions(folder, mode));
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        const QString box = boxes(answerer).constLast();
+        QVERIFY2(box.startsWith(QStringLiteral("Chyba|")), qPrintable(box));
+        QVERIFY2(box.contains(QDir::toNativeSeparators(written)), qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("konfiguraci, která nebyla zapsána do zařízení")),
+                 qPrintable(box));
+        QCOMPARE(held, QByteArray("{\"edited\":1}"));
+    }
+
+    // A database written under another password is told of once in a device work, not at every
+    // reading of the unit.
+    void passwordMismatchToldOnce()
+    {
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        const QString db = host.path(QStringLiteral("s1.kqb"));
+        core::DatabaseArchive::Content content;
+        content.info = "{\"type\":\"KQ-TEST\",\"serial_number\":\"S1\"}";
+        content.dataName = QStringLiteral("1");
+        content.data = StoredJson.toUtf8();
+        QVERIFY(core::DatabaseArchive::writeFile(db, content, "another"));
+        host.settings.setValue(QStringLiteral("Configurations/S1"), db);
+
+        testsupport::ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        core.loadConfiguration();
+        core.loadConfiguration();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(answerer.records().size(), 1);
+        QVERIFY(answerer.records().at(0).text.startsWith(QStringLiteral("Heslo databáze neodpovídá")));
+        QCOMPARE(callLog(host.plugin()).filter(QStringLiteral("loadConfiguration(")).size(), 3);
     }
 
     // A save on leaving that the unit refused keeps the user with the edits; the question comes

@@ -1,6 +1,7 @@
 #include "devicetestsupport.h"
 #include "plainfileaccess.h"
 #include "testenvironment.h"
+#include "vorx.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -11,6 +12,8 @@ namespace {
 
 const QString Type = QStringLiteral("KQ-TEST");
 const QString StoredJson = QStringLiteral("{\"stored\":1}");
+// Longer than any test runs: the unit's answer to a save does not come.
+constexpr int UnitNeverAnswersMs = 600000;
 
 TestDeviceBehaviour plugin(bool remoteCapable = false)
 {
@@ -136,6 +139,33 @@ private slots:
         QCOMPARE(core.pluginLoaders().size(), 1);
         QVERIFY(!host.hub->calls.contains(QStringLiteral("setWidget")));
         QCOMPARE(callCount(core.pluginLoaders().at(0)->instance(), QStringLiteral("createWidget")), 0);
+    }
+
+    // The device work ends, and its plug-in goes, while the remote-access question is open: the
+    // answer is not written into the gone plug-in's record and no tunnel is opened for it.
+    void remoteQuestionOutlivesTheDeviceWork()
+    {
+        Host host;
+        writeRemoteSettings(host.settings);
+        host.install(QStringLiteral("a.so"), plugin(true));
+        const QString db = host.storeDatabase(QStringLiteral("r.kqb"), record(Type, "R1"), StoredJson);
+        core::Core& core = host.start();
+        host.hub->dialogVisible = true;
+        host.hub->remoteAnswer =
+            QStringList{QStringLiteral("ABCD-EFGHIJ-KLMNO"), QStringLiteral("+420111"), QString()};
+        QPointer<QObject> gone;
+        bool goneDuringTheQuestion = false;
+        host.hub->onAskRemoteAccess = [&] {
+            gone = host.plugin();
+            QMetaObject::invokeMethod(gone, "emitClose", Q_ARG(bool, false), Q_ARG(bool, true));
+            settle();
+            goneDuringTheQuestion = gone.isNull();
+        };
+        core.remotePathSelected(db);
+        QVERIFY(host.hub->calls.filter(QStringLiteral("askRemoteAccess")).size() == 1);
+        QVERIFY(goneDuringTheQuestion);
+        QVERIFY(!core.currentDevice());
+        QVERIFY(!core.findChild<core::Vorx*>());
     }
 
     // A start-dialog choice made while a search is still inside a plug-in, or while an ended device
@@ -318,6 +348,66 @@ private slots:
 
         // Once the file can be written again, leaving stores and goes on.
         QVERIFY(core.askSaveBeforeLeave());
+    }
+
+    // The device work, or the program, ends while the unit has not answered a save: the store
+    // goes back, as nothing says the unit took it. So does a store the plug-in was never asked to
+    // write, whatever an earlier save's answer said.
+    void endWhileTheSaveIsUnanswered_data()
+    {
+        QTest::addColumn<QString>("end"); // "window", "unit gone", "program"
+        QTest::addColumn<bool>("beforeTheWrite");
+        QTest::newRow("window closed") << "window" << false;
+        QTest::newRow("unit gone") << "unit gone" << false;
+        QTest::newRow("program ends") << "program" << false;
+        QTest::newRow("unit gone between store and write") << "unit gone" << true;
+    }
+
+    void endWhileTheSaveIsUnanswered()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, beforeTheWrite);
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.deviceWrite = DeviceWriteDone;
+        b.saveDoneLater = true;
+        b.saveDoneDelayMs = beforeTheWrite ? 0 : UnitNeverAnswersMs;
+        host.install(QStringLiteral("a.so"), b);
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        QVERIFY(root);
+        const auto ending = [&] {
+            if (end == QLatin1String("window"))
+                host.hub->close(false, false);
+            else if (end == QLatin1String("unit gone"))
+                QMetaObject::invokeMethod(root, "emitClose", Q_ARG(bool, false), Q_ARG(bool, true));
+            else
+                host.controller.reset();
+        };
+        if (beforeTheWrite) {
+            // An earlier save the unit took: the plug-in's last answer says "done".
+            QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
+            core.configurationSaveRequest(false);
+            QVERIFY(done.wait());
+            QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+            host.hub->onLoaderShown = [&] {
+                if (host.storedJson(db) == "{\"edited\":1}")
+                    ending();
+            };
+        }
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
+        core.configurationSaveRequest(false);
+        if (beforeTheWrite) {
+            QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 1);
+        } else {
+            QCOMPARE(host.storedJson(db), QByteArray("{\"edited\":1}"));
+            QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 1);
+            ending();
+        }
+        QVERIFY(!host.controller || !host.controller->currentDevice());
+        QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
     }
 
     void saveAndWaitWaitsForTheAnswer_data()

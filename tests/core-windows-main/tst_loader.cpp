@@ -4,6 +4,7 @@
 #include "windowtiming.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -267,6 +268,59 @@ private slots:
         loader.setValue(5);
         loader.hideOverlay();
         QCOMPARE(loader.form().progressBar->value(), 5);
+    }
+
+    // A modal dialog opened over the overlay, or already open when it is shown, has the screen
+    // until it closes: then the overlay comes back, unless it was hidden meanwhile.
+    void stepsAsideForModalDialogs_data()
+    {
+        QTest::addColumn<bool>("dialogFirst");
+        QTest::addColumn<bool>("hiddenMeanwhile");
+        QTest::addColumn<bool>("nested"); // a second question opened from the first
+        QTest::newRow("dialog over the overlay") << false << false << false;
+        QTest::newRow("overlay shown while a dialog is open") << true << false << false;
+        QTest::newRow("hidden while the dialog is open") << false << true << false;
+        QTest::newRow("a question from a question") << false << false << true;
+    }
+
+    void stepsAsideForModalDialogs()
+    {
+        QFETCH(bool, dialogFirst);
+        QFETCH(bool, hiddenMeanwhile);
+        QFETCH(bool, nested);
+        Fixture f;
+        f.window.show();
+        if (!dialogFirst)
+            f.loader->showOverlay();
+        QStringList seen;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Otázka"), QStringLiteral("?"), QMessageBox::Ok,
+                        &f.window);
+        QTimer::singleShot(0, &box, [&] {
+            if (dialogFirst)
+                f.loader->showOverlay();
+            seen << QStringLiteral("first:%1").arg(f.loader->isVisible());
+            if (nested) {
+                QMessageBox inner(QMessageBox::Warning, QStringLiteral("Chyba"), QStringLiteral("!"),
+                                  QMessageBox::Ok, &box);
+                QTimer::singleShot(0, &inner, [&] {
+                    seen << QStringLiteral("inner:%1").arg(f.loader->isVisible());
+                    inner.accept();
+                });
+                inner.exec();
+                seen << QStringLiteral("back in first:%1").arg(f.loader->isVisible());
+            }
+            if (hiddenMeanwhile)
+                f.loader->hideOverlay();
+            box.accept();
+        });
+        box.exec();
+        QStringList expected{QStringLiteral("first:0")};
+        if (nested)
+            expected << QStringLiteral("inner:0") << QStringLiteral("back in first:0");
+        QCOMPARE(seen, expected);
+        QCOMPARE(f.loader->isVisible(), !hiddenMeanwhile);
+        f.loader->hideOverlay();
+        QVERIFY(!f.loader->isVisible());
     }
 
     void dragMovesByPointerDelta()

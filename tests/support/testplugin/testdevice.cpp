@@ -202,28 +202,32 @@ DeviceInfo* TestDevice::deviceInfo()
     return &info;
 }
 
-void TestDevice::finishSave()
+void TestDevice::finishSave(DeviceWriteResult result)
 {
+    // Like a real link: until the save has ended, the unit has not been written by it.
+    deviceWrite = DeviceWriteNone;
     if (!behaviour.saveDoneLater) {
+        deviceWrite = result;
         emit configurationSaveDoneSignal();
         return;
     }
-    QTimer::singleShot(behaviour.saveDoneDelayMs, this, [this] { emit configurationSaveDoneSignal(); });
+    QTimer::singleShot(behaviour.saveDoneDelayMs, this, [this, result] {
+        deviceWrite = result;
+        emit configurationSaveDoneSignal();
+    });
 }
 
 void TestDevice::saveConfigurationToDevice()
 {
     record(QStringLiteral("saveConfigurationToDevice"));
-    deviceWrite = DeviceWriteResult(behaviour.deviceWrite);
-    finishSave();
+    finishSave(DeviceWriteResult(behaviour.deviceWrite));
 }
 
 void TestDevice::configurationWasNotSaved()
 {
     record(QStringLiteral("configurationWasNotSaved"));
-    deviceWrite = DeviceWriteNone;
     emit showLoaderSignal(false, QString());
-    finishSave();
+    finishSave(DeviceWriteNone);
 }
 
 void TestDevice::languageChanged()

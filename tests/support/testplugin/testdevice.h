@@ -129,7 +129,7 @@ private:
     void record(const QString& operation, const QStringList& arguments = QStringList());
     // Spins a local event loop for that long; false when stopSearch() ended it.
     bool spin(int ms, bool stoppable);
-    void finishSave();
+    void finishSave(DeviceWriteResult result);
 
     TestDeviceBehaviour behaviour;
     DeviceWriteResult deviceWrite = DeviceWriteNone;

@@ -64,8 +64,9 @@
 //                      configurationSaveDoneSignal() at once, or with saveDoneLater on a
 //                      saveDoneDelayMs timer (0 = zero timer); configurationWasNotSaved first
 //                      emits showLoaderSignal(false, "")
-//   lastDeviceWrite    deviceWrite after saveConfigurationToDevice(), DeviceWriteNone after
-//                      configurationWasNotSaved() and before any save
+//   lastDeviceWrite    deviceWrite once a saveConfigurationToDevice() has emitted its done
+//                      signal, DeviceWriteNone while a save runs, after configurationWasNotSaved()
+//                      and before any save
 //   configurationSaveRequest
 //                      requestConfigurationSaveSignal(current configuration): configurationJson,
 //                      replaced by each non-empty loadConfiguration(data, false, ...) and by the
