@@ -120,6 +120,7 @@ private slots:
     void moduleDialogAnswers_data();
     void moduleDialogAnswers();
     void changeLogsFetchedOnceAndCachedByAddress();
+    void lateChangeLogIsCachedUnderItsOwnEntry();
     void changeLogCacheReplacesAPlantedLink();
     void emptyProgramChangeLogHidesTheBrowser();
 
