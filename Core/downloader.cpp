@@ -421,7 +421,7 @@ void Downloader::replyFinished(QNetworkReply* reply)
                     requestModule(module, installedFiles.value(module.appName.toLower()));
                     modulesPending = true;
                     if (!module.fwUrl.isEmpty()) {
-                        requestFirmware(module.fwUrl, module.fwSha256);
+                        requestFirmware(module);
                         firmwarePending = true;
                     }
                     qDebug() << "Odpaleno stahovani celeho modulu + fw";
@@ -469,15 +469,29 @@ void Downloader::finish(bool isAnyModuleUpdated, CheckType type, bool quitApplic
         return;
     }
     finished = true;
-    // Installed plug-ins and firmware are said in one box; a failure shows none.
-    if (isAnyModuleUpdated && !quitApplication &&
-        (!installedPlugins.isEmpty() || !installedFirmware.isEmpty())) {
-        QStringList lines{tr("Aktualizace byla nainstalována:")};
+    // What the user chose to download is said in one box: what was installed and what could not
+    // be. Only the check itself, which nobody asked for, ends without a word.
+    QStringList lines;
+    if (!quitApplication && (!installedPlugins.isEmpty() || !installedFirmware.isEmpty())) {
+        lines << tr("Aktualizace byla nainstalována:");
         for (const QString& name : qAsConst(installedPlugins))
             lines << tr("zásuvný modul %1").arg(name);
         for (const QString& name : qAsConst(installedFirmware))
             lines << tr("firmware %1").arg(name);
-        QMessageBox::information(nullptr, tr("Aktualizace"), lines.join(QLatin1Char('\n')));
+    }
+    if (!notInstalled.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << tr("Tyto aktualizace se nepodařilo nainstalovat:");
+        lines << notInstalled.values();
+        lines << tr("U nich se nic nezměnilo, zůstávají dosavadní verze.");
+    }
+    if (!lines.isEmpty()) {
+        // Plain text: the names come from the manifest.
+        QMessageBox box(notInstalled.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                        tr("Aktualizace"), lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
     emit updateFinished(isAnyModuleUpdated, type, quitApplication);
 }

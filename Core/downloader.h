@@ -36,7 +36,8 @@ public:
 
     // One running download: the file name it will be stored under, its reply (owned by its
     // manager), the digest the file must have (empty: none given), the installed plug-in file it
-    // replaces (empty: none) and its place among the check's requests.
+    // replaces (empty: none), its place among the check's requests, and how the user is told of
+    // it when it cannot be installed.
     struct PendingDownload
     {
         QString fileName;
@@ -44,6 +45,7 @@ public:
         QString sha256;
         QString replaces;
         int sequence = 0;
+        QString failureLine;
     };
 
     // The manifest as read, before any address is checked.
@@ -136,7 +138,7 @@ protected slots:
 private:
     void doDownload();
     void requestModule(const ModuleRecord& record, const QString& replaces = QString());
-    void requestFirmware(const QString& url, const QString& sha256 = QString());
+    void requestFirmware(const ModuleRecord& record);
     void requestChangeLog(const ModuleRecord& record, const QString& question);
     QString takePendingModule(QNetworkReply* reply);
     PendingDownload takePending(QList<PendingDownload>& list, QNetworkReply* reply);
@@ -177,6 +179,7 @@ private:
     int requests = 0;
     QMap<int, QString> installedPlugins; // by request order
     QMap<int, QString> installedFirmware;
+    QMap<int, QString> notInstalled; // downloads the user chose that failed, by request order
     bool anyInstalled = false;
     bool finished = false;
 };

@@ -75,20 +75,27 @@ bool usableDownload(const QString& name, const QByteArray& body, const QString& 
 void Downloader::requestModule(const ModuleRecord& record, const QString& replaces)
 {
     const bool installer = isInstallerName(QFileInfo(record.url).fileName());
+    const QString what = record.appName + QStringLiteral(" (ver.") + record.version + QStringLiteral(")");
+    // Only plug-ins are offered in place of an installed file; the program's own download replaces none.
+    const QString failureLine =
+        installer || replaces.isEmpty() ? tr("program %1").arg(what) : tr("zásuvný modul %1").arg(what);
     QNetworkReply* reply = send(moduleManager, record.url, tr("Stahování aktualizace"),
                                 installer ? limits().installerBytes : limits().pluginBytes,
                                 RemoteTiming::current().updateDownloadMs);
     const QMutexLocker lock(&pendingMutex);
-    pendingModules << PendingDownload{QFileInfo(record.url).fileName(), reply, record.sha256, replaces,
-                                      ++requests};
+    pendingModules << PendingDownload{
+        QFileInfo(record.url).fileName(), reply, record.sha256, replaces, ++requests, failureLine};
 }
 
-void Downloader::requestFirmware(const QString& url, const QString& sha256)
+void Downloader::requestFirmware(const ModuleRecord& record)
 {
-    QNetworkReply* reply = send(firmwareManager, url, tr("Stahování firmware"), limits().firmwareBytes,
-                                RemoteTiming::current().updateDownloadMs);
+    QNetworkReply* reply = send(firmwareManager, record.fwUrl, tr("Stahování firmware"),
+                                limits().firmwareBytes, RemoteTiming::current().updateDownloadMs);
+    const QString failureLine =
+        tr("firmware %1").arg(record.fwVersion + QStringLiteral(" (") + record.appName + QStringLiteral(")"));
     const QMutexLocker lock(&pendingMutex);
-    pendingFirmware << PendingDownload{QFileInfo(url).fileName(), reply, sha256, QString(), ++requests};
+    pendingFirmware << PendingDownload{
+        QFileInfo(record.fwUrl).fileName(), reply, record.fwSha256, QString(), ++requests, failureLine};
 }
 
 void Downloader::requestChangeLog(const ModuleRecord& record, const QString& question)
@@ -162,6 +169,8 @@ void Downloader::replyModulFinished(QNetworkReply* reply)
             qDebug() << "Start of downloded app : " << path;
             const bool opened = platform::openInstaller(path);
             qDebug() << "Installer opened:" << opened;
+            if (!opened)
+                notInstalled.insert(pending.sequence, pending.failureLine);
             finish(opened, checkType, opened);
             reply->deleteLater();
             return;
@@ -173,12 +182,14 @@ void Downloader::replyModulFinished(QNetworkReply* reply)
             installedPlugins.insert(pending.sequence, name);
             removeOlderVersion(pending.replaces, target);
         } else {
-            qDebug() << "Plug-in not installed:" << target;
+            ok = false;
+            error = QStringLiteral("Cannot write ") + target;
         }
     }
 
     if (!ok) {
         qDebug() << "ERROR!" << error << reply->url().fileName(QUrl::FullyDecoded);
+        notInstalled.insert(pending.sequence, pending.failureLine);
         if (installer) {
             finish(false, checkType, false);
             reply->deleteLater();
@@ -235,6 +246,7 @@ void Downloader::replyFirmwareFinished(QNetworkReply* reply)
         installedFirmware.insert(pending.sequence, name);
     } else {
         qDebug() << "ERROR!" << error;
+        notInstalled.insert(pending.sequence, pending.failureLine);
         emit fwDownloadFinished(false, QString());
     }
 

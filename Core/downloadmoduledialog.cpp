@@ -22,6 +22,11 @@
 
 namespace core {
 
+namespace {
+// The change-log address a reply was asked for, kept on the reply.
+const char* const changeLogAddressProperty = "morvaneChangeLogAddress";
+} // namespace
+
 struct DownloadModuleDialog::Form
 {
     QVBoxLayout* verticalLayout;
@@ -143,15 +148,21 @@ void DownloadModuleDialog::showCached(const QString& file)
     ui->tbChangelog->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
 }
 
-void DownloadModuleDialog::itemSelectionChanged()
+int DownloadModuleDialog::selectedRow() const
 {
     const QList<QListWidgetItem*> items = ui->listWidget->selectedItems();
     if (items.isEmpty())
+        return -1;
+    const int row = ui->listWidget->row(items.first());
+    return row < offeredModules.size() ? row : -1;
+}
+
+void DownloadModuleDialog::itemSelectionChanged()
+{
+    const int row = selectedRow();
+    if (row < 0)
         return;
-    QListWidgetItem* item = items.first();
-    const int row = ui->listWidget->row(item);
-    if (row < 0 || row >= offeredModules.size())
-        return;
+    QListWidgetItem* item = ui->listWidget->item(row);
     const ModuleRecord& record = offeredModules.at(row);
     qDebug() << "Selected item : " << item->text() << row << record.appName;
     if (record.changelog.isEmpty()) {
@@ -169,9 +180,12 @@ void DownloadModuleDialog::itemSelectionChanged()
 void DownloadModuleDialog::requestChangeLog(const ModuleRecord& record)
 {
     currentRecord = record;
+    const QString address = changeLogAddress(record);
     const QByteArray agent = (QStringLiteral("Quorvalen Morvane/") + version).toUtf8();
-    QNetworkReply* reply = changeLogManager->get(
-        Downloader::makeRequest(QUrl(changeLogAddress(record), QUrl::TolerantMode), agent));
+    QNetworkReply* reply =
+        changeLogManager->get(Downloader::makeRequest(QUrl(address, QUrl::TolerantMode), agent));
+    // The reply is cached under what it answers: another entry may have been selected meanwhile.
+    reply->setProperty(changeLogAddressProperty, address);
     Downloader::guardReply(reply, Downloader::limits().changeLogBytes,
                            RemoteTiming::current().updateTransferMs);
 }
@@ -188,11 +202,14 @@ void DownloadModuleDialog::replyChangeLogFinished(QNetworkReply* reply)
     }
     qDebug() << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
              << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString() << body;
-    if (QDir(cacheFolder).exists() || QDir().mkdir(cacheFolder)) {
-        const QString file = cacheFile(changeLogAddress(currentRecord));
+    const QString address = reply->property(changeLogAddressProperty).toString();
+    if (!address.isEmpty() && (QDir(cacheFolder).exists() || QDir().mkdir(cacheFolder))) {
+        const QString file = cacheFile(address);
         // Replaced as a whole, so that a link planted under the cache name is not followed.
         Downloader::installFile(file, body);
-        if (QFile::exists(file))
+        // Shown only while its entry is the selected one.
+        const int row = selectedRow();
+        if (QFile::exists(file) && row >= 0 && changeLogAddress(offeredModules.at(row)) == address)
             showCached(file);
     }
     reply->deleteLater();

@@ -46,6 +46,8 @@ private:
     void requestChangeLog(const ModuleRecord& record);
     void showCached(const QString& file);
     QString changeLogAddress(const ModuleRecord& record) const;
+    // Row of the selected entry, -1 for none.
+    int selectedRow() const;
 
     QString cacheFolder;
     struct Form;

@@ -441,6 +441,18 @@ Uložte konfiguraci do jiného souboru.</source>
         <source>Aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>program %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tyto aktualizace se nepodařilo nainstalovat:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>U nich se nic nezměnilo, zůstávají dosavadní verze.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>core::ImportSaveDialog</name>

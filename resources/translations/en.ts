@@ -447,6 +447,18 @@ Save the configuration to another file.</translation>
         <source>Aktualizace</source>
         <translation>Update</translation>
     </message>
+    <message>
+        <source>program %1</source>
+        <translation>program %1</translation>
+    </message>
+    <message>
+        <source>Tyto aktualizace se nepodařilo nainstalovat:</source>
+        <translation>These updates could not be installed:</translation>
+    </message>
+    <message>
+        <source>U nich se nic nezměnilo, zůstávají dosavadní verze.</source>
+        <translation>Nothing was changed for these; the versions installed so far remain.</translation>
+    </message>
 </context>
 <context>
     <name>core::Gui</name>

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -32,9 +33,28 @@ int main(int argc, char* argv[])
         QStringLiteral("folder"),
         QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/plugins"));
     parser.addOption(pluginsOption);
+    QCommandLineOption delayOption(
+        QStringLiteral("delay"),
+        QStringLiteral("answer requests for PATH (without its query, e.g. /kq57k-changelog.html) MS "
+                       "milliseconds late; may be given more than once"),
+        QStringLiteral("PATH=MS"));
+    parser.addOption(delayOption);
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
+
+    // Delays by path, read before anything is made so that a wrong value changes nothing.
+    QHash<QString, int> delays;
+    for (const QString& delay : parser.values(delayOption)) {
+        const int split = delay.lastIndexOf(QLatin1Char('='));
+        bool number = false;
+        const int ms = delay.mid(split + 1).toInt(&number);
+        if (split <= 0 || !number || ms < 0) {
+            std::fprintf(stderr, "--delay wants PATH=MS, not %s\n", qPrintable(delay));
+            return 2;
+        }
+        delays.insert(delay.left(split), ms);
+    }
 
     const QString folder = QDir(parser.positionalArguments().first()).absolutePath();
     // The certificates are made once and kept, so the CA needs to be trusted only once.
@@ -60,6 +80,8 @@ int main(int argc, char* argv[])
 
     updatesim::UpdateServer server(made.server, made.serverKey);
     server.setFolder(folder);
+    for (auto it = delays.cbegin(); it != delays.cend(); ++it)
+        server.setFault(it.key(), updatesim::Fault{updatesim::Fault::Delay, 0, {}, it.value()});
     if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server.errorString()));
         return 1;

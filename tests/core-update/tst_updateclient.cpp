@@ -205,11 +205,19 @@ void TestUpdateClient::newerProgram()
 
     testsupport::ModalAnswerer answerer;
     answerer.press(yes ? QMessageBox::Yes : QMessageBox::No);
+    const bool failed = yes && !opens;
+    if (failed)
+        answerer.press(QMessageBox::Ok);
     startCheck({QStringLiteral("kq57k_0_0_0_035.so")}, server->baseUrl());
     QVERIFY(waitForEnd());
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
 
-    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().size(), failed ? 2 : 1);
+    if (failed)
+        QCOMPARE(answerer.records().at(1).text,
+                 QStringLiteral("Tyto aktualizace se nepodařilo nainstalovat:\n"
+                                "program Morvane (ver.2.1.0.036)\n"
+                                "U nich se nic nezměnilo, zůstávají dosavadní verze."));
     const testsupport::ModalAnswerer::Record shown = answerer.records().first();
     // The question names what it will download.
     const QString question =
@@ -273,6 +281,37 @@ void TestUpdateClient::nothingOffered()
     QCOMPARE(outcome.type, int(Downloader::ModuleUpdate));
     QCOMPARE(outcome.quit, false);
     QCOMPARE(server->requests().size(), 1);
+}
+
+void TestUpdateClient::backgroundFailuresStaySilent_data()
+{
+    QTest::addColumn<QString>("faultPath");
+    QTest::addColumn<int>("kind"); // updatesim::Fault::Kind
+    QTest::addColumn<int>("requests");
+    QTest::newRow("manifest 500") << "/morvane-release/" << int(updatesim::Fault::Status) << 1;
+    QTest::newRow("manifest silent") << "/morvane-release/" << int(updatesim::Fault::Silent) << 1;
+    QTest::newRow("program change log 404") << "/changelog/sw.html" << int(updatesim::Fault::Status) << 2;
+}
+
+// Failures of the check itself, before the user chose anything, end it without a word.
+void TestUpdateClient::backgroundFailuresStaySilent()
+{
+    QFETCH(QString, faultPath);
+    QFETCH(int, kind);
+    QFETCH(int, requests);
+    server->setManifest(manifest(program(QStringLiteral("2.1.0.036"), url(QStringLiteral("/files/x.exe")),
+                                         url(QStringLiteral("/changelog/sw.html"))),
+                                 {}));
+    server->setFault(faultPath, updatesim::Fault{updatesim::Fault::Kind(kind), 500, {}, 0});
+    testsupport::ModalAnswerer answerer;
+    LogCapture log;
+    startCheck({QStringLiteral("kq57k_0_0_0_035.so")}, server->baseUrl());
+    QVERIFY(waitForEnd());
+    QVERIFY(log.contains(QStringLiteral("ERROR!")));
+    QVERIFY2(answerer.records().isEmpty(), "no dialog");
+    QCOMPARE(outcome.count, 1);
+    QVERIFY(!outcome.any && !outcome.quit);
+    QCOMPARE(server->requests().size(), requests);
 }
 
 void TestUpdateClient::untrustedCertificateFails()

@@ -95,10 +95,14 @@ private slots:
     void newerProgram();
     void nothingOffered_data();
     void nothingOffered();
+    void backgroundFailuresStaySilent_data();
+    void backgroundFailuresStaySilent();
     void untrustedCertificateFails();
     void unsetServerSendsNothing();
 
     void twoModulesWithFirmware();
+    void chosenDownloadsThatFailAreSaid_data();
+    void chosenDownloadsThatFailAreSaid();
     void faultsEndTheCheckOnce_data();
     void faultsEndTheCheckOnce();
     void fileNameSafety_data();
@@ -120,6 +124,7 @@ private slots:
     void moduleDialogAnswers_data();
     void moduleDialogAnswers();
     void changeLogsFetchedOnceAndCachedByAddress();
+    void lateChangeLogIsCachedUnderItsOwnEntry();
     void changeLogCacheReplacesAPlantedLink();
     void emptyProgramChangeLogHidesTheBrowser();
 

@@ -139,6 +139,49 @@ void TestUpdateClient::changeLogsFetchedOnceAndCachedByAddress()
     QCOMPARE(server->requests().size(), 3);
 }
 
+void TestUpdateClient::lateChangeLogIsCachedUnderItsOwnEntry()
+{
+    server->setFile(QStringLiteral("/a/changelog.html?lang=cs"), "<p>Log A</p>", "text/html");
+    server->setFile(QStringLiteral("/b/changelog.html?lang=cs"), "<p>Log B</p>", "text/html");
+    server->setFault(QStringLiteral("/a/changelog.html"),
+                     updatesim::Fault{updatesim::Fault::Delay, 0, {}, 700});
+    const QList<ModuleRecord> offered{
+        offer(QStringLiteral("a"), QStringLiteral("1"), url(QStringLiteral("/a/changelog.html"))),
+        offer(QStringLiteral("b"), QStringLiteral("1"), url(QStringLiteral("/b/changelog.html")))};
+    const QString cacheA =
+        core::DownloadModuleDialog().cacheFile(url(QStringLiteral("/a/changelog.html?lang=cs")));
+    const QString cacheB =
+        core::DownloadModuleDialog().cacheFile(url(QStringLiteral("/b/changelog.html?lang=cs")));
+    {
+        core::DownloadModuleDialog dialog;
+        dialog.setLanguage(QStringLiteral("cs"));
+        dialog.setModules(offered);
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("listWidget"));
+        auto* browser = dialog.findChild<QTextBrowser*>(QStringLiteral("tbChangelog"));
+        list->setCurrentRow(0);
+        QTRY_COMPARE(server->requests().size(), 1);
+        list->setCurrentRow(1);
+        QTRY_COMPARE(browser->toPlainText(), QStringLiteral("Log B"));
+        // A's late log goes to A's file and does not replace what is shown for B.
+        QTRY_VERIFY(QFile::exists(cacheA));
+        QTest::qWait(50);
+        QCOMPARE(browser->toPlainText(), QStringLiteral("Log B"));
+        QCOMPARE(readAll(cacheA), QByteArray("<p>Log A</p>"));
+        QCOMPARE(readAll(cacheB), QByteArray("<p>Log B</p>"));
+    }
+    // The next run shows each entry its own log, from the cache.
+    core::DownloadModuleDialog again;
+    again.setLanguage(QStringLiteral("cs"));
+    again.setModules(offered);
+    auto* list = again.findChild<QListWidget*>(QStringLiteral("listWidget"));
+    auto* browser = again.findChild<QTextBrowser*>(QStringLiteral("tbChangelog"));
+    list->setCurrentRow(1);
+    QCOMPARE(browser->toPlainText(), QStringLiteral("Log B"));
+    list->setCurrentRow(0);
+    QCOMPARE(browser->toPlainText(), QStringLiteral("Log A"));
+    QCOMPARE(server->requests().size(), 2);
+}
+
 void TestUpdateClient::changeLogCacheReplacesAPlantedLink()
 {
     server->setFile(QStringLiteral("/a/changelog.html?lang=cs"), "<p>Log A</p>", "text/html");

@@ -61,6 +61,80 @@ void TestUpdateClient::twoModulesWithFirmware()
     QVERIFY(!autoUpdateChanges.size());
 }
 
+void TestUpdateClient::chosenDownloadsThatFailAreSaid_data()
+{
+    QTest::addColumn<QStringList>("wrongDigests"); // of "kq31", "kq57k", "kq57k fw", "installer"
+    QTest::addColumn<bool>("program");             // a newer program is offered instead of plug-ins
+    QTest::addColumn<QString>("text");
+    const QString notInstalled = QStringLiteral("Tyto aktualizace se nepodařilo nainstalovat:\n");
+    const QString unchanged = QStringLiteral("\nU nich se nic nezměnilo, zůstávají dosavadní verze.");
+    QTest::newRow("every plug-in and firmware") << QStringList{"kq31", "kq57k", "kq57k fw"} << false
+                                                << notInstalled +
+                                                       "zásuvný modul kq31 (ver.0.0.0.036)\nzásuvný modul "
+                                                       "kq57k (ver.0.0.0.036)\nfirmware 1.2 (kq57k)" +
+                                                       unchanged;
+    QTest::newRow("one of two plug-ins")
+        << QStringList{"kq57k"} << false
+        << "Aktualizace byla nainstalována:\nzásuvný modul kq31_0_0_0_036.so\n"
+           "firmware KQ-57K.gwp\n\n" +
+               notInstalled + "zásuvný modul kq57k (ver.0.0.0.036)" + unchanged;
+    QTest::newRow("program installer")
+        << QStringList{"installer"} << true << notInstalled + "program Morvane (ver.2.1.0.036)" + unchanged;
+}
+
+// Downloads the user chose that cannot be installed are named in one box, with what was installed.
+void TestUpdateClient::chosenDownloadsThatFailAreSaid()
+{
+    QFETCH(QStringList, wrongDigests);
+    QFETCH(bool, program);
+    QFETCH(QString, text);
+    const QByteArray other = "something else";
+    const QMap<QString, QByteArray> files{{"/files/kq31_0_0_0_036.so", "new kq31 library"},
+                                          {"/files/kq57k_0_0_0_036.so", "new kq57k library"},
+                                          {"/fw/KQ-57K.gwp", "kq57k firmware"},
+                                          {"/files/morvane_2_1_0_036.exe", "installer bytes"}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        server->setFile(it.key(), it.value());
+    auto digest = [&](const QString& which, const QString& path) {
+        return sha256(wrongDigests.contains(which) ? other : files.value(path));
+    };
+    QJsonObject kq31 = module(QStringLiteral("kq31"), QStringLiteral("0.0.0.036"),
+                              url(QStringLiteral("/files/kq31_0_0_0_036.so")));
+    kq31.insert(QStringLiteral("sha256"), digest("kq31", "/files/kq31_0_0_0_036.so"));
+    QJsonObject kq57k =
+        module(QStringLiteral("kq57k"), QStringLiteral("0.0.0.036"),
+               url(QStringLiteral("/files/kq57k_0_0_0_036.so")), url(QStringLiteral("/fw/KQ-57K.gwp")));
+    kq57k.insert(QStringLiteral("sha256"), digest("kq57k", "/files/kq57k_0_0_0_036.so"));
+    QJsonObject fw = kq57k.value(QStringLiteral("fw")).toObject();
+    fw.insert(QStringLiteral("sha256"), digest("kq57k fw", "/fw/KQ-57K.gwp"));
+    kq57k.insert(QStringLiteral("fw"), fw);
+    QJsonObject sw = updateclienttest::program(program ? QStringLiteral("2.1.0.036") : ownVersion,
+                                               url(QStringLiteral("/files/morvane_2_1_0_036.exe")));
+    sw.insert(QStringLiteral("sha256"), digest("installer", "/files/morvane_2_1_0_036.exe"));
+    server->setManifest(manifest(sw, QJsonArray{kq31, kq57k}));
+
+    testsupport::ModalAnswerer answerer;
+    answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
+    const QStringList installed{QStringLiteral("kq31_0_0_0_035.so"), QStringLiteral("kq57k_0_0_0_035.so")};
+    startCheck(installed, server->baseUrl());
+    QVERIFY(waitForEnd());
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    QCOMPARE(answerer.records().size(), 2);
+    const testsupport::ModalAnswerer::Record box = answerer.records().at(1);
+    QCOMPARE(box.title, QStringLiteral("Aktualizace"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(outcome.count, 1);
+    QVERIFY(!outcome.quit);
+    QVERIFY(opener.opened.isEmpty());
+    // What failed is as it was: the installed plug-in, no firmware file.
+    QCOMPARE(outcome.any, !program && !wrongDigests.contains("kq31"));
+    if (wrongDigests.contains("kq57k"))
+        QCOMPARE(readAll(pluginPath(installed.at(1))), "installed " + installed.at(1).toUtf8());
+    if (wrongDigests.contains("kq57k fw"))
+        QVERIFY(!QFile::exists(downloader->firmwareFolderPath() + "KQ-57K.gwp"));
+}
+
 void TestUpdateClient::faultsEndTheCheckOnce_data()
 {
     QTest::addColumn<QString>("faulty");    // "module" or "firmware": which download the fault hits
@@ -152,19 +226,33 @@ void TestUpdateClient::faultsEndTheCheckOnce()
     server->setManifest(manifest(program(ownVersion), QJsonArray{entry}));
 
     const bool moduleInstalled = faulty == QLatin1String("firmware");
+    // A download that was asked for and failed is said; one that was never asked for is not.
+    const bool firmwareFailed = moduleInstalled && requests == 3;
     testsupport::ModalAnswerer answerer;
     if (offered)
-        answerer.press(QMessageBox::Yes);
-    if (moduleInstalled)
-        answerer.press(QMessageBox::Ok); // the box that says so
+        answerer.press(QMessageBox::Yes).press(QMessageBox::Ok); // the box that says what came of it
     LogCapture log;
     startCheck({installed}, server->baseUrl());
     QVERIFY(waitForEnd());
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-    QCOMPARE(answerer.records().size(), offered ? (moduleInstalled ? 2 : 1) : 0);
-    if (moduleInstalled)
-        QCOMPARE(answerer.records().at(1).text,
-                 QStringLiteral("Aktualizace byla nainstalována:\nzásuvný modul ") + installed);
+    QCOMPARE(answerer.records().size(), offered ? 2 : 0);
+    if (offered) {
+        QString text = moduleInstalled
+                           ? QStringLiteral("Aktualizace byla nainstalována:\nzásuvný modul ") + installed
+                           : QString();
+        if (firmwareFailed)
+            text += QStringLiteral("\n\n");
+        if (!moduleInstalled || firmwareFailed)
+            text += QStringLiteral("Tyto aktualizace se nepodařilo nainstalovat:\n") +
+                    (moduleInstalled ? QStringLiteral("firmware 1.2 (kq57k)")
+                                     : QStringLiteral("zásuvný modul kq57k (ver.0.0.0.036)")) +
+                    QStringLiteral("\nU nich se nic nezměnilo, zůstávají dosavadní verze.");
+        const testsupport::ModalAnswerer::Record box = answerer.records().at(1);
+        QCOMPARE(box.title, QStringLiteral("Aktualizace"));
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.icon,
+                 moduleInstalled && !firmwareFailed ? QMessageBox::Information : QMessageBox::Warning);
+    }
     QVERIFY(other->requests().isEmpty());
 
     QCOMPARE(outcome.count, 1);
@@ -245,11 +333,15 @@ void TestUpdateClient::unsafeNamesAreNotInstalled()
         manifest(program(ownVersion),
                  QJsonArray{module(QStringLiteral("kq57k"), QStringLiteral("0.0.0.036"), url(path))}));
     testsupport::ModalAnswerer answerer;
-    answerer.press(QMessageBox::Yes);
+    answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
     LogCapture log;
     startCheck({installed}, server->baseUrl());
     QVERIFY(waitForEnd());
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    QCOMPARE(answerer.records().at(1).text,
+             QStringLiteral("Tyto aktualizace se nepodařilo nainstalovat:\n"
+                            "zásuvný modul kq57k (ver.0.0.0.036)\n"
+                            "U nich se nic nezměnilo, zůstávají dosavadní verze."));
     QCOMPARE(server->requestedPaths(), (QStringList{QStringLiteral("/morvane-release/"), path}));
     QVERIFY(log.contains(QStringLiteral("Unusable file name")));
     QCOMPARE(outcome.count, 1);
@@ -298,12 +390,15 @@ void TestUpdateClient::replacingAPluginAlwaysLeavesOne()
         return renameWorks;
     });
     testsupport::ModalAnswerer answerer;
-    answerer.press(QMessageBox::Yes);
-    if (renameWorks)
-        answerer.press(QMessageBox::Ok);
+    answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
     startCheck({oldName}, server->baseUrl());
     QVERIFY(waitForEnd());
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    QCOMPARE(answerer.records().at(1).text,
+             renameWorks ? QStringLiteral("Aktualizace byla nainstalována:\nzásuvný modul ") + newName
+                         : QStringLiteral("Tyto aktualizace se nepodařilo nainstalovat:\n"
+                                          "zásuvný modul kq57k (ver.0.0.0.036)\n"
+                                          "U nich se nic nezměnilo, zůstávají dosavadní verze."));
     QVERIFY(renames > 0);
     QVERIFY2(!loadableAtRename.isEmpty(), "no loadable plug-in while the new one went into place");
 
@@ -399,16 +494,20 @@ void TestUpdateClient::oversizedBodiesAreCutOff()
     server->setManifest(json);
 
     testsupport::ModalAnswerer answerer;
-    if (kind != QLatin1String("manifest") && kind != QLatin1String("changelog"))
-        answerer.press(QMessageBox::Yes);
-    if (kind == QLatin1String("firmware"))
-        answerer.press(QMessageBox::Ok); // the plug-in is installed all the same
+    // The check's own replies end it without a word; a chosen download says what came of it.
+    const bool chosen = kind != QLatin1String("manifest") && kind != QLatin1String("changelog");
+    if (chosen)
+        answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
     LogCapture log;
     QElapsedTimer clock;
     clock.start();
     startCheck({QStringLiteral("kq57k_0_0_0_035.so")}, server->baseUrl());
     QVERIFY(waitForEnd());
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    QCOMPARE(answerer.records().size(), chosen ? 2 : 0);
+    if (chosen)
+        QVERIFY2(answerer.records().last().text.contains(QStringLiteral("se nepodařilo nainstalovat:")),
+                 qPrintable(answerer.records().last().text));
     QVERIFY(log.contains(QStringLiteral("too large")));
     QVERIFY2(clock.elapsed() < 1500, "cut off as it arrives, not when it has all come");
     QCOMPARE(outcome.count, 1);
@@ -447,7 +546,7 @@ void TestUpdateClient::slowServerIsCutOff()
 
     testsupport::ModalAnswerer answerer;
     if (slow == QLatin1String("plugin"))
-        answerer.press(QMessageBox::Yes);
+        answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
     LogCapture log;
     QElapsedTimer clock;
     clock.start();

@@ -230,11 +230,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("piece"); // empty: the unit's own reply, two bytes a piece
         QTest::addColumn<double>("gapMs");
-        QTest::addColumn<double>("endsAtMs"); // virtual time the exchange took, at most
-        QTest::newRow("one long burst") << QByteArray(20000, 'x') << 0.0 << 100.0;
-        QTest::newRow("endless text, a piece every poll") << QByteArray("ab") << 100.0 << 12000.0;
-        QTest::newRow("endless text, a piece every 5 s") << QByteArray("ab") << 5000.0 << 12000.0;
-        QTest::newRow("own reply trickling, a piece every 5 s") << QByteArray() << 5000.0 << 12000.0;
+        QTest::addColumn<double>("endsAtMs");   // virtual time the exchange took, at most
+        QTest::addColumn<bool>("afterTimeout"); // measured: the exchange after one that timed out
+        QTest::newRow("one long burst") << QByteArray(20000, 'x') << 0.0 << 100.0 << false;
+        QTest::newRow("endless text, a piece every poll") << QByteArray("ab") << 100.0 << 12000.0 << false;
+        QTest::newRow("endless text, a piece every 5 s") << QByteArray("ab") << 5000.0 << 12000.0 << false;
+        QTest::newRow("own reply trickling, a piece every 5 s") << QByteArray() << 5000.0 << 12000.0 << false;
+        // Getting back in step is part of the next exchange's bound, not a bound of its own.
+        QTest::newRow("next exchange, text still coming every poll")
+            << QByteArray("ab") << 100.0 << 12000.0 << true;
     }
 
     // Text that completes no reply ends the exchange at the time bound, however slowly it comes.
@@ -243,6 +247,7 @@ private slots:
         QFETCH(QByteArray, piece);
         QFETCH(double, gapMs);
         QFETCH(double, endsAtMs);
+        QFETCH(bool, afterTimeout);
         LinkTiming timing;
         timing.replyMaxMs = 12000;
         LinkTiming::set(timing);
@@ -254,6 +259,8 @@ private slots:
             for (int i = 0; i < (gapMs > 0 ? 400 : 1); ++i)
                 bus->queueBytes(*unit, piece, 10 + gapMs * i);
         }
+        if (afterTimeout)
+            QVERIFY(link->getAnswer("$RD_STATUS$").isEmpty());
         const double start = bus->nowMs();
         QVERIFY(link->getAnswer("$RD_STATUS$").isEmpty());
         const double elapsed = bus->nowMs() - start;

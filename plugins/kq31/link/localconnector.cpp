@@ -238,16 +238,15 @@ bool LocalConnector::sendCommand(const QString& command)
     return true;
 }
 
-void LocalConnector::dropStaleInput()
+bool LocalConnector::dropStaleInput(qint64 deadline)
 {
     const LinkTiming& timing = LinkTiming::current();
     int dropped = 0;
+    bool settled = true;
     if (resyncNeeded) {
         // The last exchange ended without its answer, which may still be on its way: wait until the
-        // line has been quiet for the settle time.
-        resyncNeeded = false;
+        // line has been quiet for the settle time, within this exchange's own deadline.
         int quietMs = 0;
-        const qint64 deadline = port.clockMs() + timing.replyMaxMs;
         while (quietMs < timing.resyncSettleMs && port.clockMs() < deadline) {
             if (stopRequested())
                 break;
@@ -258,6 +257,8 @@ void LocalConnector::dropStaleInput()
             dropped += count;
             quietMs = count > 0 ? 0 : quietMs + timing.readPollMs;
         }
+        settled = quietMs >= timing.resyncSettleMs || port.clockMs() < deadline;
+        resyncNeeded = !settled;
     }
     // Whatever waits now answers no command sent from here on.
     const int count = port.dropWaiting();
@@ -265,6 +266,7 @@ void LocalConnector::dropStaleInput()
         dropped += count;
     if (dropped > 0)
         qDebug() << "Stale bytes dropped:" << dropped;
+    return settled;
 }
 
 QStringList LocalConnector::splitReply(const QString& reply)
@@ -304,7 +306,14 @@ QByteArray LocalConnector::getAnswer(const QString& command)
     QByteArray buffer(ReceiveBufferSize, '\0');
     const ExpectedReply expected = ExpectedReply::of(command);
 
-    dropStaleInput();
+    // One deadline for the whole exchange: getting back in step, the command and its reply.
+    const qint64 deadline = port.clockMs() + timing.replyMaxMs;
+    if (!dropStaleInput(deadline)) {
+        // The line never went quiet: a command sent now could be answered by what is still coming.
+        qDebug().noquote() << "Line not quiet within" << timing.replyMaxMs
+                           << "ms, not sent:" << diagnosticText(command, command);
+        return QByteArray();
+    }
     sendCommand(command);
     qDebug().noquote() << "getAnswer for " << diagnosticText(command, command);
 
@@ -394,7 +403,6 @@ QByteArray LocalConnector::getAnswer(const QString& command)
 
     // Bounded in time, each read included, so that a unit sending endless unrecognised text or
     // trickling a reply cannot hold the thread.
-    const qint64 deadline = port.clockMs() + timing.replyMaxMs;
     int receivedChars = 0;
     while (verdict == Verdict::ReadOn) {
         const int count = port.readUntilEtx(buffer.data(), ReceiveBufferSize, timing.readPollMs, deadline);

@@ -79,8 +79,9 @@ public:
     // The command exchange.
     bool sendCommand(const QString& command);
     // Before a command: drops what waits on the line, and after an exchange that got no answer
-    // first waits until the line has been quiet for the settle time.
-    void dropStaleInput();
+    // first waits until the line has been quiet for the settle time. False when it was not quiet
+    // by the deadline.
+    bool dropStaleInput(qint64 deadline);
     // Payload bytes of a framed reply, the reply text of an acknowledgement, or empty on failure.
     QByteArray getAnswer(const QString& command);
     // Head, payload and check of a framed reply.
