@@ -275,6 +275,11 @@ void Configuration::finishLoad(bool ok)
 
 void Configuration::keepEditsOverNextRead()
 {
+    // What an import or the history put over the tree is no edit; the read replaces the view.
+    leaveImport();
+    leaveHistory();
+    beforeImport.clear();
+    beforeHistory.clear();
     if (unwrittenEdits.isEmpty() && root.flags().testFlag(Item::Changed))
         unwrittenEdits = root.toJsonString().toUtf8();
 }
