@@ -1857,6 +1857,18 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+104"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>

@@ -1927,6 +1927,18 @@ after a power failure.</translation>
         <translation>The configuration could not be read from the device, so it cannot be saved. Load it again.</translation>
     </message>
     <message>
+        <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
+        <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
+    </message>
+    <message>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
+        <translation>The configuration could not be read from the device. The pages show the configuration stored in the database on %1.</translation>
+    </message>
+    <message>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi.</source>
+        <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
+    </message>
+    <message>
         <location line="+104"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>

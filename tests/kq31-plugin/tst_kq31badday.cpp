@@ -48,6 +48,12 @@ const QString PasswordPath = QStringLiteral("settings/gbPasswords/lPassword/lePa
 const QString ReadFailed = QStringLiteral("Chyba|Čtení konfigurace ze zařízení selhalo!");
 const QString WriteFailed = QStringLiteral("Chyba|Zápis konfigurace do zařízení selhal!");
 const QString ImportQuestion = QStringLiteral("Varování|Import nahradí současnou konfiguraci. Pokračovat?");
+const QString DatabaseOnly =
+    QStringLiteral("Informace|Zařízení není připojeno: nastavení bylo uloženo jen do "
+                   "databáze, do zařízení zapsáno nebylo.");
+const QString Differs =
+    QStringLiteral("Varování|Nastavení zařízení se liší od posledního záznamu v Historii");
+const QByteArray NoFile = QByteArrayLiteral("(no file)");
 const QString Unreadable = QStringLiteral(
     "Varování|Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
 
@@ -57,6 +63,14 @@ QJsonValue valueIn(const QByteArray& json, const QString& path)
     for (const QString& name : path.split(QLatin1Char('/')))
         object = object.value(name).toObject();
     return object.value(QStringLiteral("_value"));
+}
+
+// The database's storing date as the pages give it.
+QString storedDateText(const QByteArray& json)
+{
+    const QString text = QJsonDocument::fromJson(json).object().value(QStringLiteral("_stored")).toString();
+    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+    return date.isValid() ? date.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm")) : QString();
 }
 
 QStringList boxes(const testsupport::ModalAnswerer& answerer)
@@ -92,6 +106,28 @@ struct Program : ProgramBase
         return edit ? edit->text() : QStringLiteral("(no field)");
     }
     bool pagesLocked() const { return !frame()->findChild<QTabWidget*>()->isEnabled(); }
+    // The line above the pages that says what they show in place of the unit's configuration.
+    QString notice() const
+    {
+        auto* label = frame()->findChild<QLabel*>(QStringLiteral("storedNotice"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    static QString noticeFor(const QByteArray& json)
+    {
+        return QStringLiteral("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci "
+                              "uloženou v databázi %1.")
+            .arg(storedDateText(json));
+    }
+
+    // Accepts the next message box, having noted what the database file held while it was up.
+    void pressOkNotingDatabase(const QString& db, QByteArray* heldWhileUp)
+    {
+        answerer.run([this, db, heldWhileUp](QWidget* dialog) {
+            *heldWhileUp = QFile::exists(db) ? stored(db) : NoFile;
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                box->button(QMessageBox::Ok)->click();
+        });
+    }
 
     // The host's Save; true once the plug-in reported its end.
     bool save()
@@ -227,18 +263,17 @@ private slots:
         unit->configFrames.clear();
     }
 
-    // The first read of a new unit does not come: nothing can be saved, nothing asks to be
-    // saved, and no database comes into being.
+    // The first read of a new unit does not come: the session goes offline, nothing can be saved,
+    // nothing asks to be saved, and no database comes into being. "Online" reads the unit again.
     void silentFirstRead()
     {
         Program p;
         QVERIFY(p.installed);
-        unit->setFault(kq31sim::Command::Config, Fault::Silence);
-        p.answerer.press(QMessageBox::Ok);
-        QVERIFY(p.connectLocally());
-        QVERIFY(p.answerer.waitForRecords(1));
+        QVERIFY(connectWithSilentRead(p));
         QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
         QVERIFY(p.pagesLocked());
+        QAction* online = p.action("actionLocally");
+        QVERIFY(!online->isChecked());
         QCOMPARE(p.state(), ConfigurationState());
         p.shoot(QStringLiteral("1-silent-first-read"));
 
@@ -248,13 +283,22 @@ private slots:
         QVERIFY(QDir(p.tmp.path()).entryList({QStringLiteral("*.kqb")}).isEmpty());
         QVERIFY(unit->configFrames.isEmpty());
         QCOMPARE(unit->configMemory(), factory);
+
+        unit->clearFaults();
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.waitForPages());
+        QTRY_VERIFY(!p.pagesLocked());
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
         p.leave();
         QVERIFY(p.hub->isInitialDialogVisible());
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
-    // The first read does not come, but the database holds the unit: the pages show it as
-    // stored, unmarked, and leaving changes nothing.
+    // The first read does not come, but the database holds the unit: the session goes offline and
+    // the pages show the stored configuration, unmarked, saying so with its date. An edit made then
+    // stays over the next try of "Online", which fails again, and over the read of the one after.
     void silentFirstReadWithADatabase()
     {
         Program p;
@@ -262,16 +306,39 @@ private slots:
         QVERIFY(!db.isEmpty());
         const QByteArray before = p.stored(db);
         const QByteArray memory = unit->configMemory();
-        unit->setFault(kq31sim::Command::Config, Fault::Silence);
-        p.answerer.press(QMessageBox::Ok);
-        QVERIFY(p.connectLocally());
-        QVERIFY(p.answerer.waitForRecords(1));
+        QVERIFY(connectWithSilentRead(p));
         QCOMPARE(boxes(p.answerer), QStringList{ReadFailed});
+        QAction* online = p.action("actionLocally");
+        QVERIFY(!online->isChecked());
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
         QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
         QVERIFY(!p.pagesLocked());
         QCOMPARE(p.state(), ConfigurationState());
+        QVERIFY(!storedDateText(before).isEmpty());
+        QCOMPARE(p.notice(), Program::noticeFor(before));
         p.shoot(QStringLiteral("1-silent-first-read-database"));
+
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        p.answerer.press(QMessageBox::Ok);
+        const int seen = p.answerer.records().size();
+        online->trigger();
+        QVERIFY(p.answerer.waitForRecords(seen + 1, 10000));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, ReadFailed}));
+        QVERIFY(!online->isChecked());
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(p.notice(), Program::noticeFor(before));
+
+        unit->clearFaults();
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.waitForPages());
+        QTRY_COMPARE(p.notice(), QString());
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QVERIFY(p.state().testFlag(Changed));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(p.stored(db), before);
@@ -311,7 +378,7 @@ private slots:
     }
 
     // The unit refuses the write: its memory stays as it was, and the database it would have been
-    // the first record in is not left behind; the edit stays marked.
+    // the first record in is gone before the box says so; the edit stays marked.
     void refusedWrite()
     {
         Program p;
@@ -319,11 +386,14 @@ private slots:
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        p.answerer.chooseFile(db).press(QMessageBox::Ok);
+        p.answerer.chooseFile(db);
+        QByteArray whileUp;
+        p.pressOkNotingDatabase(db, &whileUp);
         QVERIFY(p.save());
         QVERIFY(p.waitForPages());
         QVERIFY(p.answerer.waitForRecords(2));
         QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        QCOMPARE(whileUp, NoFile);
         QCOMPARE(unit->configMemory(), factory);
         QVERIFY(!QFile::exists(db));
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
@@ -343,10 +413,13 @@ private slots:
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
         unit->forgetReceived();
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        p.answerer.chooseFile(db).press(QMessageBox::Ok);
+        p.answerer.chooseFile(db);
+        QByteArray whileUp;
+        p.pressOkNotingDatabase(db, &whileUp);
         QVERIFY(p.save());
         QVERIFY(p.answerer.waitForRecords(2, 10000));
         QTest::qWait(100);
+        QCOMPARE(whileUp, NoFile);
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         // One box, and nothing more sent after the frame the unit did not answer.
         QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
@@ -392,20 +465,23 @@ private slots:
         QVERIFY(p.connectLocally());
         QVERIFY(p.setReport(QStringLiteral("POPLACH")));
         unit->setFault(kq31sim::Command::WriteConfig, Fault::Refuse);
+        QByteArray whileUp;
         if (onLeaving) {
             // The unit did not take it: the user stays with the edit, still marked.
-            p.answerer.run(testsupport::clickButton(QStringLiteral("saveButton"))).press(QMessageBox::Ok);
+            p.answerer.run(testsupport::clickButton(QStringLiteral("saveButton")));
+            p.pressOkNotingDatabase(db, &whileUp);
             p.leave();
             QVERIFY(p.answerer.waitForRecords(2));
             QVERIFY(p.waitForPages());
             QTRY_VERIFY(p.window().isVisible());
             QVERIFY(!p.hub->isInitialDialogVisible());
         } else {
-            p.answerer.press(QMessageBox::Ok);
+            p.pressOkNotingDatabase(db, &whileUp);
             QVERIFY(p.save());
             QVERIFY(p.waitForPages());
         }
         QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        QCOMPARE(whileUp, before);
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
         QVERIFY(p.state().testFlag(Changed));
         QCOMPARE(p.stored(db), before);
@@ -430,6 +506,56 @@ private slots:
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(p.stored(db), before);
+    }
+
+    // A save the unit refuses or breaks off, then "Online" (left first where the refusal kept the
+    // connection): the edit is still shown and marked over the unit's read, and neither the unit
+    // nor the database took it.
+    void onlineAfterAFailedSaveKeepsTheEdit_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("refused") << int(Fault::Refuse);
+        QTest::newRow("broken off") << int(Fault::Stop);
+    }
+
+    void onlineAfterAFailedSaveKeepsTheEdit()
+    {
+        QFETCH(int, fault);
+        Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const QByteArray before = p.stored(db);
+        const QByteArray memory = unit->configMemory();
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        unit->setFault(kq31sim::Command::WriteConfig, Fault(fault));
+        p.answerer.press(QMessageBox::Ok);
+        const int seen = p.answerer.records().size();
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(seen + 1, 10000));
+        QVERIFY(p.waitForPages());
+        unit->clearFaults(); // back, or restarted
+        QAction* online = p.action("actionLocally");
+        if (online->isChecked()) {
+            p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+            online->trigger();
+            QVERIFY(!online->isChecked());
+        }
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.waitForPages());
+        QTest::qWait(200);
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(unit->configMemory(), memory);
+        QCOMPARE(p.stored(db), before);
+        p.shoot(QStringLiteral("5-online-after-failed-save-") + QTest::currentDataTag());
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
+        QCOMPARE(p.stored(db), before);
+        QCOMPARE(unit->configMemory(), memory);
     }
 
     // A factory reset the unit refuses: the database keeps the customer's configuration, and a
@@ -661,15 +787,23 @@ private slots:
         QVERIFY(!p.action("actionReloadConfiguration")->isEnabled());
         QVERIFY(!p.action("actionDefault")->isEnabled());
         QVERIFY(!p.action("actionCheckFirmwareUpdate")->isEnabled());
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        // Going online again asks nothing, and the edit stays marked over the unit's read.
         const int asked = p.answerer.records().size();
         online->trigger();
         QVERIFY(online->isChecked());
         QVERIFY(p.waitForPages());
-        QTRY_COMPARE(p.report(), QStringLiteral("JINDE"));
+        QTest::qWait(200);
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
         QCOMPARE(p.answerer.records().size(), asked);
         QVERIFY(p.action("actionReloadConfiguration")->isEnabled());
         QCOMPARE(p.stored(db).contains("ZMENA"), false);
         QVERIFY(unit->configMemory().contains("JINDE"));
+        // Discarded, it gives way to what the unit holds.
+        p.frame()->findChild<QAbstractButton*>(QStringLiteral("discardButton"))->click();
+        QTRY_COMPARE(p.report(), QStringLiteral("JINDE"));
+        QVERIFY(p.waitForPages());
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
@@ -704,38 +838,52 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
-    // The first read fails, the stored configuration is shown and edited and the save reaches the
-    // unit and the database; the read after it fails again. The save decided: nothing is marked,
-    // leaving asks nothing, and the next session finds the edit in both.
-    void savedEditStaysSavedWhenTheReadAfterFails()
+    // The first read fails, the stored configuration is shown and edited and saved: without the
+    // unit the save reaches the database only and says so, and the pages give the new date. Nothing
+    // is marked, leaving asks nothing, and the next session finds the unit as it was and the edit
+    // in the database.
+    void saveAfterAFailedFirstReadStoresOnly()
     {
         Program p;
         const QString db = storedDatabase(p);
         QVERIFY(!db.isEmpty());
-        unit->setFault(kq31sim::Command::Config, Fault::Silence);
-        p.answerer.press(QMessageBox::Ok);
-        QVERIFY(p.connectLocally());
-        QVERIFY(p.answerer.waitForRecords(1));
+        const QByteArray memory = unit->configMemory();
+        QVERIFY(connectWithSilentRead(p));
         QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        QTest::qWait(1100); // a storing date of another second
         p.answerer.press(QMessageBox::Ok);
+        int seen = p.answerer.records().size();
         QVERIFY(p.save());
-        QVERIFY(p.answerer.waitForRecords(2));
+        QVERIFY(p.answerer.waitForRecords(seen + 1));
         QVERIFY(p.waitForPages());
-        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, ReadFailed}));
-        QCOMPARE(p.lastWrite(), DeviceWriteDone);
-        QVERIFY(unit->configMemory().contains("ZMENA"));
-        QVERIFY(p.stored(db).contains("ZMENA"));
+        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, DatabaseOnly}));
+        QCOMPARE(p.lastWrite(), DeviceWriteNone);
+        QCOMPARE(unit->configMemory(), memory);
+        const QByteArray json = p.stored(db);
+        QVERIFY(json.contains("ZMENA"));
+        QTRY_COMPARE(p.notice(), Program::noticeFor(json));
         QCOMPARE(p.report(), QStringLiteral("ZMENA"));
         QCOMPARE(p.state(), ConfigurationState());
         p.leave(); // a question here would be recorded as unanswered
         QVERIFY(p.hub->isInitialDialogVisible());
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
 
+        // The unit's values, and the edit in the database's history.
         unit->clearFaults();
+        p.answerer.press(QMessageBox::Ok);
+        seen = p.answerer.records().size();
         QVERIFY(p.connectLocally());
-        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
-        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, ReadFailed}));
+        QVERIFY(p.answerer.waitForRecords(seen + 1));
+        QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, DatabaseOnly, Differs}));
+        QCOMPARE(p.notice(), QString());
+        QCOMPARE(p.report(), QStringLiteral("POPLACH"));
+        QTRY_VERIFY(p.window().viewTabBar()->isTabEnabled(1));
+        p.window().viewTabBar()->setCurrentIndex(1);
+        QTRY_COMPARE(p.report(), QStringLiteral("ZMENA"));
+        p.showActual();
+        QCOMPARE(unit->configMemory(), memory);
         p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
     // A factory reset writes factory values, but the unit's own information stays as read: the
@@ -856,33 +1004,55 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
-    // A save after "Online" was switched off cannot reach the unit: one box says so, the host is
-    // told that the write failed, and the edit stays marked.
-    void saveAfterGoingOffline()
+    // A save after "Online" was switched off, or after the unit was lost, cannot reach the unit:
+    // it stores into the database and says so, the host hears that no unit was written, and the
+    // edit is no longer marked.
+    void saveWithoutTheUnitStoresOnly_data()
     {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("Online switched off") << false;
+        QTest::newRow("unit lost") << true;
+    }
+
+    void saveWithoutTheUnitStoresOnly()
+    {
+        QFETCH(bool, lost);
         Program p;
+        const QString db = storedDatabase(p);
+        QVERIFY(!db.isEmpty());
+        const QByteArray memory = unit->configMemory();
         QVERIFY(p.connectLocally());
         QAction* online = p.action("actionLocally");
-        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
-        online->trigger();
-        QVERIFY(!online->isChecked());
+        QStringList expected;
+        int seen = p.answerer.records().size();
+        if (lost) {
+            p.answerer.press(QMessageBox::Ok);
+            kq31TestBus()->setStatusFails(*unit, true);
+            QVERIFY(p.answerer.waitForRecords(++seen, 10000));
+            kq31TestBus()->setStatusFails(*unit, false);
+            expected << QStringLiteral("Chyba|Chyba komunikace se zařízením!");
+        } else {
+            online->trigger();
+        }
+        QTRY_VERIFY(!online->isChecked());
         QVERIFY(p.setReport(QStringLiteral("ZMENA")));
-        const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
-        p.answerer.chooseFile(db).press(QMessageBox::Ok);
+        p.answerer.press(QMessageBox::Ok);
         QVERIFY(p.save());
-        QVERIFY(p.answerer.waitForRecords(3));
+        QVERIFY(p.answerer.waitForRecords(seen + 1));
         QTest::qWait(200);
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        QCOMPARE(boxes(p.answerer), QStringList{WriteFailed});
-        QCOMPARE(p.lastWrite(), DeviceWriteFailed);
+        QCOMPARE(boxes(p.answerer), expected << DatabaseOnly);
+        QCOMPARE(p.lastWrite(), DeviceWriteNone);
+        QVERIFY(p.stored(db).contains("ZMENA"));
+        QCOMPARE(unit->configMemory(), memory);
         QCOMPARE(p.report(), QStringLiteral("ZMENA"));
-        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(p.state(), ConfigurationState());
         QVERIFY(!online->isChecked());
         QVERIFY(!p.action("actionReloadConfiguration")->isEnabled());
-        QCOMPARE(unit->configMemory(), factory);
-        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.shoot(QStringLiteral("8-save-without-the-unit-") + QTest::currentDataTag());
         p.leave();
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(unit->configMemory(), memory);
     }
 };
 

@@ -236,6 +236,23 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // The host leaves while the file dialog is up: the frame and the object go, the dialog is then
+    // answered, and nothing is written.
+    void exportWhileTheHostLeaves()
+    {
+        const QString path = dir.filePath(QStringLiteral("left.csv"));
+        QFile::remove(path);
+        auto s = std::make_unique<ExportSession>(
+            QList<QPair<QString, QString>>{{QStringLiteral("01.02."), QStringLiteral("12.500")}});
+        QPointer<KQ_31> plugin = s->plugin.get();
+        ModalAnswerer answerer;
+        answerer.run([&](QWidget*) { s.reset(); }).chooseFile(path);
+        plugin->exportHistory();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY(!plugin);
+        QVERIFY(!QFile::exists(path));
+    }
+
     // After a load from the unit the table holds its counter history and the export is offered;
     // it is withdrawn when the unit goes and never offered offline.
     void historyFilledAfterLoad()

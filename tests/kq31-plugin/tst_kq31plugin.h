@@ -146,6 +146,7 @@ private slots:
     void failedRead_data();
     void failedRead();
     void reconnectWithoutSearch();
+    void reconnectKeepsEditsNotTheHistory();
     void import_data();
     void import();
     void failedFirstRead_data();

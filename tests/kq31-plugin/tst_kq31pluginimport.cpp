@@ -110,8 +110,10 @@ void tst_Kq31Plugin::failedFirstRead()
     QVERIFY(s.frame->isEnabled());
     QVERIFY(unit->configFrames.isEmpty());
 
-    // A read that succeeds gives the pages back.
+    // The session went offline with the failed read; connected again, a read that succeeds gives
+    // the pages back.
     unit->clearFaults();
+    QVERIFY(s.plugin->connectDevice(SourceLocal));
     QVERIFY(s.load(QByteArray()));
     QVERIFY(tabs->isEnabled());
     QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ31"));

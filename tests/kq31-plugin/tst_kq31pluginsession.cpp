@@ -346,3 +346,31 @@ void tst_Kq31Plugin::reconnectWithoutSearch()
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
     QCOMPARE(boxes(answerer), QStringList{"Chyba|Chyba komunikace se zařízením!"});
 }
+
+// Connected again, the read keeps what was edited without the unit; what the history view put
+// over the tree is no edit.
+void tst_Kq31Plugin::reconnectKeepsEditsNotTheHistory()
+{
+    Session s;
+    QVERIFY(s.start());
+    QVERIFY(s.load(QByteArray()));
+    const QString passwordPath = QStringLiteral("settings/gbPasswords/lPassword/lePassword");
+    const QByteArray stored = withValue(s.root()->toJsonString().toUtf8(), NamePath.split(QLatin1Char('/')),
+                                        QStringLiteral("SKLEP"));
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok); // the unit differs from what is stored
+    QVERIFY(s.load(stored));
+    QVERIFY(answerer.waitForRecords(1));
+    s.item(passwordPath)->setCurrentValue(QStringLiteral("4321"));
+    s.plugin->showHistory();
+    QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("SKLEP"));
+    s.plugin->disconnectDevice();
+    QVERIFY(s.plugin->connectDevice(SourceLocal));
+    QVERIFY(s.load(stored));
+    QTest::qWait(100);
+    QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ31"));
+    QVERIFY(!s.item(NamePath)->flags().testFlag(Item::Changed));
+    QCOMPARE(s.item(passwordPath)->value().toString(), QStringLiteral("4321"));
+    QVERIFY(s.item(passwordPath)->flags().testFlag(Item::Changed));
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+}

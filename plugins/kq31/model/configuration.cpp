@@ -31,6 +31,8 @@ bool isConfigurationInformation(const QString& name)
 
 // The counter's new value goes to the unit but is never read back: the stored one is no difference.
 const char* const CounterNewValue = "leNewValCounter";
+// Beside the items' names, which never begin with '_': when the configuration was stored.
+const char* const StoredDateKey = "_stored";
 
 bool isWriteOnly(const QString& name)
 {
@@ -269,6 +271,38 @@ void Configuration::finishLoad(bool ok)
     unwrittenEdits.clear();
     setUpdatesEnabled(true);
     emit configurationLoaded(ok, differs);
+}
+
+void Configuration::keepEditsOverNextRead()
+{
+    // What an import or the history put over the tree is no edit; the read replaces the view.
+    leaveImport();
+    leaveHistory();
+    beforeImport.clear();
+    beforeHistory.clear();
+    if (unwrittenEdits.isEmpty() && root.flags().testFlag(Item::Changed))
+        unwrittenEdits = root.toJsonString().toUtf8();
+}
+
+QString Configuration::jsonToStore() const
+{
+    QString json = root.toJsonString();
+    // The first member, in the key order the text keeps ('_' sorts before the names).
+    const int open = json.indexOf(QLatin1Char('{'));
+    if (open < 0 || root.children().isEmpty())
+        return json;
+    const QString date = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    json.insert(open + 1, QStringLiteral("\n    \"%1\": \"%2\",").arg(QLatin1String(StoredDateKey), date));
+    return json;
+}
+
+QDateTime Configuration::storedDate() const
+{
+    QJsonObject object;
+    if (dynamicConfiguration.isEmpty() ||
+        !parseObject(dynamicConfiguration, "Stored date json parse error!", &object))
+        return QDateTime();
+    return QDateTime::fromString(object.value(QLatin1String(StoredDateKey)).toString(), Qt::ISODate);
 }
 
 bool Configuration::applyDynamicConfiguration(bool* differs)

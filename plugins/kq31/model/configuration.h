@@ -6,6 +6,7 @@
 #include "valuesnapshot.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,13 @@ public:
     void leaveHistory();
     void retranslate();
     void setEditable(bool editable);
+    // Marked edits stay current and marked over the next read of the unit (a connection made
+    // again reads it).
+    void keepEditsOverNextRead();
+    // The tree's JSON for the host to store, with the date and time of now as the storing date.
+    QString jsonToStore() const;
+    // When the host stored the configuration it handed over last; invalid when it does not say.
+    QDateTime storedDate() const;
     // Whether the last device write failed (its edits were kept in the tree).
     bool lastSaveFailed() const { return saveFailed; }
     // Whether the tree differs from the device in real configuration: items that are not
@@ -117,7 +125,8 @@ private:
     QString importFilter;
     ConfigurationSource source = SourceNone;
     KQ31_Config importedConfig;
-    // The tree's JSON at a failed write; put back over the reload so the edits stay marked.
+    // The tree's JSON at a failed write or a new connection; put back over the next read so the
+    // edits stay marked.
     QByteArray unwrittenEdits;
     bool saveFailed = false;
     // The tree before the import shown now; empty outside the import view.

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class QLabel;
 class QThread;
 
 namespace Framework {
@@ -163,6 +164,8 @@ private:
     DeviceWriteResult deviceWrite = DeviceWriteNone;
     void wirePeriphery();
     void createLink();
+    // The source of the session, passed on to the model and the pages that follow it.
+    void setSource(ConfigurationSource newSource);
     void wireLinkToPages();
     void connectUpdates();
     void disconnectUpdates();
@@ -184,6 +187,10 @@ private:
     // The pages filled from an imported configuration file, as edits of what the unit holds.
     void fillFromImport(const KQ31_Config& config, Framework::Item* root);
     static QString unreadableText();
+    static QString databaseOnlyText();
+    // Says above the pages that they show the database's configuration (of its date) in place of
+    // the unit's, or takes that back.
+    void showStoredNotice(bool shown);
     // The factory configuration, as the unit will hold it, to the host for storing and writing.
     void requestFactorySave();
 
@@ -230,6 +237,14 @@ private:
     // A save writes the unit: a lost unit is reported by the save's own box, once.
     bool writingToUnit = false;
     bool lostWhileSaving = false;
+    // This connection has read the unit's configuration; one that has not is no session with it.
+    bool unitRead = false;
+    // The session had a unit and has it no more: a save reaches the database only, and says so.
+    bool unitLeft = false;
+    bool databaseOnlySave = false;
+    // The pages show the database's configuration because the unit's could not be read.
+    bool showingStored = false;
+    QPointer<QLabel> storedNotice;
     QList<QPointer<QMessageBox>> openBoxes;
 };
 

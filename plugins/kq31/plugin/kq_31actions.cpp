@@ -37,8 +37,9 @@ void KQ_31::resetCounter()
         !yes)
         return;
     qDebug() << "Vyvolat ulozeni";
-    // Offline without a link there is no unit to take the request; the save only stores.
-    if (connector)
+    // Without a unit there is nothing to take the request; the save only stores, and a request
+    // left in the link would reach the unit with a later save that did not ask for it.
+    if (connector && online)
         connector->setCounterResetRequest(true);
     configurationSaveRequest();
 }
@@ -52,7 +53,7 @@ void KQ_31::resetCounterHistory()
         !yes)
         return;
     qDebug() << "Vyvolat ulozeni";
-    if (connector)
+    if (connector && online)
         connector->setHistoryResetRequest(true, configuration ? configuration->counterItem() : nullptr);
     configurationSaveRequest();
 }

@@ -123,15 +123,9 @@ void KQ_31::fillInformation()
 bool KQ_31::connectDevice(ConfigurationSource newSource)
 {
     qDebug() << Q_FUNC_INFO;
-    source = newSource;
-    if (configuration)
-        configuration->setConfigurationSource(source);
-    if (outputsPage)
-        outputsPage->setConfigurationSource(source);
-    if (counterPage)
-        counterPage->setConfigurationSource(source);
-    if (settingsPage)
-        settingsPage->setConfigurationSource(source);
+    setSource(newSource);
+    unitLeft = false;
+    unitRead = false;
     fillInformation();
     registerLinkMetaTypes();
     registerContractMetaTypes();
@@ -231,6 +225,10 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         connectUpdates();
         online = true;
         emit startPingTimer(true);
+        // What was edited without the unit is still the user's: the read that follows keeps it.
+        // A tree that holds no configuration yet has nothing of the user's.
+        if (configuration && configurationKnown)
+            configuration->keepEditsOverNextRead();
         return true;
     }
     if (result == ConnectionNoAnswer) {
@@ -269,11 +267,29 @@ void KQ_31::disconnectUpdates()
         setInformationValue(QLatin1String(row), QString());
 }
 
+void KQ_31::setSource(ConfigurationSource newSource)
+{
+    source = newSource;
+    if (configuration)
+        configuration->setConfigurationSource(source);
+    if (outputsPage)
+        outputsPage->setConfigurationSource(source);
+    if (counterPage)
+        counterPage->setConfigurationSource(source);
+    if (settingsPage)
+        settingsPage->setConfigurationSource(source);
+}
+
 void KQ_31::disconnectDevice()
 {
     disconnectUpdates();
     emit disconnectDeviceSignal();
     online = false;
+    // Without its unit the session goes on offline: loads and saves reach the database only.
+    if (source == SourceLocal) {
+        unitLeft = true;
+        setSource(SourceOffline);
+    }
     // The host's toolbar and the actions that need the unit follow the connection.
     emit connectionStateChangedSignal(ConnectionNone);
 }

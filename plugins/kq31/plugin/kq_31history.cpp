@@ -63,13 +63,21 @@ void KQ_31::exportHistory()
     const QString csvFilter = tr("CSV (oddělený středníkem)") + QStringLiteral("(*.csv)");
     const QString htmlFilter = tr("Webová stránka") + QStringLiteral(" (*.htm;*.html)");
     QString chosenFilter;
+    // Without a parent: the host may release the frame, and this object, while the dialog is up.
+    QPointer<KQ_31> self(this);
     QString fileName = QFileDialog::getSaveFileName(
-        pageFrame, tr("Uložit jako"), QString(),
+        nullptr, tr("Uložit jako"), QString(),
         pdfFilter + QStringLiteral(";;") + csvFilter + QStringLiteral(";;") + htmlFilter, &chosenFilter);
+    if (!self)
+        return;
     if (fileName.isEmpty()) {
         qDebug() << "Unable to open file!";
         return;
     }
+    // The history as it is now, after the dialog.
+    events = configuration ? configuration->eventsItem() : nullptr;
+    if (!events)
+        return;
     // The ending decides the form: a name typed without one takes the chosen type's.
     if (QFileInfo(fileName).suffix().isEmpty()) {
         if (chosenFilter == pdfFilter)

@@ -27,6 +27,8 @@ void KQ_31::languageChanged()
     emit requestPing(true);
     if (configuration)
         configuration->retranslate();
+    if (showingStored)
+        showStoredNotice(true);
     emit changeLanguageSignal();
 }
 

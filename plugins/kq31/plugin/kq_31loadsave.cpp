@@ -20,11 +20,13 @@
 #include "valuesnapshot.h"
 #include "widget.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
 #include <QTextStream>
 #include <QThread>
@@ -66,6 +68,13 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         configurationKnown = true;
         if (pageFrame)
             pageFrame->setLocked(QString());
+        // Read from the unit; without one, from the database again (after a save), of a new date.
+        if (online) {
+            unitRead = true;
+            showStoredNotice(false);
+        } else if (showingStored) {
+            showStoredNotice(true);
+        }
     } else if (!configurationKnown) {
         showStoredOrLock();
     }
@@ -75,9 +84,14 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         return;
     if (!ok) {
         // A tree read before keeps what it showed. A lost unit has been reported by bailOut already.
-        if (online &&
-            !runBox(QMessageBox::Critical, tr("Chyba"), tr("Čtení konfigurace ze zařízení selhalo!")))
-            return;
+        if (online) {
+            // A connection that never read its unit is no session with it: the pages hold the
+            // database's configuration or nothing, and a save must not write that over the unit.
+            if (!unitRead)
+                disconnectDevice();
+            if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Čtení konfigurace ze zařízení selhalo!")))
+                return;
+        }
     } else if (source == SourceLocal && differs) {
         emit configurationDiffers();
     }
@@ -88,6 +102,42 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
 QString KQ_31::unreadableText()
 {
     return tr("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
+}
+
+QString KQ_31::databaseOnlyText()
+{
+    return tr("Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení "
+              "zapsáno nebylo.");
+}
+
+void KQ_31::showStoredNotice(bool shown)
+{
+    showingStored = shown;
+    if (!pageFrame)
+        return;
+    if (!storedNotice) {
+        if (!shown)
+            return;
+        // Above the tabs, on every page.
+        auto* layout = qobject_cast<QBoxLayout*>(pageFrame->layout());
+        if (!layout)
+            return;
+        storedNotice = new QLabel(pageFrame);
+        storedNotice->setObjectName(QStringLiteral("storedNotice"));
+        storedNotice->setWordWrap(true);
+        storedNotice->setMargin(6);
+        storedNotice->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+        layout->insertWidget(0, storedNotice);
+    }
+    const QDateTime date = configuration ? configuration->storedDate() : QDateTime();
+    storedNotice->setText(
+        date.isValid()
+            ? tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
+                 "databázi %1.")
+                  .arg(date.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm")))
+            : tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
+                 "databázi."));
+    storedNotice->setVisible(shown);
 }
 
 void KQ_31::fillFromImport(const KQ31_Config& config, Item* root)
@@ -109,6 +159,7 @@ void KQ_31::showStoredOrLock()
     // The unit's configuration is unknown: the description's defaults must never pass for it.
     if (configuration && configuration->showStoredConfiguration()) {
         configurationKnown = true;
+        showStoredNotice(true);
         return;
     }
     unsaved = false;
@@ -192,7 +243,7 @@ void KQ_31::configurationSaveRequest()
     }
     setFrameEnabled(false);
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
-    emit requestConfigurationSaveSignal(configuration ? configuration->topItem()->toJsonString() : QString());
+    emit requestConfigurationSaveSignal(configuration ? configuration->jsonToStore() : QString());
 }
 
 void KQ_31::saveConfiguration()
@@ -210,6 +261,7 @@ void KQ_31::saveConfigurationToDevice()
         return;
     }
     writingToUnit = configuration->configurationSource() != SourceOffline;
+    databaseOnlySave = !writingToUnit && unitLeft;
     configuration->saveToDevice();
 }
 
@@ -218,8 +270,10 @@ void KQ_31::configurationSaved()
     const bool failed = configuration && configuration->lastSaveFailed();
     const bool wrote = writingToUnit;
     const bool lost = lostWhileSaving;
+    const bool databaseOnly = databaseOnlySave;
     writingToUnit = false;
     lostWhileSaving = false;
+    databaseOnlySave = false;
     // An offline save reaches only the database.
     if (wrote)
         deviceWrite = failed ? DeviceWriteFailed : DeviceWriteDone;
@@ -230,16 +284,26 @@ void KQ_31::configurationSaved()
     emit enableImportSignal(false);
     setFrameEnabled(true);
     emit showLoaderSignal(false, QString());
-    if (failed) {
-        // The edits stay in the tree, marked, for another try; the reload below keeps them.
-        if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!")))
-            return;
+    if (!failed) {
+        // A unit gone after the write cannot be read: its session has ended.
+        if (!lost)
+            emit requestConfigurationLoadSignal();
+        emit configurationSaveDoneSignal();
+        // The title and the pages still look like the session with the unit: say where the save went.
+        if (databaseOnly)
+            runBox(QMessageBox::Information, tr("Informace"), databaseOnlyText());
+        return;
     }
-    // A unit gone during the write cannot be read: its session has ended, and the next connect
-    // reads it, the unwritten edits kept over it.
+    // The end of the save first: the host puts its database right at once, so that nothing that
+    // happens while the box is up (a crash, a kill) leaves it holding what the unit refused.
+    emit configurationSaveDoneSignal();
+    if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!")))
+        return;
+    // The edits stay in the tree, marked, for another try; the reload keeps them. A unit gone
+    // during the write cannot be read: its session has ended, and the next connect reads it, the
+    // unwritten edits kept over it.
     if (!lost)
         emit requestConfigurationLoadSignal();
-    emit configurationSaveDoneSignal();
 }
 
 void KQ_31::configurationWasNotSaved()
@@ -302,7 +366,7 @@ void KQ_31::requestFactorySave()
             continue;
         report->setCurrentValue(activation->value().toBool() ? report->defaultValue() : QVariant(false));
     }
-    emit requestConfigurationSaveSignal(configuration->topItem()->toJsonString());
+    emit requestConfigurationSaveSignal(configuration->jsonToStore());
 }
 
 void KQ_31::discard()
