@@ -289,8 +289,14 @@ bool Core::connectRemote(DeviceInfo& record, int attempt)
         }
     }
 
-    if (record.vorx.address.isEmpty() || record.vorx.port == 0)
+    if (record.vorx.address.isEmpty() || record.vorx.port == 0) {
         findRelay(record);
+        // The lookup's wait lets the user close the program or end the device work.
+        if (quitting || rootObjectOf(device) != root) {
+            qDebug() << "Remote connect given up after the relay lookup";
+            return false;
+        }
+    }
     openTunnel(root, record.vorx);
     return true;
 }
@@ -319,7 +325,9 @@ void Core::findRelay(DeviceInfo& record) const
     }
     ParamClient client;
     client.setServerHost(settings->value(QStringLiteral("Remote/parameterServer")).toString().trimmed());
+    gui->showLoader(true, tr("Připojování k zařízení"));
     const VorxParameters answer = client.request(*number, true);
+    gui->showLoader(false);
     if (!answer.address.isEmpty())
         record.vorx.address = answer.address;
     if (answer.port != 0)
