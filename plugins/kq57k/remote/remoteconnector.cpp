@@ -153,8 +153,13 @@ void RemoteConnector::receiveBulkFile(const QByteArray& file)
 
 void RemoteConnector::receiveBulkUploadResult(bool ok)
 {
+    // A save that has ended keeps its own result; a late one changes nothing.
+    if (!uploadAwaited) {
+        qDebug() << "Upload result with no save waiting:" << ok;
+        return;
+    }
     emit bulkUploadResult(ok);
-    statusTimer.start();
+    resumePolling();
 }
 
 // ---- connect and authorisation

@@ -139,6 +139,8 @@ private:
 
     // Runs a wait's loop unless the session has ended; false when it ended.
     bool runWait(QEventLoop& loop);
+    // Ends a read's wait when the unit refuses the packet with this counter.
+    QMetaObject::Connection onRefusal(quint16 packetCounter, QEventLoop& loop, bool& done);
 
     quint8 maxAttempts = 10;
     DeviceInfo& deviceInfo;
@@ -162,6 +164,7 @@ private:
     bool connectWaiting = false; // tunnelOpened() waits for the first status
     bool pollAfterAuth = false;  // the authorisation stopped a running poll
     bool sessionFailed = false;  // communicationError() was sent
+    bool uploadAwaited = false;  // a save waits for its upload's result
     // Counters of the refusals that started an authorisation.
     QSet<quint16> handledRefusals;
     QList<QPointer<QEventLoop>> waits;
