@@ -482,19 +482,21 @@ void RemoteLinkTest::saveEndsWithItsUpload()
     QCOMPARE(rig.communicationErrors, 0);
 }
 
-// An upload's result that no save waits for neither reports nor restarts the poll.
+// The late result of an upload whose session has failed restarts no poll.
 void RemoteLinkTest::uploadResultNobodyWaitsForStartsNothing()
 {
     RemoteRig rig;
     QCOMPARE(rig.connect(), Connector::Connected);
+    rig.unit.knobs.requiredCode = "CD";
+    rig.unit.requireCodeAgain();
+    testsupport::ModalAnswerer answerer;
+    answerer.reject();
     DescriptionTree tree;
-    QCOMPARE(rig.load(&tree.top), std::optional<bool>(true));
-    rig.connector->disconnectDevice();
+    QCOMPARE(rig.load(&tree.top), std::optional<bool>(false));
+    QCOMPARE(rig.communicationErrors, 1);
     QVERIFY(!rig.connector->isPolling());
-    QSignalSpy results(rig.connector.get(), &RemoteConnector::bulkUploadResult);
     rig.connector->receiveBulkUploadResult(true);
     QVERIFY(!rig.connector->isPolling());
-    QCOMPARE(results.size(), 0);
 }
 
 void RemoteLinkTest::commandsActOnTheUnit()

@@ -153,12 +153,9 @@ void RemoteConnector::receiveBulkFile(const QByteArray& file)
 
 void RemoteConnector::receiveBulkUploadResult(bool ok)
 {
-    // A save that has ended keeps its own result; a late one changes nothing.
-    if (!uploadAwaited) {
-        qDebug() << "Upload result with no save waiting:" << ok;
-        return;
-    }
     emit bulkUploadResult(ok);
+    // A save waits for its upload to the end, unless the session failed: then nobody waits and
+    // the poll of the ended session stays off.
     resumePolling();
 }
 

@@ -164,7 +164,6 @@ private:
     bool connectWaiting = false; // tunnelOpened() waits for the first status
     bool pollAfterAuth = false;  // the authorisation stopped a running poll
     bool sessionFailed = false;  // communicationError() was sent
-    bool uploadAwaited = false;  // a save waits for its upload's result
     // Counters of the refusals that started an authorisation.
     QSet<quint16> handledRefusals;
     QList<QPointer<QEventLoop>> waits;

@@ -239,10 +239,8 @@ void RemoteConnector::save(Framework::Item* topItem)
     sendPacket(packet, true, false);
     writeCounter = counter;
     bool alive = !sessionFailed;
-    uploadAwaited = true;
     if (!done && alive)
         alive = runWait(loop);
-    uploadAwaited = false;
     timer.stop();
     disconnect(resultConnection);
     disconnect(refusalConnection);
