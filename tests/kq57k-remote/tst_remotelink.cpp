@@ -465,7 +465,10 @@ void RemoteLinkTest::saveEndsWithItsUpload()
     timing.remoteConfigWriteMs = 500;
     moduleKQ_57K::LinkTiming::set(timing);
     // Three maps, each held back 300 ms: the upload succeeds after about 900 ms. Without maps
-    // it fails after two BULK_INIT, 800 ms.
+    // it fails after two BULK_INIT, 2 s.
+    core::RemoteTiming tunnelTiming = core::RemoteTiming::current();
+    tunnelTiming.bulkUploadMs = 1000;
+    core::RemoteTiming::set(tunnelTiming);
     rig.unit.uploadFaults().mapDelayMs = 300;
     rig.unit.uploadFaults().dropOnce = {3};
     rig.unit.uploadFaults().noMap = !unitAnswers;
@@ -474,7 +477,7 @@ void RemoteLinkTest::saveEndsWithItsUpload()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(rig.save(&tree.top), std::optional<bool>(unitAnswers));
-    QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.unit.appliedImages(), unitAnswers ? 1 : 0);
     if (unitAnswers)
         QCOMPARE(rig.unit.image, rig.connector->image());
