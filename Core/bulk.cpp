@@ -238,6 +238,8 @@ void Bulk::startUpload(const QByteArray& data, quint16 uploadSession, quint16 up
     blockCount = quint16((data.size() + blockSize - 1) / blockSize);
     emit setLoaderMax(blockCount + 1);
     bitmap = QByteArray((blockCount + 7) / 8, '\0');
+    sentOnce = QBitArray(blockCount);
+    unsentBlocks = blockCount;
     initAttempts = 0;
     fewestRequested = blockCount + 1;
     uploadWait = UploadWait::FirstMap;
@@ -296,7 +298,15 @@ void Bulk::receiveUpload(const QByteArray& payload)
         qDebug().nospace() << "Recieved wrong session id! (" << mapSession << ")";
         return;
     }
+    // Every upload has the same number: a late copy of the last transfer's final map would say
+    // "nothing missing" before anything of this one went out.
+    const QByteArray earlierMap = bitmap;
     takeMap(payload);
+    if (unsentBlocks > 0 && requestedBlocks() == 0) {
+        qDebug() << "Map asking for nothing before every block was sent, dropped";
+        bitmap = earlierMap;
+        return;
+    }
     // Only a map that asks for less than any before it restarts the wait: maps that keep coming
     // without progress must not hold the transfer open.
     const int requested = requestedBlocks();
@@ -351,6 +361,10 @@ bool Bulk::sendDataBlocks()
             if (!(quint8(bitmap.at(byte)) & (1 << bit)))
                 continue;
             const int index = byte * 8 + bit; // below the block count: takeMap() saw to it
+            if (!sentOnce.testBit(index)) {
+                sentOnce.setBit(index);
+                --unsentBlocks;
+            }
             const int offset = index * blockSize;
             const int length = qMin<int>(blockSize, buffer.size() - offset);
             qDebug() << "blockNum:" << index << "len:" << length;

@@ -2,6 +2,7 @@
 
 #include "tunnelprotocol.h"
 
+#include <QBitArray>
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -74,6 +75,8 @@ private:
     QTimer transferTimer;
     int initAttempts = 0;
     int fewestRequested = 0; // fewest blocks an upload's maps asked for so far
+    QBitArray sentOnce;      // upload: blocks that went out at least once
+    int unsentBlocks = 0;    // upload: blocks that never went out
     QByteArray bitmap;
     QByteArray buffer;
     bool upload = false;

@@ -298,8 +298,11 @@ bool Core::connectRemote(DeviceInfo& record, int attempt)
     if (record.vorx.address.isEmpty() || record.vorx.port == 0) {
         DeviceInfo found = record;
         findRelay(found);
-        if (gone())
+        // The lookup's wait lets the user close the program or end the device work.
+        if (quitting || gone()) {
+            qDebug() << "Remote connect given up after the relay lookup";
             return false;
+        }
         record.vorx.address = found.vorx.address;
         record.vorx.port = found.vorx.port;
     }
@@ -331,7 +334,9 @@ void Core::findRelay(DeviceInfo& record) const
     }
     ParamClient client;
     client.setServerHost(settings->value(QStringLiteral("Remote/parameterServer")).toString().trimmed());
+    gui->showLoader(true, tr("Připojování k zařízení"));
     const VorxParameters answer = client.request(*number, true);
+    gui->showLoader(false);
     if (!answer.address.isEmpty())
         record.vorx.address = answer.address;
     if (answer.port != 0)

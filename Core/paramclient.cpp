@@ -3,13 +3,13 @@
 #include "paramprotocol.h"
 #include "remotetiming.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QtEndian>
 
 namespace core {
@@ -112,15 +112,9 @@ VorxParameters ParamClient::request(quint32 deviceNumber, bool silent)
     answer.clear();
     answered = false;
 
+    const QDeadlineTimer deadline(RemoteTiming::current().paramWaitMs);
     QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, [&loop] {
-        qDebug() << "Param client timed out!";
-        loop.quit();
-    });
     wait = &loop;
-    timer = &deadline;
 
     // Dual-stack, in case the lookup gives an IPv6 address.
     if (socket.state() == QAbstractSocket::UnconnectedState &&
@@ -130,11 +124,17 @@ VorxParameters ParamClient::request(quint32 deviceNumber, bool silent)
         qDebug() << "Parameter server not found:" << serverHost;
     else
         socket.writeDatagram(datagram, server, port);
-    deadline.start(RemoteTiming::current().paramWaitMs);
-    if (!answered)
-        loop.exec();
+    while (!answered) {
+        if (deadline.hasExpired()) {
+            qDebug() << "Param client timed out!";
+            break;
+        }
+        if (!waitUntil(loop, deadline)) {
+            qDebug() << "Program ending, parameter wait given up";
+            break;
+        }
+    }
     wait = nullptr;
-    timer = nullptr;
 
     const VorxParameters result = recieveResponse();
     if (!silent && result.port == 0)
@@ -157,8 +157,6 @@ void ParamClient::takeDatagrams()
         }
         answer = datagram.data();
         answered = true;
-        if (timer)
-            timer->stop();
         if (wait)
             wait->quit();
     }

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QEventLoop;
-class QTimer;
 
 namespace core {
 
@@ -60,7 +59,6 @@ private:
     QByteArray answer;
     bool answered = false;
     QEventLoop* wait = nullptr;
-    QTimer* timer = nullptr;
 };
 
 } // namespace core

@@ -1,5 +1,8 @@
 #pragma once
 
+class QDeadlineTimer;
+class QEventLoop;
+
 namespace core {
 
 // Fixed waits of the remote tunnel, its bulk transfers and the remote clients.
@@ -24,5 +27,9 @@ struct RemoteTiming
     static void set(const RemoteTiming& timing);
     static void reset();
 };
+
+// Runs loop until it quits or the deadline passes. False once the program is ending: after
+// QCoreApplication::quit() every exec() returns at once, and a wait that tried again would spin.
+bool waitUntil(QEventLoop& loop, const QDeadlineTimer& deadline);
 
 } // namespace core

@@ -4,6 +4,7 @@
 #include "remotetiming.h"
 #include "tunnelprotocol.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QHostInfo>
@@ -299,13 +300,10 @@ QByteArray Vorx::proof() const
 QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOut,
                              const std::function<void()>& send)
 {
+    const QDeadlineTimer deadline(timeoutMs);
     QEventLoop loop;
-    QTimer timer;
+    QTimer timer; // the overlay counts down with it; the deadline bounds the wait
     timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut();
-        loop.quit();
-    });
     const QMetaObject::Connection readiness =
         connect(&socket, &QUdpSocket::readyRead, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
@@ -326,9 +324,16 @@ QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOu
                 frame.clear();
             }
         }
-        if (!frame.isEmpty() || !timer.isActive())
+        if (!frame.isEmpty())
             break;
-        loop.exec();
+        if (deadline.hasExpired()) {
+            timedOut();
+            break;
+        }
+        if (!waitUntil(loop, deadline)) {
+            qDebug() << "Program ending, tunnel wait given up";
+            break;
+        }
     }
     disconnect(readiness);
     timer.stop();

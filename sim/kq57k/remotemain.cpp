@@ -56,6 +56,21 @@ int main(int argc, char* argv[])
         kq57ksim::numberSwitch(
             QStringLiteral("silent-read-after"), &unit.downloadFaults().silentAfter,
             QStringLiteral("a configuration read stops after N blocks (0: a silent read)")),
+        kq57ksim::flagSwitch(
+            QStringLiteral("late-final-map"), &unit.uploadFaults().repeatFinalMapLate,
+            QStringLiteral("an upload's final map comes again after the next upload's start")),
+        kq57ksim::numberSwitch(QStringLiteral("slow-maps"), &unit.uploadFaults().mapDelayMs,
+                               QStringLiteral("every map of an upload is held back this many ms")),
+        kq57ksim::flagSwitch(QStringLiteral("wrong-first-map"), &unit.uploadFaults().wrongSessionMap,
+                             QStringLiteral("the first upload map carries another transfer number")),
+        {QStringLiteral("lose-blocks"), QStringLiteral("the first N blocks of an upload are lost once"), true,
+         [&unit](const QString& value) {
+             bool ok = false;
+             const int count = value.toInt(&ok);
+             for (int i = 0; ok && i < count; ++i)
+                 unit.uploadFaults().dropOnce.insert(i);
+             return ok && count >= 0;
+         }},
         kq57ksim::flagSwitch(QStringLiteral("silent"), &unit.knobs.silent,
                              QStringLiteral("nothing is answered")),
         kq57ksim::flagSwitch(QStringLiteral("log-silent"), &unit.knobs.logSilent,

@@ -2,6 +2,8 @@
 
 #include "tunnelprotocol.h"
 
+#include <QTimer>
+
 namespace sim {
 
 namespace proto = core::tunnel;
@@ -74,6 +76,9 @@ void ScriptedDevice::bulk(const QByteArray& command)
         return;
     }
     if (code == proto::BulkInit && command.size() >= 8) {
+        // A copy of the last transfer's final map, late: it overtakes the answer to this INIT.
+        if (uploadFaults.repeatFinalMapLate && !finalMap.isEmpty() && toBulk)
+            toBulk(finalMap);
         uploading = true;
         uploadSession = quint16(get16(command, 1));
         uploadBlockSize = quint16(get16(command, 4));
@@ -131,12 +136,17 @@ void ScriptedDevice::sendUploadMap()
     put16(map, bitmap.size());
     map.append(bitmap);
     if (done) {
+        finalMap = map;
         uploading = false;
         uploaded.append(uploadBlockCount
                             ? uploadBuffer.left((uploadBlockCount - 1) * uploadBlockSize + uploadLastLength)
                             : QByteArray());
     }
-    if (toBulk)
+    if (!toBulk)
+        return;
+    if (uploadFaults.mapDelayMs > 0)
+        QTimer::singleShot(uploadFaults.mapDelayMs, [send = toBulk, map] { send(map); });
+    else
         toBulk(map);
 }
 

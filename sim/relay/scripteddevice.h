@@ -29,12 +29,14 @@ public:
     // Faults of the device's side of an upload.
     struct UploadFaults
     {
-        bool noMap = false;           // BULK_INIT is never answered
-        bool firstMapAllFF = false;   // the first map asks for 64 blocks
-        bool wrongSessionMap = false; // the first map of the device's life carries another number
-        QSet<int> dropOnce;           // blocks lost the first time
-        bool dropMapAfterEof = false; // the map after the first EOF is lost
-        bool emptyFinalMap = false;   // done is said with a map of length 0
+        bool noMap = false;              // BULK_INIT is never answered
+        bool firstMapAllFF = false;      // the first map asks for 64 blocks
+        bool wrongSessionMap = false;    // the first map of the device's life carries another number
+        QSet<int> dropOnce;              // blocks lost the first time
+        bool dropMapAfterEof = false;    // the map after the first EOF is lost
+        bool emptyFinalMap = false;      // done is said with a map of length 0
+        bool repeatFinalMapLate = false; // an upload's final map comes again after the next BULK_INIT
+        int mapDelayMs = 0;              // every map of an upload is held back this long
     };
 
     void attach(Sender sendTalk, Sender sendBulk) override;
@@ -86,6 +88,7 @@ private:
     int uploadEofs = 0;
     QSet<int> uploadSeen;
     bool wrongMapSent = false;
+    QByteArray finalMap; // of the last finished upload
 };
 
 } // namespace sim

@@ -1,4 +1,5 @@
 #include "../core-tunnel/logcapture.h"
+#include "../core-tunnel/tunnelfixture.h"
 #include "devicetestsupport.h"
 #include "paramclient.h"
 #include "paramserver.h"
@@ -122,6 +123,43 @@ private slots:
     {
         core::RemoteTiming::reset();
         core::ParamClient::setServerPortForTests(0);
+    }
+
+    // Closing the program while the relay is looked up: the lookup runs under the busy overlay,
+    // its wait ends at once, and no tunnel is made or opened afterwards.
+    void quitDuringTheRelayLookupOpensNothing()
+    {
+        const core::RemoteTiming saved = core::RemoteTiming::current();
+        core::RemoteTiming timing = saved;
+        timing.paramWaitMs = 30000;
+        core::RemoteTiming::set(timing);
+        Road road;
+        QVERIFY(road.listening);
+        road.server.faults.silent = true;
+        const QString db = road.database(road.code, Phone);
+        core::Core& core = road.host.start();
+        QTimer::singleShot(50, &core, [&core] { core.quit(); });
+
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            tunneltest::Watchdog watchdog(10000, "The remote connect after a quit");
+            core.remotePathSelected(db);
+        }
+        const qint64 elapsed = clock.elapsed();
+        tunneltest::clearQuit();
+        core::RemoteTiming::set(saved);
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(road.server.requests().size(), 1);
+        QVERIFY(log.contains(QStringLiteral("Program ending, parameter wait given up")));
+        const QStringList loader = road.host.hub->calls.filter(QStringLiteral("showLoader"));
+        QVERIFY2(loader.size() >= 2, qPrintable(loader.join('\n')));
+        QCOMPARE(loader.mid(0, 2), (QStringList{QStringLiteral("showLoader(1,Připojování k zařízení)"),
+                                                QStringLiteral("showLoader(0,)")}));
+        QVERIFY(road.relay.frames().isEmpty());
+        QVERIFY(!log.contains(QStringLiteral("address \"\"")));
+        QVERIFY(road.host.hub->calls.filter(QStringLiteral("askRemoteAccess")).isEmpty());
     }
 
     // Unset Remote settings: a box names them, nothing is asked or looked up, the device work

@@ -74,6 +74,9 @@ private slots:
     void uploadServesTheMap();
     void uploadEndsOnAnEmptyMap_data();
     void uploadEndsOnAnEmptyMap();
+    void emptyMapBeforeEveryBlockWentOutIsDropped_data();
+    void emptyMapBeforeEveryBlockWentOutIsDropped();
+    void droppedEmptyMapLeavesTheInitWait();
     void uploadInitLimit();
     void uploadMapGuardAndWrongTransfer();
     void largestMapReadsOnlyOwnBlocks();
@@ -371,13 +374,65 @@ void BulkTest::uploadEndsOnAnEmptyMap()
     Bulk bulk;
     Watch watch(bulk);
     bulk.startUpload(QByteArray(1000, 'u'), 0, 128, 1);
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, char(0xFF))));
+    QCOMPARE(watch.sent.size(), 1 + 8 + 1);
     bulk.receiveUpload(map);
-    QCOMPARE(watch.sent.size(), 2); // INIT, EOF
+    QCOMPARE(watch.sent.size(), 1 + 8 + 2); // one more EOF
     QCOMPARE(watch.lastSent(), eofCmd(0));
     QCOMPARE(watch.uploaded.size(), 1);
     QVERIFY(watch.uploaded.first().first().toBool());
     QTest::qWait(150);
-    QCOMPARE(watch.sent.size(), 2); // no more BULK_INIT
+    QCOMPARE(watch.sent.size(), 1 + 8 + 2); // no more BULK_INIT
+}
+
+// Every upload has transfer number 0: maps of an earlier one that come late say nothing about
+// this one. A map asking for nothing is dropped until every block went out once; the wait for
+// the first map goes on, and the real maps finish the upload.
+void BulkTest::emptyMapBeforeEveryBlockWentOutIsDropped_data()
+{
+    QTest::addColumn<QList<QByteArray>>("stale");
+    QTest::addColumn<int>("blocksSent");
+    QTest::newRow("empty map first") << QList<QByteArray>{mapCmd(0, QByteArray(1, '\0'))} << 0;
+    QTest::newRow("length 0 first") << QList<QByteArray>{mapCmd(0, QByteArray())} << 0;
+    QTest::newRow("one block asked, then an empty map")
+        << QList<QByteArray>{mapCmd(0, QByteArray(1, '\x04')), mapCmd(0, QByteArray(1, '\0'))} << 1;
+}
+
+void BulkTest::emptyMapBeforeEveryBlockWentOutIsDropped()
+{
+    QFETCH(QList<QByteArray>, stale);
+    QFETCH(int, blocksSent);
+    const QByteArray file(1000, 'u'); // 8 blocks
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.startUpload(file, 0, 128, 1);
+    for (const QByteArray& map : stale)
+        bulk.receiveUpload(map);
+    QCOMPARE(watch.uploaded.size(), 0);
+    QCOMPARE(log.count("Map asking for nothing before every block was sent, dropped"), 1);
+    const int eofs = blocksSent > 0 ? 1 : 0;
+    QCOMPARE(watch.sent.size(), 1 + blocksSent + eofs);
+
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, char(0xFF))));
+    QCOMPARE(watch.sent.size(), 1 + blocksSent + eofs + 8 + 1);
+    QCOMPARE(watch.uploaded.size(), 0);
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, '\0')));
+    QCOMPARE(watch.uploaded.size(), 1);
+    QVERIFY(watch.uploaded.first().first().toBool());
+}
+
+// Without any map the upload still ends by its own waits, a dropped map changes nothing.
+void BulkTest::droppedEmptyMapLeavesTheInitWait()
+{
+    Bulk bulk;
+    Watch watch(bulk);
+    LogCapture log;
+    bulk.startUpload(QByteArray(300, 'u'), 0, 128, 1);
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, '\0')));
+    QTRY_COMPARE(watch.uploaded.size(), 1);
+    QCOMPARE(watch.uploaded.first().first().toBool(), false);
+    QVERIFY(log.contains("Init limit exceeded"));
 }
 
 void BulkTest::uploadInitLimit()

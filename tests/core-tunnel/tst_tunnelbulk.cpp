@@ -53,6 +53,7 @@ private slots:
     void downloadFails();
     void upload_data();
     void upload();
+    void lateFinalMapOfTheLastUpload();
     void discardedTransferStaysSilent();
 };
 
@@ -208,6 +209,25 @@ void TunnelBulkTest::upload()
     QVERIFY(!blockInLog(capture, file));
     QTest::qWait(50);
     QCOMPARE(result.size(), 1);
+}
+
+// The final map of one upload, repeated late, overtakes the next upload's first map: the next
+// upload still sends its file and ends on its own final map.
+void TunnelBulkTest::lateFinalMapOfTheLastUpload()
+{
+    Rig rig;
+    QVERIFY(rig.open());
+    rig.device.uploadFaults.repeatFinalMapLate = true;
+    QSignalSpy result(rig.tunnel.get(), &Vorx::uploadedBulkFile);
+    rig.tunnel->uploadBulk(image(1000), 128, 1);
+    QVERIFY(result.wait(5000));
+    LogCapture log;
+    const QByteArray second = image(2000).right(1000);
+    rig.tunnel->uploadBulk(second, 128, 1);
+    QTRY_COMPARE(result.size(), 2);
+    QCOMPARE(result.at(1).first().toBool(), true);
+    QCOMPARE(rig.device.uploads(), (QList<QByteArray>{image(1000), second}));
+    QVERIFY(log.contains("Map asking for nothing before every block was sent, dropped"));
 }
 
 void TunnelBulkTest::discardedTransferStaysSilent()

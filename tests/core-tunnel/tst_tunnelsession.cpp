@@ -3,6 +3,7 @@
 #include "tunnelfixture.h"
 #include "tunnelprotocol.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
@@ -37,6 +38,8 @@ private slots:
     void unknownRelayHostFailsAfterInitWait();
     void emptyPhoneFailsAfterPhoneWait();
     void answerDuringOverlayIsNotWaitedFor();
+    void quitEndsTheOpeningAtOnce_data();
+    void quitEndsTheOpeningAtOnce();
     void packetAlreadyPendingAtOpenIsDelivered();
     void talkLengthRules();
     void foreignFramesAreDropped_data();
@@ -59,6 +62,7 @@ void TunnelSessionTest::init()
 void TunnelSessionTest::cleanup()
 {
     core::RemoteTiming::reset();
+    clearQuit();
 }
 
 void TunnelSessionTest::openingFramesAndProof()
@@ -324,6 +328,51 @@ void TunnelSessionTest::answerDuringOverlayIsNotWaitedFor()
     LogCapture log;
     QVERIFY(rig.open());
     QVERIFY(!log.contains("timed out"));
+}
+
+// Once the program is ending no wait of the opening starts or goes on, whatever its time limit:
+// after a quit every event loop returns at once, and a wait that tried again would spin.
+void TunnelSessionTest::quitEndsTheOpeningAtOnce_data()
+{
+    QTest::addColumn<int>("quitAtTimer"); // 0: before the opening
+    QTest::addColumn<bool>("relayAddress");
+    QTest::newRow("before an opening with no relay address") << 0 << false;
+    QTest::newRow("during the INIT wait") << 1 << true;
+    QTest::newRow("during the phone wait") << 2 << true;
+}
+
+void TunnelSessionTest::quitEndsTheOpeningAtOnce()
+{
+    QFETCH(int, quitAtTimer);
+    QFETCH(bool, relayAddress);
+    core::RemoteTiming timing = core::RemoteTiming::current();
+    timing.initWaitMs = 30000;
+    timing.phoneWaitMs = 30000;
+    core::RemoteTiming::set(timing);
+    Rig rig;
+    if (!relayAddress)
+        rig.parameters.address.clear();
+    rig.parameters.phone.clear(); // the INIT is answered, the phone wait is not
+    if (quitAtTimer == 1)
+        rig.relay.faults.silent = true;
+    rig.hub.onTimer = [quitAtTimer](int count) {
+        if (count == quitAtTimer)
+            QTimer::singleShot(50, [] { QCoreApplication::quit(); });
+    };
+    rig.make();
+    if (quitAtTimer == 0)
+        QCoreApplication::quit();
+
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        Watchdog watchdog(10000, "The opening after a quit");
+        QVERIFY(!rig.open());
+    }
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(log.count("Program ending, tunnel wait given up"), 1);
+    QCOMPARE(rig.hub.timerIntervals.size(), qMax(1, quitAtTimer));
 }
 
 void TunnelSessionTest::packetAlreadyPendingAtOpenIsDelivered()

@@ -6,6 +6,8 @@
 #include "remoterig.h"
 #include "testenvironment.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
 using kq57ktest::DescriptionTree;
@@ -54,6 +56,11 @@ private slots:
     void editedTreeIsSaved();
     void refusedWriteUploadsNothing_data();
     void refusedWriteUploadsNothing();
+    void refusedReadEndsAtOnce_data();
+    void refusedReadEndsAtOnce();
+    void saveEndsWithItsUpload_data();
+    void saveEndsWithItsUpload();
+    void uploadResultNobodyWaitsForStartsNothing();
     void commandsActOnTheUnit();
     void noTrafficAfterDisconnect();
     void logHoldsNoSecret();
@@ -398,6 +405,101 @@ void RemoteLinkTest::refusedWriteUploadsNothing()
     QCOMPARE(rig.save(&tree.top), std::optional<bool>(true));
     QCOMPARE(rig.unit.appliedImages(), 1);
     QCOMPARE(rig.communicationErrors, 0);
+}
+
+// A read the unit refuses sends no file: the wait ends with the refusal, not at its time limit.
+void RemoteLinkTest::refusedReadEndsAtOnce_data()
+{
+    QTest::addColumn<bool>("eventLog");
+    QTest::newRow("configuration") << false;
+    QTest::newRow("event log") << true;
+}
+
+void RemoteLinkTest::refusedReadEndsAtOnce()
+{
+    QFETCH(bool, eventLog);
+    RemoteRig rig;
+    QCOMPARE(rig.connect(), Connector::Connected);
+    DescriptionTree tree;
+    if (eventLog)
+        QCOMPARE(rig.load(&tree.top), std::optional<bool>(true));
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.remoteConfigReadMs = 20000;
+    timing.remoteLogReadMs = 20000;
+    moduleKQ_57K::LinkTiming::set(timing);
+    rig.unit.knobs.commandErrors = {quint8(eventLog ? 5 : 2)};
+    testsupport::ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    if (eventLog) {
+        Framework::Item* events = tree.section(6);
+        QVERIFY(events);
+        QCOMPARE(rig.loadEvents(events), std::optional<bool>(false));
+    } else {
+        QCOMPARE(rig.load(&tree.top), std::optional<bool>(false));
+    }
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(log.count(QStringLiteral("Read refused by the unit: 1")), 1);
+    QCOMPARE(answerer.records().size(), eventLog ? 1 : 0); // the load's box is the device object's
+}
+
+// Once the upload runs, the save waits for it, however long its own bounded waits take, and
+// reports what the upload reports: the unit and the saved state agree.
+void RemoteLinkTest::saveEndsWithItsUpload_data()
+{
+    QTest::addColumn<bool>("unitAnswers");
+    QTest::newRow("upload longer than the write wait") << true;
+    QTest::newRow("upload fails after the write wait") << false;
+}
+
+void RemoteLinkTest::saveEndsWithItsUpload()
+{
+    QFETCH(bool, unitAnswers);
+    RemoteRig rig;
+    QCOMPARE(rig.connect(), Connector::Connected);
+    DescriptionTree tree;
+    QCOMPARE(rig.load(&tree.top), std::optional<bool>(true));
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.remoteConfigWriteMs = 500;
+    moduleKQ_57K::LinkTiming::set(timing);
+    // Three maps, each held back 300 ms: the upload succeeds after about 900 ms. Without maps
+    // it fails after two BULK_INIT, 2 s.
+    core::RemoteTiming tunnelTiming = core::RemoteTiming::current();
+    tunnelTiming.bulkUploadMs = 1000;
+    core::RemoteTiming::set(tunnelTiming);
+    rig.unit.uploadFaults().mapDelayMs = 300;
+    rig.unit.uploadFaults().dropOnce = {3};
+    rig.unit.uploadFaults().noMap = !unitAnswers;
+    tree.cell(0, 1, 4)->setCurrentValue(QStringLiteral("Nový uživatel"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(rig.save(&tree.top), std::optional<bool>(unitAnswers));
+    QVERIFY2(clock.elapsed() >= 800, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(rig.unit.appliedImages(), unitAnswers ? 1 : 0);
+    if (unitAnswers)
+        QCOMPARE(rig.unit.image, rig.connector->image());
+    QVERIFY(rig.connector->isPolling());
+    QCOMPARE(rig.communicationErrors, 0);
+}
+
+// The late result of an upload whose session has failed restarts no poll.
+void RemoteLinkTest::uploadResultNobodyWaitsForStartsNothing()
+{
+    RemoteRig rig;
+    QCOMPARE(rig.connect(), Connector::Connected);
+    rig.unit.knobs.requiredCode = "CD";
+    rig.unit.requireCodeAgain();
+    testsupport::ModalAnswerer answerer;
+    answerer.reject();
+    DescriptionTree tree;
+    QCOMPARE(rig.load(&tree.top), std::optional<bool>(false));
+    QCOMPARE(rig.communicationErrors, 1);
+    QVERIFY(!rig.connector->isPolling());
+    rig.connector->receiveBulkUploadResult(true);
+    QVERIFY(!rig.connector->isPolling());
 }
 
 void RemoteLinkTest::commandsActOnTheUnit()

@@ -154,7 +154,9 @@ void RemoteConnector::receiveBulkFile(const QByteArray& file)
 void RemoteConnector::receiveBulkUploadResult(bool ok)
 {
     emit bulkUploadResult(ok);
-    statusTimer.start();
+    // A save waits for its upload to the end, unless the session failed: then nobody waits and
+    // the poll of the ended session stays off.
+    resumePolling();
 }
 
 // ---- connect and authorisation

@@ -139,6 +139,8 @@ private:
 
     // Runs a wait's loop unless the session has ended; false when it ended.
     bool runWait(QEventLoop& loop);
+    // Ends a read's wait when the unit refuses the packet with this counter.
+    QMetaObject::Connection onRefusal(quint16 packetCounter, QEventLoop& loop, bool& done);
 
     quint8 maxAttempts = 10;
     DeviceInfo& deviceInfo;

@@ -57,6 +57,19 @@ QList<QVector<quint8>> logEvents(const QByteArray& file)
 
 // ---- configuration image
 
+QMetaObject::Connection RemoteConnector::onRefusal(quint16 packetCounter, QEventLoop& loop, bool& done)
+{
+    // A refused read sends no file: waiting for one would only run into the time-out. A missing
+    // code is asked for and the read goes on.
+    return connect(this, &RemoteConnector::ackRecievedSignal, &loop, [this, packetCounter, &loop, &done] {
+        if (ackCounter != packetCounter || ackCode == ERR_OK || ackCode == ERR_NOT_AUTHORISED)
+            return;
+        qDebug() << "Read refused by the unit:" << ackCode;
+        done = true;
+        loop.quit();
+    });
+}
+
 bool RemoteConnector::runWait(QEventLoop& loop)
 {
     if (sessionFailed)
@@ -122,11 +135,13 @@ bool RemoteConnector::readConfig()
     statusTimer.stop();
     emit bulkDownloadToBeStartedSignal();
     sendPacket(QByteArray("\x02\x00\x00\x00\x00", 5), true, false);
+    const auto refusal = onRefusal(counter, loop, done);
     bool alive = !sessionFailed;
     if (!done)
         alive = runWait(loop);
     timer.stop();
     disconnect(connection);
+    disconnect(refusal);
     if (!file.isEmpty())
         pendingPacket.clear();
     emit showLoaderSignal(false);
@@ -213,6 +228,11 @@ void RemoteConnector::save(Framework::Item* topItem)
             loop.quit();
         }
     });
+    // The time limit is the acknowledgement's. Once the upload runs, the save ends with it and
+    // takes its result: the upload's own waits are bounded, and a save given up earlier would
+    // report a failure for an image the unit then applies.
+    const auto uploadConnection =
+        connect(this, &RemoteConnector::uploadBulkSignal, &loop, [&timer] { timer.stop(); });
 
     timer.start(LinkTiming::current().remoteConfigWriteMs);
     statusTimer.stop();
@@ -224,6 +244,7 @@ void RemoteConnector::save(Framework::Item* topItem)
     timer.stop();
     disconnect(resultConnection);
     disconnect(refusalConnection);
+    disconnect(uploadConnection);
     // Whatever ended the save, no later answer may start an upload.
     disconnect(this, SIGNAL(ackRecievedSignal(quint8)), this, SLOT(uploadConfig()));
     // A failed write is not resent; a code sent meanwhile still is.
@@ -334,11 +355,13 @@ QByteArray RemoteConnector::readLog()
     retryTimer.stop();
     emit bulkDownloadToBeStartedSignal();
     sendPacket(packet, true, false);
+    const auto refusal = onRefusal(counter, loop, done);
     bool alive = !sessionFailed;
     if (!done && alive)
         alive = runWait(loop);
     timer.stop();
     disconnect(connection);
+    disconnect(refusal);
     if (!file.isEmpty())
         pendingPacket.clear();
     // After a time-out as well: the session goes on and its live values must not freeze.
