@@ -357,6 +357,7 @@ void TestKq57kConnect::unitsThatAnswerTheirOwnWay()
     kq57ktest::LinkFixture fixture;
     moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
     timing.pieceWaitMs = 20000;
+    timing.resyncMaxMs = 20000;
     moduleKQ_57K::LinkTiming::set(timing);
     SimulatedUnit& unit = fixture.addUnit();
     unit.setFaults(unitFaults);
@@ -367,7 +368,7 @@ void TestKq57kConnect::unitsThatAnswerTheirOwnWay()
     QElapsedTimer clock;
     clock.start();
     fixture.inWorker([&] { link.getSerialDevices(); });
-    QVERIFY2(clock.elapsed() < timing.pieceWaitMs / 4, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < timing.pieceWaitMs / 10, qPrintable(QString::number(clock.elapsed())));
     const auto found = record.named(QStringLiteral("deviceFound"));
     QCOMPARE(found.size(), 1);
     QCOMPARE(infoOf(found.at(0)).serialNumber, QStringLiteral("57K1-23-4567-8901"));
@@ -375,7 +376,7 @@ void TestKq57kConnect::unitsThatAnswerTheirOwnWay()
 
     clock.restart();
     fixture.inWorker([&] { link.connectDevice(); });
-    QVERIFY2(clock.elapsed() < timing.pieceWaitMs / 4, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < timing.pieceWaitMs / 10, qPrintable(QString::number(clock.elapsed())));
     const auto results = record.named(QStringLiteral("connectionResult"));
     QCOMPARE(results.size(), 1);
     QCOMPARE(results.at(0).args.at(0).toInt(), int(Connector::Connected));
