@@ -298,7 +298,7 @@ bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* drop
     // line not yet whole when the unit falls silent stays for the probe's reading.
     forever
     {
-        // A unit that never falls silent is not in step either; the session may end meanwhile.
+        // The session may end while the unit talks on.
         if (stopAsked())
             return false;
         if (port.canReadLine()) {
@@ -308,6 +308,7 @@ bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* drop
                 --probesOwed;
             continue;
         }
+        // A unit that never falls silent is not in step either.
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             return false;
