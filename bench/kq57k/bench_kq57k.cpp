@@ -2,7 +2,9 @@
 // bytes through the same pseudo-terminal in the same run; prints medians and their ratio:
 // - a full "config" reply (about 1,600 lines) read and parsed by readValues;
 // - a full configuration load into the parameter tree (load);
-// - a full save with every user field changed, as after an import (save).
+// - a full save with every user field changed, as after an import (save);
+// - a new connection (connectDevice) to a unit whose run-mode answer ends with "OK" and to one
+//   whose answer has none, against a plain run-mode question on a freshly opened port.
 
 #include "benchutil.h"
 #include "item.h"
@@ -207,6 +209,46 @@ int main(int argc, char* argv[])
         port.close();
     }
 
+    // New connections, for both kinds of unit.
+    Case connectWithOk("KQ-57K new connection, run-mode answer with OK");
+    Case connectWithoutOk("KQ-57K new connection, run-mode answer without OK");
+    for (Case* c : {&connectWithOk, &connectWithoutOk}) {
+        kq57ksim::Faults faults;
+        faults.runModeWithoutOk = c == &connectWithoutOk;
+        unit.setFaults(faults);
+        for (int round = 0; round < 9; ++round) {
+            QElapsedTimer t;
+            t.start();
+            link.connectDevice();
+            c->linkMs.push_back(t.nsecsElapsed() / 1e6);
+            if (!link.isConnected()) {
+                std::fprintf(stderr, "%s: no connection\n", c->name);
+                return 1;
+            }
+            link.disconnectDevice();
+
+            QSerialPort port;
+            port.setPortName(unit.linkPath());
+            t.restart();
+            if (!port.open(QIODevice::ReadWrite)) {
+                std::fprintf(stderr, "cannot open %s\n", qPrintable(unit.linkPath()));
+                return 1;
+            }
+            port.setBaudRate(115200);
+            port.write("status.runmode?\r\n");
+            port.waitForBytesWritten(5000);
+            QByteArray data;
+            const QByteArray end = faults.runModeWithoutOk ? QByteArray("= 1\r\n") : QByteArray("OK\r\n");
+            while (!data.endsWith(end) && port.waitForReadyRead(5000))
+                data += port.readAll();
+            c->plainMs.push_back(t.nsecsElapsed() / 1e6);
+            port.close();
+            c->bytes = data.size();
+            c->lines = 1;
+        }
+    }
+    unit.setFaults(kq57ksim::Faults());
+
     // Full load into the tree, and a full save with every user field changed.
     Framework::Item top(QStringLiteral("topItem"));
     if (!buildTree(top)) {
@@ -270,7 +312,7 @@ int main(int argc, char* argv[])
     std::printf("readValues (read + parse): median %.2f ms over %zu reads\n", l, linkMs.size());
     std::printf("plain read of the same bytes: median %.2f ms over %zu reads\n", p, plainMs.size());
     std::printf("ratio readValues / plain read: %.2f\n", l / p);
-    for (Case* c : {&load, &save}) {
+    for (Case* c : {&load, &save, &connectWithOk, &connectWithoutOk}) {
         c->linkMs.erase(c->linkMs.begin());
         c->plainMs.erase(c->plainMs.begin());
         print(*c);

@@ -65,6 +65,11 @@ int main(int argc, char* argv[])
                              QStringLiteral("reads carry a value of digits and letters")),
         kq57ksim::flagSwitch(QStringLiteral("unsolicited-line"), &faults.unsolicitedLine,
                              QStringLiteral("every answer to a write begins with a line of the unit's own")),
+        kq57ksim::flagSwitch(QStringLiteral("own-line-first"), &faults.ownLineBeforeRead,
+                             QStringLiteral("every answer to a read begins with a line of the unit's own, "
+                                            "sent apart")),
+        kq57ksim::numberSwitch(QStringLiteral("keeps-talking"), &faults.talkEveryMs,
+                               QStringLiteral("the unit sends a line of its own every MS, unasked")),
         kq57ksim::flagSwitch(QStringLiteral("byte-by-byte"), &faults.byteByByte,
                              QStringLiteral("every reply is written one byte at a time")),
         kq57ksim::flagSwitch(QStringLiteral("log-silent"), &faults.logSilent,

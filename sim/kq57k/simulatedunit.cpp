@@ -26,9 +26,13 @@ bool SimulatedUnit::start(QString* error)
         engine, [&] { opened = engine->open(&message); }, Qt::BlockingQueuedConnection);
     if (error)
         *error = message;
-    if (!opened)
+    if (!opened) {
         stop();
-    return opened;
+        return false;
+    }
+    QMetaObject::invokeMethod(
+        engine, [e = engine] { e->applyFaults(); }, Qt::QueuedConnection);
+    return true;
 }
 
 void SimulatedUnit::stop()
@@ -93,6 +97,10 @@ void SimulatedUnit::setFaults(const Faults& faults)
     state->writesSeen = 0;
     state->repliesInTurn.clear();
     state->stopped = false;
+    lock.unlock();
+    if (engine)
+        QMetaObject::invokeMethod(
+            engine, [e = engine] { e->applyFaults(); }, Qt::QueuedConnection);
 }
 
 QMap<QString, QString> SimulatedUnit::status() const

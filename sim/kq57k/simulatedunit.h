@@ -56,6 +56,11 @@ struct Faults
                                   // answers on
     bool logBeyondCount = false;  // the event-log request is answered with every record the unit
                                   // holds, however few were asked for
+
+    // Every answer to a read ("key?") begins with a line of the unit's own, written as a piece of its own.
+    bool ownLineBeforeRead = false;
+    // The unit sends a line of its own this often, whatever it is asked (0: never).
+    int talkEveryMs = 0;
 };
 
 // A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.

@@ -149,7 +149,32 @@ public:
         }
         notifier = new QSocketNotifier(master, QSocketNotifier::Read);
         QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { readMaster(); });
+        if (!talkerWired) {
+            talkerWired = true;
+            QObject::connect(&talker, &QTimer::timeout, this, [this] {
+                if (master >= 0 && !restarting)
+                    writeAll(QByteArrayLiteral("NOTICE: signal checked\r\n"));
+            });
+        }
         return true;
+    }
+
+    // Starts or stops the unit's talking of its own as the switches now say.
+    void applyFaults()
+    {
+        int everyMs;
+        {
+            QMutexLocker lock(&state->mutex);
+            everyMs = state->faults.talkEveryMs;
+        }
+        if (everyMs <= 0) {
+            talker.stop();
+            return;
+        }
+        if (!talker.isActive() || talker.interval() != everyMs) {
+            talker.setInterval(everyMs);
+            talker.start();
+        }
     }
 
     void removeLink()
@@ -382,6 +407,10 @@ private:
 
     void reply(const QByteArray& answer, const Faults& faults)
     {
+        if (faults.ownLineBeforeRead && currentLine.endsWith(QLatin1Char('?'))) {
+            writeAll(QByteArrayLiteral("NOTICE: GSM registered\r\n"));
+            QThread::msleep(static_cast<unsigned long>(faults.pieceDelayMs));
+        }
         const QByteArray bytes = faults.blankLineFirst ? "\r\n" + answer : answer;
         int lateMs = faults.lateMs;
         for (auto it = faults.lateReplies.constBegin(); it != faults.lateReplies.constEnd(); ++it) {
@@ -478,6 +507,8 @@ private:
     QByteArray received;
     QString currentLine; // the line being answered
     bool restarting = false;
+    QTimer talker{this}; // the unit's own lines, sent unasked
+    bool talkerWired = false;
 };
 
 } // namespace kq57ksim

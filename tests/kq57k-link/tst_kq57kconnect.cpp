@@ -1,6 +1,7 @@
 // Search, selection and connection of the KQ-57K link against simulated units,
 // the connector running in its worker thread.
 #include "linkfixture.h"
+#include "linktiming.h"
 #include "linuxportlister.h"
 #include "testenvironment.h"
 
@@ -42,6 +43,8 @@ private slots:
     void connectFailures();
     void connectToMissingPort();
     void bootloaderEntryAndReset();
+    void unitsThatAnswerTheirOwnWay_data();
+    void unitsThatAnswerTheirOwnWay();
 };
 
 void TestKq57kConnect::portListerAddsNamedPaths()
@@ -334,6 +337,52 @@ void TestKq57kConnect::bootloaderEntryAndReset()
              (QStringList{QStringLiteral("config.reset = 1"), QStringLiteral("status.runmode=0")}));
     QVERIFY(log.contains(QStringLiteral("run")));
     QCOMPARE(unit.mode(), SimulatedUnit::Mode::Application);
+}
+
+void TestKq57kConnect::unitsThatAnswerTheirOwnWay_data()
+{
+    QTest::addColumn<Faults>("unitFaults");
+    Faults withoutOk;
+    withoutOk.runModeWithoutOk = true;
+    QTest::newRow("run-mode answer without OK") << withoutOk;
+    Faults ownLine;
+    ownLine.ownLineBeforeRead = true;
+    QTest::newRow("a line of its own before every answer") << ownLine;
+}
+
+// Found by the search, and connected without waiting out a wait for a piece that is not coming.
+void TestKq57kConnect::unitsThatAnswerTheirOwnWay()
+{
+    QFETCH(Faults, unitFaults);
+    kq57ktest::LinkFixture fixture;
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.pieceWaitMs = 20000;
+    timing.resyncMaxMs = 20000;
+    moduleKQ_57K::LinkTiming::set(timing);
+    SimulatedUnit& unit = fixture.addUnit();
+    unit.setFaults(unitFaults);
+    fixture.lister().entries = {kq57kPort(unit.linkPath())};
+    LocalConnector& link = fixture.connector();
+    kq57ktest::Recorder& record = fixture.recorder();
+
+    QElapsedTimer clock;
+    clock.start();
+    fixture.inWorker([&] { link.getSerialDevices(); });
+    QVERIFY2(clock.elapsed() < timing.pieceWaitMs / 10, qPrintable(QString::number(clock.elapsed())));
+    const auto found = record.named(QStringLiteral("deviceFound"));
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(infoOf(found.at(0)).serialNumber, QStringLiteral("57K1-23-4567-8901"));
+    fixture.inWorker([&] { link.deviceSelected(infoOf(found.at(0))); });
+
+    clock.restart();
+    fixture.inWorker([&] { link.connectDevice(); });
+    QVERIFY2(clock.elapsed() < timing.pieceWaitMs / 10, qPrintable(QString::number(clock.elapsed())));
+    const auto results = record.named(QStringLiteral("connectionResult"));
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.at(0).args.at(0).toInt(), int(Connector::Connected));
+    // In step: the first status read takes the whole status.
+    QCOMPARE(fixture.inWorker([&] { return link.readValues(QStringLiteral("status")); }).size(),
+             unit.status().size());
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestKq57kConnect)

@@ -3,10 +3,13 @@
 // is its old configuration or exactly the new one.
 #include "firmwarefile.h"
 #include "linkfixture.h"
+#include "linktiming.h"
 #include "testenvironment.h"
 
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
 
 using kq57ksim::Faults;
 using kq57ksim::SimulatedUnit;
@@ -199,8 +202,34 @@ struct Run
                unit.status().value(QStringLiteral("status.system.fw_version"));
     }
 
+    // Reads while the unit hears nothing; the switches are given back afterwards.
+    QString readsWhileDeaf(const QString& key, int count)
+    {
+        const Faults before = unit.faults();
+        Faults deaf = before;
+        deaf.silent = true;
+        unit.setFaults(deaf);
+        QStringList answers;
+        for (int n = 0; n < count; ++n)
+            answers += read(key);
+        unit.setFaults(before);
+        return answers.join(QStringLiteral(", "));
+    }
+
     QString perform(const QString& action)
     {
+        if (action == QLatin1String("run mode")) {
+            const Connector::ConnectionResult result = fixture.inWorker([&] { return link.checkRunMode(); });
+            return result == Connector::Connected ? QStringLiteral("connected") : QStringLiteral("no answer");
+        }
+        if (action == QLatin1String("two reads of status.gsm.rssi while deaf"))
+            return readsWhileDeaf(QStringLiteral("status.gsm.rssi"), 2);
+        if (action == QLatin1String("four reads of status.gsm.rssi")) {
+            QStringList answers;
+            for (int n = 0; n < 4; ++n)
+                answers += read(QStringLiteral("status.gsm.rssi"));
+            return answers.join(QStringLiteral(", "));
+        }
         if (action.startsWith(QLatin1String("read ")))
             return read(action.mid(5));
         if (action == QLatin1String("commit"))
@@ -246,6 +275,8 @@ class TestKq57kFaults : public QObject
 private slots:
     void commandAfterAFault_data();
     void commandAfterAFault();
+    void unitThatKeepsTalking_data();
+    void unitThatKeepsTalking();
 };
 
 void TestKq57kFaults::commandAfterAFault_data()
@@ -287,6 +318,18 @@ void TestKq57kFaults::commandAfterAFault_data()
             f.lateRepliesInTurn = {{"status.runmode?", {600, 200}}};
         }),
         "read status.gsm.rssi", "failed", "two reads of config.system", "failed, own", "old");
+    // The second read's question for getting back in step is never heard: it costs that read only.
+    row("a question for getting back in step lost, then reads", Faults(),
+        "two reads of status.gsm.rssi while deaf", "failed, failed", "four reads of status.gsm.rssi",
+        "own, own, own, own", "old");
+    // A line of the unit's own that arrives alone is no value.
+    const Faults ownLineFirst = faults([](Faults& f) { f.ownLineBeforeRead = true; });
+    row("a line of the unit's own before the run mode, then a read", ownLineFirst, "run mode", "connected",
+        "read status", "own", "old");
+    row("a line of the unit's own before the status, then a read", ownLineFirst, "read status", "own",
+        "read config.system", "own", "old");
+    row("a line of the unit's own before the configuration, then a read", ownLineFirst, "read config.system",
+        "own", "read status.gsm.rssi", "own", "old");
     // Still on its way when the load begins, and no answer to the load's first read.
     const Faults laterSystem = faults([](Faults& f) { f.lateReplies = {{"config.system?", Late * 7 / 4}}; });
     row("late reply, then a load", laterSystem, "read config.system", "failed", "load", "loaded", "old");
@@ -316,6 +359,12 @@ void TestKq57kFaults::commandAfterAFault_data()
     // The log must not show a secret whose key came in the piece before.
     row("reply stalled right after the SIM PIN's key, then a read", faults([](Faults& f) {
             f.cutAfter = "config.system.sim_pin";
+            f.pieceDelayMs = Late;
+        }),
+        "read config.system", "failed", "read status", "own", "old");
+    // The part of the value that came before the stall must not show either.
+    row("reply stalled inside the service password, then a read", faults([](Faults& f) {
+            f.cutAfter = "config.system.service_pwd = \"svc-se";
             f.pieceDelayMs = Late;
         }),
         "read config.system", "failed", "read status", "own", "old");
@@ -370,7 +419,55 @@ void TestKq57kFaults::commandAfterAFault()
     const Memory stored = run.unit.storedConfiguration();
     QVERIFY(stored == old || stored == run.edited);
     QCOMPARE(stored == old ? QStringLiteral("old") : QStringLiteral("new"), memory);
-    QCOMPARE(log.secretsFound(), QStringList());
+    QCOMPARE(log.secretsFound({QStringLiteral("svc-se")}), QStringList());
+}
+
+void TestKq57kFaults::unitThatKeepsTalking_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("getting back in step gives up in time") << false;
+    QTest::newRow("a stop ends getting back in step") << true;
+}
+
+void TestKq57kFaults::unitThatKeepsTalking()
+{
+    QFETCH(bool, stop);
+    Run run;
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.resyncMaxMs = 1500;
+    moduleKQ_57K::LinkTiming::set(timing);
+    // A reply given up on: the next command first gets back in step.
+    run.unit.setFaults(faults([](Faults& f) { f.lateReplies = {{"status.gsm.rssi?", Late}}; }));
+    QCOMPARE(run.read(QStringLiteral("status.gsm.rssi")), QStringLiteral("failed"));
+    QTest::qWait(Late);
+    // Never quiet for as long as the link waits for quiet.
+    run.unit.setFaults(faults([&](Faults& f) { f.talkEveryMs = timing.settleMs / 3; }));
+
+    std::atomic<bool> done{false};
+    QHash<QString, QVariant> values;
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(
+        &run.link,
+        [&] {
+            values = run.link.readValues(QStringLiteral("status"));
+            done = true;
+        },
+        Qt::QueuedConnection);
+    if (stop) {
+        QTest::qWait(300);
+        clock.restart();
+        run.fixture.requestWorkerStop();
+    }
+    const int bound = stop ? 200 : timing.resyncMaxMs + 700;
+    while (!done && clock.elapsed() < bound)
+        QThread::msleep(5);
+    const qint64 took = clock.elapsed();
+    // Quiet again, a wait without its own end is over too.
+    run.unit.setFaults(Faults());
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY2(took < bound, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QVERIFY(values.isEmpty());
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestKq57kFaults)

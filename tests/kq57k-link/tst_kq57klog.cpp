@@ -102,6 +102,7 @@ private slots:
     void failedReadKeepsTheRows_data();
     void failedReadKeepsTheRows();
     void everyLoadReadsTheLog();
+    void stopEndsTheRead_data();
     void stopEndsTheRead();
 };
 
@@ -265,8 +266,16 @@ void TestKq57kLog::everyLoadReadsTheLog()
     QCOMPARE(types(l.events()), (QList<int>{13, 14, 7}));
 }
 
+void TestKq57kLog::stopEndsTheRead_data()
+{
+    QTest::addColumn<bool>("midLog"); // the stop comes once the first record is in
+    QTest::newRow("before the log begins") << false;
+    QTest::newRow("while the unit pauses in the middle of the log") << true;
+}
+
 void TestKq57kLog::stopEndsTheRead()
 {
+    QFETCH(bool, midLog);
     LogLink l;
     l.unit.setEventLog(threeLines);
     QCOMPARE(l.loadEvents(), std::optional<bool>(true));
@@ -286,9 +295,15 @@ void TestKq57kLog::stopEndsTheRead()
     QMetaObject::invokeMethod(&l.fixture.connector(), "loadEvents", Qt::QueuedConnection,
                               Q_ARG(Framework::Item*, l.events()));
     QTRY_VERIFY(l.unit.log().contains("status.log_data=384"));
+    if (midLog)
+        QTest::qWait(300);
     // The session ends: the read stops without waiting for the rest.
+    QElapsedTimer clock;
+    clock.start();
     l.fixture.requestWorkerStop();
     QVERIFY(r.waitFor("eventsLoaded", 1, 3000));
+    if (midLog)
+        QVERIFY2(clock.elapsed() < 200, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(r.named("eventsLoaded").first().args, (QVariantList{false}));
     QCOMPARE(table(l.events()), before);
 }

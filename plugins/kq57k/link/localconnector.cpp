@@ -64,22 +64,6 @@ bool isUnder(const QString& replyKey, const QString& key)
     return next == QLatin1Char('.') || next == QLatin1Char('[');
 }
 
-// Whether received text holds a line other than an empty one or "OK"; stops at the first.
-bool hasValueLine(const QByteArray& text)
-{
-    for (int start = 0; start < text.size();) {
-        int end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        QByteArray line = text.mid(start, end - start);
-        line.replace('\r', QByteArray());
-        if (!line.isEmpty() && line != "OK")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // What a line from the unit is, judged whole.
 enum class LineKind
 {
@@ -102,6 +86,26 @@ LineKind kindOf(const QString& text)
     if (valueLine.match(text).hasMatch())
         return LineKind::Value;
     return LineKind::Own;
+}
+
+// Whether received text holds a whole "key = value" line; empty lines, "OK" and lines of the
+// unit's own are no value.
+bool hasValueLine(const QByteArray& text)
+{
+    for (int start = 0; start < text.size();) {
+        int end = text.indexOf('\n', start);
+        if (end < 0)
+            break;
+        if (kindOf(serialline::lineText(text.mid(start, end - start))) == LineKind::Value)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool stopAsked()
+{
+    return QThread::currentThread()->isInterruptionRequested();
 }
 
 // Bytes from the unit go to the log by their count only: a secret's value may arrive apart from its key.
@@ -178,6 +182,7 @@ void LocalConnector::portOpened(bool newConnection)
     // The unit may still be sending a reply given up on an earlier connection; a unit that has
     // just restarted has nothing left to say.
     outOfStep = newConnection;
+    justOpened = newConnection;
 }
 
 void LocalConnector::closePort()
@@ -293,6 +298,9 @@ bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* drop
     // line not yet whole when the unit falls silent stays for the probe's reading.
     forever
     {
+        // The session may end while the unit talks on.
+        if (stopAsked())
+            return false;
         if (port.canReadLine()) {
             const QByteArray raw = port.readLine();
             *dropped += raw.size();
@@ -332,6 +340,10 @@ bool LocalConnector::resynchronise()
     // for the longest reply the unit may still be sending.
     const LinkTiming& timing = LinkTiming::current();
     const QDeadlineTimer deadline(timing.resyncMaxMs);
+    // On a port just opened no answer was given up on: an "OK" that does not follow the run-mode
+    // answer is waited for no longer than in a run-mode read.
+    const int okWaitMs = justOpened ? timing.lateOkWaitMs : timing.pieceWaitMs;
+    justOpened = false;
     pendingConfirmations = 0;
     qint64 dropped = 0;
     bool inStep = false;
@@ -340,14 +352,30 @@ bool LocalConnector::resynchronise()
             break;
         ++probesOwed;
         bool answered = false;
+        bool answerLast = false; // a question's answer came, and no other answer after it
+        LineResult result = LineResult::Line;
         while (!answered) {
             QByteArray raw;
-            if (readLine(raw, timing.pieceWaitMs, deadline) != LineResult::Line)
+            result = readLine(raw, timing.pieceWaitMs, deadline);
+            if (result != LineResult::Line)
                 break;
-            if (isProbeAnswer(raw) && --probesOwed == 0)
-                answered = true;
-            else
-                dropped += raw.size();
+            if (isProbeAnswer(raw)) {
+                answerLast = true;
+                answered = --probesOwed == 0;
+                continue;
+            }
+            dropped += raw.size();
+            const LineKind kind = kindOf(lineText(raw));
+            if (kind == LineKind::Value || kind == LineKind::Error)
+                answerLast = false;
+        }
+        if (!answered && answerLast && result == LineResult::Timeout && !deadline.hasExpired()) {
+            // An answer, then a whole piece wait of nothing: the unit answers in order, so the
+            // earlier questions still counted never reached it (a deaf moment) and that answer
+            // was this question's. Owed any longer, they would fail every later command.
+            probesOwed = 0;
+            inStep = true;
+            break;
         }
         if (!answered)
             break; // a unit that does not answer is not brought back by asking again
@@ -355,7 +383,7 @@ bool LocalConnector::resynchronise()
         forever
         {
             QByteArray raw;
-            if (readLine(raw, timing.pieceWaitMs, deadline) != LineResult::Line) {
+            if (readLine(raw, okWaitMs, deadline) != LineResult::Line) {
                 inStep = true;
                 break;
             }

@@ -192,6 +192,7 @@ private:
     int refusedConfirmations = 0; // of those, answered with an error when they were read
     bool outOfStep = false;       // an answer may still be on its way: resynchronise first
     int probesOwed = 0;           // questions for getting back in step whose answer is still to come
+    bool justOpened = false;      // no command went out since the port was opened for a new connection
 };
 
 } // namespace moduleKQ_57K
