@@ -144,7 +144,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         {
-            tunneltest::Watchdog watchdog(10000, "The remote connect after a quit");
+            Watchdog watchdog(10, "the remote connect after a quit");
             core.remotePathSelected(db);
         }
         const qint64 elapsed = clock.elapsed();

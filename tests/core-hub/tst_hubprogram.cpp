@@ -4,6 +4,8 @@
 #include "device.h"
 #include "gui.h"
 #include "keyboardmodifiers.h"
+#include "loader.h"
+#include "mainwindow.h"
 #include "modalanswerer.h"
 #include "startup.h"
 #include "testenvironment.h"
@@ -11,6 +13,7 @@
 #include "testplugins.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -688,6 +691,62 @@ private slots:
         QCOMPARE(callCount(root, QStringLiteral("showActual")), 1);
         QVERIFY(callLog(root).contains(QStringLiteral("disconnectDevice()")));
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // Save as opens its file dialog; a registered database that cannot be read asks "Uložit jako" /
+    // "Storno". While each is open it is the window the user acts on, and the overlay does not
+    // lie over it; after the save the overlay is back for the write.
+    void saveQuestionsAreAboveTheOverlay_data()
+    {
+        QTest::addColumn<bool>("unreadableDatabase");
+        QTest::newRow("save as: file dialog") << false;
+        QTest::newRow("unreadable database: Uložit jako / Storno") << true;
+    }
+
+    void saveQuestionsAreAboveTheOverlay()
+    {
+        QFETCH(bool, unreadableDatabase);
+        Program p(foundDevice());
+        QVERIFY(p.installed && p.hub);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        if (unreadableDatabase) {
+            const QString db = p.tmp.filePath(QStringLiteral("s1.kqb"));
+            core::DatabaseArchive::Content content;
+            content.info = "{\"type\":\"KQ-TEST\",\"serial_number\":\"S1\"}";
+            content.dataName = QStringLiteral("1");
+            content.data = "{}";
+            QVERIFY(core::DatabaseArchive::writeFile(db, content, "another"));
+            p.settings.setValue(QStringLiteral("Configurations/S1"), db);
+            answerer.press(QMessageBox::Ok); // the password mismatch, told when the unit is read
+        }
+        p.controller->start();
+        QVERIFY(p.connectLocally());
+
+        core::Loader& overlay = p.window().overlay();
+        QStringList seen;
+        answerer.run([&](QWidget* dialog) {
+            const bool covered =
+                overlay.isVisible() && overlay.frameGeometry().intersects(dialog->frameGeometry());
+            seen << QStringLiteral("%1 covered:%2 active:%3")
+                        .arg(QString::fromLatin1(dialog->metaObject()->className()))
+                        .arg(covered)
+                        .arg(QApplication::activeModalWidget() == dialog);
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == QStringLiteral("Storno"))
+                        button->click();
+                }
+            } else {
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        p.controller->configurationSaveRequest(!unreadableDatabase);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(seen, QStringList{QStringLiteral("%1 covered:0 active:1")
+                                       .arg(unreadableDatabase ? "QMessageBox" : "QFileDialog")});
+        // Nothing was stored; the write to the unit goes on under the overlay.
+        QVERIFY(overlay.isVisible());
     }
 };
 

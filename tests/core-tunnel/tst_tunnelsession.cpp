@@ -367,7 +367,7 @@ void TunnelSessionTest::quitEndsTheOpeningAtOnce()
     QElapsedTimer clock;
     clock.start();
     {
-        Watchdog watchdog(10000, "The opening after a quit");
+        Watchdog watchdog(10, "the opening after a quit");
         QVERIFY(!rig.open());
     }
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));

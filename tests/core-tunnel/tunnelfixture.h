@@ -5,6 +5,7 @@
 #include "remotetiming.h"
 #include "scripteddevice.h"
 #include "vorx.h"
+#include "watchdog.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -14,14 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 // Stands in for the host's interface hub where the tunnel meets it: the busy overlay's
 // slots (which process pending events once, as the real hub does) and the traffic counters.
@@ -62,38 +57,6 @@ public slots:
 };
 
 namespace tunneltest {
-
-// Ends the test process when a call has not returned in time: a wait that spins without end
-// would otherwise hold the suite until its own time-out, with nothing said.
-class Watchdog
-{
-public:
-    Watchdog(int ms, const char* what)
-        : thread([this, ms, what] {
-              std::unique_lock<std::mutex> lock(mutex);
-              if (!woken.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done; })) {
-                  std::fprintf(stderr, "FAIL! %s has not returned after %d ms\n", what, ms);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        woken.notify_one();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool done = false;
-    std::thread thread; // last: it starts once the rest is there
-};
 
 // After QCoreApplication::quit() outside the application's loop, every exec() returns at once;
 // running that loop once clears it for the next test.

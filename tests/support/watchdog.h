@@ -7,15 +7,16 @@
 #include <mutex>
 #include <thread>
 
-// Ends the process when a test hangs (a teardown deadlock has no other way out).
+// Ends the process when a test hangs (a teardown deadlock, or a wait that spins without end, has
+// no other way out).
 class Watchdog
 {
 public:
-    explicit Watchdog(int seconds)
-        : thread([this, seconds] {
+    explicit Watchdog(int seconds, const char* what = "the test")
+        : thread([this, seconds, what] {
               std::unique_lock<std::mutex> lock(mutex);
               if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; })) {
-                  std::fprintf(stderr, "watchdog: the test hung for %d s\n", seconds);
+                  std::fprintf(stderr, "watchdog: %s hung for %d s\n", what, seconds);
                   std::abort();
               }
           })
@@ -35,5 +36,5 @@ private:
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    std::thread thread;
+    std::thread thread; // last: it starts once the rest is there
 };
