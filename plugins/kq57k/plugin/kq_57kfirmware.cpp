@@ -96,7 +96,7 @@ bool KQ_57K::uploadFirmware(QString path)
         path = defaultFirmwarePath();
     if (!_connector)
         return false;
-    auto* local = qobject_cast<LocalConnector*>(_connector.data());
+    QPointer<LocalConnector> local = qobject_cast<LocalConnector*>(_connector.data());
     if (!local) {
         // The remote link has no upload; its answer would never come.
         qDebug() << "Firmware upload needs a local connection";
@@ -108,6 +108,7 @@ bool KQ_57K::uploadFirmware(QString path)
     bool done = false;
     LocalConnector::FirmwareUploadResult result = LocalConnector::UploadDeviceError;
     QPointer<KQ_57K> self(this);
+    _uploading = true;
     {
         QEventLoop loop;
         const QMetaObject::Connection upload =
@@ -122,22 +123,35 @@ bool KQ_57K::uploadFirmware(QString path)
                                                             done = true;
                                                             loop.quit();
                                                         });
+        // A connector that goes (the session ended) never answers.
+        const QMetaObject::Connection gone = connect(local, &QObject::destroyed, &loop, &QEventLoop::quit);
         emit uploadFirmwareSignal(path);
         if (!done)
             loop.exec();
+        disconnect(gone);
         disconnect(handler);
         disconnect(upload);
     }
     if (!self)
         return false;
+    _uploading = false;
     emit showLoaderSignal(false, QString());
 
     if (done && result == LocalConnector::UploadOk)
         return true;
     qDebug() << "Firmware upload failed:" << result;
-    QMessageBox::critical(nullptr, tr("Chyba"), tr("Aktualizace firmware selhala!"));
-    emit connectionStateChangedSignal(ConnectionNone);
+    // The port stays open and the unit may sit in its bootloader: the session ends here, so
+    // that the next "Online" opens the port anew.
+    disconnectDevice();
+    reportUploadFailure();
     return false;
+}
+
+void KQ_57K::reportUploadFailure()
+{
+    QMessageBox box(QMessageBox::Critical, tr("Chyba"), tr("Aktualizace firmware selhala!"), QMessageBox::Ok);
+    box.setInformativeText(tr("Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online."));
+    box.exec();
 }
 
 bool KQ_57K::uploadFirmware()
