@@ -554,11 +554,6 @@ void KQ_57K::bailOut()
 {
     qDebug() << "communication error!";
     emit connectionStateChangedSignal(ConnectionNone);
-    if (_uploading) {
-        // The upload ends by itself and says it failed, in one box; it ends the session then.
-        qDebug() << "link lost during the firmware upload";
-        return;
-    }
     if (!_connected)
         return;
     // Further errors of the same break arrive while the box is open; one box is enough.

@@ -249,8 +249,6 @@ private:
     bool _configurationKnown = false;
     // The session had a unit and lost or left it: saves reach only the database now.
     bool _unitLeft = false;
-    // A firmware upload is running: its own end tells the user about a lost link.
-    bool _uploading = false;
 
     struct KeptEdit
     {

@@ -96,7 +96,7 @@ bool KQ_57K::uploadFirmware(QString path)
         path = defaultFirmwarePath();
     if (!_connector)
         return false;
-    QPointer<LocalConnector> local = qobject_cast<LocalConnector*>(_connector.data());
+    auto* local = qobject_cast<LocalConnector*>(_connector.data());
     if (!local) {
         // The remote link has no upload; its answer would never come.
         qDebug() << "Firmware upload needs a local connection";
@@ -108,7 +108,6 @@ bool KQ_57K::uploadFirmware(QString path)
     bool done = false;
     LocalConnector::FirmwareUploadResult result = LocalConnector::UploadDeviceError;
     QPointer<KQ_57K> self(this);
-    _uploading = true;
     {
         QEventLoop loop;
         const QMetaObject::Connection upload =
@@ -123,18 +122,14 @@ bool KQ_57K::uploadFirmware(QString path)
                                                             done = true;
                                                             loop.quit();
                                                         });
-        // A connector that goes (the session ended) never answers.
-        const QMetaObject::Connection gone = connect(local, &QObject::destroyed, &loop, &QEventLoop::quit);
         emit uploadFirmwareSignal(path);
         if (!done)
             loop.exec();
-        disconnect(gone);
         disconnect(handler);
         disconnect(upload);
     }
     if (!self)
         return false;
-    _uploading = false;
     emit showLoaderSignal(false, QString());
 
     if (done && result == LocalConnector::UploadOk)
