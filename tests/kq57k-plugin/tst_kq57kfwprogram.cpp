@@ -18,6 +18,7 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
@@ -143,6 +144,8 @@ class TestKq57kFirmwareProgram : public QObject, public programscript::Program
     }
     QElapsedTimer idleSince;
     int units = 0;
+    // The first load's save of the texts, which ends with a read of the unit.
+    std::unique_ptr<QSignalSpy> textsSaved;
 
     // The device menu's firmware check, from the event loop: the script's later steps run
     // while the upload waits.
@@ -187,7 +190,11 @@ private slots:
 
     void cleanupTestCase() { uninstall(); }
 
-    void cleanup() { QDir(platform::firmwareFolder()).removeRecursively(); }
+    void cleanup()
+    {
+        QDir(platform::firmwareFolder()).removeRecursively();
+        textsSaved.reset();
+    }
 
     // With updates on, a newer KQ-57K.gwp in the firmware folder is flashed right after connecting
     // and again from the device menu's check.
@@ -296,8 +303,12 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }, programscript::StartDialog},
-            {QStringLiteral("connected"), [&] { return settled(); },
+             [&] {
+                 connectFirstFound();
+                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             },
+             programscript::StartDialog},
+            {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
              [&] {
                  kq57ksim::Faults slow;
                  slow.lateReplies.insert(QStringLiteral("program "), 40);
@@ -355,8 +366,13 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }, programscript::StartDialog},
-            {QStringLiteral("connected"), [&] { return settled(); }, [&] { checkFirmwareSoon(); }},
+             [&] {
+                 connectFirstFound();
+                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             },
+             programscript::StartDialog},
+            {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
+             [&] { checkFirmwareSoon(); }},
             {QStringLiteral("upload failed"), [&] { return !boxes.isEmpty() && idle(); },
              [&] { hub->window().form().actionLocally->trigger(); }},
             {QStringLiteral("online"),
@@ -438,8 +454,12 @@ private slots:
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }, programscript::StartDialog},
-            {QStringLiteral("connected"), [&] { return settled(); },
+             [&] {
+                 connectFirstFound();
+                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             },
+             programscript::StartDialog},
+            {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
              [&] {
                  kq57ksim::Faults away;
                  away.neverComesBack = true;
