@@ -2896,7 +2896,7 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+1"/>
-        <source>Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.</source>
+        <source>Spojení se zařízením bylo ukončeno.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -2970,8 +2970,8 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+1"/>
-        <source>Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.</source>
-        <translation>The connection to the device was closed. Connect again with Online.</translation>
+        <source>Spojení se zařízením bylo ukončeno.</source>
+        <translation>The connection to the device was closed.</translation>
     </message>
     <message>
         <location line="-31"/>

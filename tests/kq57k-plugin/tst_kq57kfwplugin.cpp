@@ -24,8 +24,7 @@ Q_DECLARE_METATYPE(kq57ksim::ProgrammingFaults)
 namespace {
 
 const QString UploadFailed = QStringLiteral("Aktualizace firmware selhala!");
-const QString SessionClosed =
-    QStringLiteral("Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.");
+const QString SessionClosed = QStringLiteral("Spojení se zařízením bylo ukončeno.");
 
 // A firmware file: the 8-byte head, 8 unused bytes, the CRC-32 of the whole file with its own
 // field zeroed (little-endian), then the body.

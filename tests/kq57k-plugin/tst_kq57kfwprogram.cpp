@@ -100,8 +100,8 @@ void answerAll(testsupport::ModalAnswerer& answerer, QStringList& boxes, const Q
     });
 }
 
-const QString UploadFailedOffline = QStringLiteral(
-    "Aktualizace firmware selhala!\nSpojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.");
+const QString UploadFailedOffline =
+    QStringLiteral("Aktualizace firmware selhala!\nSpojení se zařízením bylo ukončeno.");
 
 // A firmware file whose CRC-32 does not match its bytes.
 void writeDamagedFirmware(const QString& path, const QByteArray& head, const QByteArray& body)

@@ -145,7 +145,7 @@ bool KQ_57K::uploadFirmware(QString path)
 void KQ_57K::reportUploadFailure()
 {
     QMessageBox box(QMessageBox::Critical, tr("Chyba"), tr("Aktualizace firmware selhala!"), QMessageBox::Ok);
-    box.setInformativeText(tr("Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online."));
+    box.setInformativeText(tr("Spojení se zařízením bylo ukončeno."));
     box.exec();
 }
 
