@@ -127,7 +127,9 @@ void KQ_57K::configurationLoaded(bool state)
             showStoredOrLock();
         if (!lossReported)
             QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
-        emit connectionStateChangedSignal(ConnectionNone);
+        // A session started while the box was open is not this one's to end.
+        if (_source == SourceOffline)
+            emit connectionStateChangedSignal(ConnectionNone);
     }
 }
 
@@ -366,7 +368,9 @@ void KQ_57K::configurationSaved(bool state)
     if (!state) {
         disconnectDevice();
         QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba ukládání konfigurace!"));
-        emit connectionStateChangedSignal(ConnectionNone);
+        // A session started while the box was open is not this one's to end.
+        if (_source == SourceOffline)
+            emit connectionStateChangedSignal(ConnectionNone);
     }
 }
 
