@@ -439,34 +439,27 @@ private slots:
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 
-    // The unit does not come back after "status.runmode=0": one box for the failed upload.
+    // The update offered right after connecting, to a unit that does not come back after
+    // "status.runmode=0": one box for the failed upload, and the configuration read that
+    // follows goes to the database, not to the unit that is gone.
     void unitAwayAfterRunModeZeroOneBox()
     {
-        setAutoUpdate(false);
+        setAutoUpdate(true);
         auto unit = startUnit(QStringLiteral("unit-away"), true);
-        const QString chosen = platform::firmwareFolder() + QStringLiteral("away.gwp");
-        writeFirmware(chosen, "TV70216", bodyOf(300, 9));
+        kq57ksim::Faults away;
+        away.neverComesBack = true;
+        unit->setFaults(away);
+        writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216", bodyOf(300, 9));
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
         QStringList boxes;
-        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("away.kqb")), chosen);
+        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("away.kqb")), QString());
         Script script;
         script.steps = {
             {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 connectFirstFound();
-                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             },
-             programscript::StartDialog},
-            {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
-             [&] {
-                 kq57ksim::Faults away;
-                 away.neverComesBack = true;
-                 unit->setFaults(away);
-                 checkFirmwareSoon();
-             }},
-            {QStringLiteral("upload failed"), [&] { return !boxes.isEmpty() && idle(); },
+             [&] { connectFirstFound(); }, programscript::StartDialog},
+            {QStringLiteral("upload failed"), [&] { return boxes.size() >= 2 && settled(); },
              [&] {
                  QTest::qWait(500); // a second box would come now
                  hub->window().close();
@@ -475,7 +468,9 @@ private slots:
         const int code = run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(code, 0);
-        QVERIFY2(boxes == QStringList{UploadFailedOffline}, qPrintable(boxes.join(" | ")));
+        QVERIFY2(boxes == (QStringList{QStringLiteral("Firmware TV70215 bude aktualizován na TV70216"),
+                                       UploadFailedOffline}),
+                 qPrintable(boxes.join(" | ")));
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };
