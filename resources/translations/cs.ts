@@ -2923,6 +2923,11 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+1"/>
+        <source>Spojení se zařízením bylo ukončeno.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="-31"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>

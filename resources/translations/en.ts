@@ -2997,6 +2997,11 @@ Set it from the computer?</translation>
         <translation>Firmware update failed!</translation>
     </message>
     <message>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+1"/>
+        <source>Spojení se zařízením bylo ukončeno.</source>
+        <translation>The connection to the device was closed.</translation>
+    </message>
+    <message>
         <location line="-31"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>

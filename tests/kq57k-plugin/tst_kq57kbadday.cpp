@@ -444,6 +444,52 @@ private slots:
         QCOMPARE(stored(), before);
     }
 
+    // A refused save, then "Online": the unit is read again and the edit stays over it, marked
+    // and unsaved; the unit and the database keep what they held, and leaving asks about it.
+    void refusedSaveThenOnlineKeepsTheEdit()
+    {
+        firstSession();
+        const QByteArray before = stored();
+        Answerer answerer;
+        QStringList seen;
+        QString afterOnline = QStringLiteral("(not seen)");
+        ConfigurationState stateAfterOnline;
+        bool online = false;
+        Script script;
+        script.steps = {
+            connectStep(answerer, seen),
+            {QStringLiteral("read"), [&] { return settled(); },
+             [&] {
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 refuseWrites();
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("refused"), [&] { return seen.contains(WriteFailed) && idle(); },
+             [&] {
+                 unit->setFaults(kq57ksim::Faults());
+                 unit->clearLog();
+                 action("actionLocally")->trigger();
+             }},
+            {QStringLiteral("read again"), [&] { return settled(); },
+             [&] {
+                 online = action("actionLocally")->isChecked();
+                 afterOnline = userName(1);
+                 stateAfterOnline = state();
+                 hub->window().close();
+             }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY(online);
+        QCOMPARE(afterOnline, QStringLiteral("Svoboda"));
+        QVERIFY(stateAfterOnline.testFlag(Changed));
+        QCOMPARE(seen, (QStringList{WriteFailed, QStringLiteral("(unsaved-work question)")}));
+        QCOMPARE(written(), QStringList());
+        QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
+                 QStringLiteral("\"\""));
+        QCOMPARE(stored(), before);
+    }
+
     // The unit goes away in the middle of a save: the user is told, and the database and the unit
     // keep what they held.
     void unitGoneMidSave()

@@ -24,6 +24,7 @@ Q_DECLARE_METATYPE(kq57ksim::ProgrammingFaults)
 namespace {
 
 const QString UploadFailed = QStringLiteral("Aktualizace firmware selhala!");
+const QString SessionClosed = QStringLiteral("Spojení se zařízením bylo ukončeno.");
 
 // A firmware file: the 8-byte head, 8 unused bytes, the CRC-32 of the whole file with its own
 // field zeroed (little-endian), then the body.
@@ -231,11 +232,66 @@ private slots:
         QCOMPARE(answerer.records().size(), 1);
         QCOMPARE(answerer.records().at(0).title, QStringLiteral("Chyba"));
         QCOMPARE(answerer.records().at(0).text, UploadFailed);
+        QCOMPARE(answerer.records().at(0).informativeText, SessionClosed);
         QVERIFY(!state.isEmpty());
         QCOMPARE(state.last().first().toInt(), int(ConnectionNone));
+        // The session has ended with its port: the next connect opens it anew.
+        QVERIFY(!s.rig.plugin->connector());
         // A late second answer of the link opens no further box.
         QTest::qWait(200);
         QCOMPARE(answerer.records().size(), 1);
+        if (otherImage)
+            return; // the check failed: the unit stays in its bootloader
+        QVERIFY(s.rig.connectFirst());
+        QVERIFY2(answerer.records().size() == 1, qPrintable(problems(answerer)));
+    }
+
+    // The unit does not come back after "status.runmode=0": the upload's box is the only one.
+    void unitAwayAfterRunModeZeroShowsOneBox()
+    {
+        LocalSession s;
+        QVERIFY(s.start());
+        // The first load's save of the texts ends with a read of its own.
+        QTRY_VERIFY(s.host->reloads == 1 && s.rig.frame->isEnabled());
+        QTest::qWait(200);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.gwp"));
+        writeFile(path, firmwareBytes("TV70216", bodyOf(300)));
+        kq57ksim::Faults away;
+        away.neverComesBack = true;
+        s.unit.setFaults(away);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+
+        QVERIFY(!s.rig.plugin->uploadFirmware(path));
+        QTest::qWait(300);
+
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QCOMPARE(answerer.records().size(), 1);
+        QCOMPARE(answerer.records().at(0).text, UploadFailed);
+        QVERIFY(!s.rig.plugin->connector());
+    }
+
+    // The session ends while the device object waits for its connect: the wait ends, nothing of
+    // the gone connector is touched, and no box comes.
+    void sessionEndedDuringTheConnectWait()
+    {
+        PluginRig rig;
+        SimulatedUnit& unit = rig.addUnit();
+        rig.buildWidget();
+        const QList<DeviceInfo> found = rig.search();
+        QCOMPARE(found.size(), 1);
+        *rig.plugin->deviceInfo() = found.first();
+        kq57ksim::Faults late;
+        late.lateReplies.insert(QStringLiteral("status"), 1500);
+        unit.setFaults(late);
+        ModalAnswerer answerer;
+        QTimer::singleShot(300, rig.plugin.get(), [&] { rig.plugin->disconnectDevice(); });
+
+        QVERIFY(!rig.plugin->connectDevice(SourceLocal));
+
+        QVERIFY(!rig.plugin->connector());
+        QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
     }
 
     void withoutConnectorNothingIsAsked()
@@ -264,6 +320,28 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
         QCOMPARE(answerer.records().size(), 1);
         QCOMPARE(unit.programmedBody(), body);
+    }
+
+    // The offer for unsupported firmware taken with a damaged default file, at the first
+    // connect: one box, and the device work ends (back at the start) so the host adds none.
+    void unsupportedFirmwareOfferWithADamagedFileEndsTheWork()
+    {
+        PluginRig rig;
+        SimulatedUnit& unit = rig.addUnit(QString(), SimulatedUnit::Mode::Bootloader);
+        unit.setApplicationIdentification("TV47290\r\n");
+        writeFile(defaultFile(), firmwareBytes("TV70216", bodyOf(200), true));
+        QSignalSpy close(rig.plugin.get(), &KQ_57K::close);
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Yes);
+        answerer.press(QMessageBox::Ok);
+
+        QVERIFY(!rig.connectFirst());
+
+        QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QCOMPARE(answerer.records().size(), 2);
+        QCOMPARE(answerer.records().at(1).text, UploadFailed);
+        QCOMPARE(close.size(), 1);
+        QVERIFY(!rig.plugin->connector());
     }
 
     // ---- language ------------------------------------------------------------------------

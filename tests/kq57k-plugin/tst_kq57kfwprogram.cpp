@@ -10,6 +10,7 @@
 #include "testplugins.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
@@ -71,7 +73,9 @@ void answerAll(testsupport::ModalAnswerer& answerer, QStringList& boxes, const Q
     answerer.answer([&answerer, &boxes, db, firmware](QDialog* dialog) {
         answerAll(answerer, boxes, db, firmware);
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            boxes << box->text();
+            // A box's further line is its informative text.
+            boxes << (box->informativeText().isEmpty() ? box->text()
+                                                       : box->text() + '\n' + box->informativeText());
             QAbstractButton* button = box->button(QMessageBox::Ok);
             if (!button)
                 button = box->button(QMessageBox::Yes);
@@ -96,6 +100,18 @@ void answerAll(testsupport::ModalAnswerer& answerer, QStringList& boxes, const Q
     });
 }
 
+const QString UploadFailedOffline =
+    QStringLiteral("Aktualizace firmware selhala!\nSpojení se zařízením bylo ukončeno.");
+
+// A firmware file whose CRC-32 does not match its bytes.
+void writeDamagedFirmware(const QString& path, const QByteArray& head, const QByteArray& body)
+{
+    writeFirmware(path, head, body);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size() - 1) || file.write("\x7f", 1) != 1)
+        qFatal("Cannot damage %s", qPrintable(path));
+}
+
 QString unitVersion(const kq57ksim::SimulatedUnit& unit)
 {
     return unit.status().value(QStringLiteral("status.system.fw_version"));
@@ -115,11 +131,38 @@ class TestKq57kFirmwareProgram : public QObject, public programscript::Program
         return frame && frame->isEnabled() && frame->isVisible();
     }
 
-    std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name)
+    // Idle for half a second: the first load's own save of the texts has ended too.
+    bool settled()
+    {
+        if (!idle()) {
+            idleSince.invalidate();
+            return false;
+        }
+        if (!idleSince.isValid())
+            idleSince.start();
+        return idleSince.hasExpired(500);
+    }
+    QElapsedTimer idleSince;
+    int units = 0;
+    // The first load's save of the texts, which ends with a read of the unit.
+    std::unique_ptr<QSignalSpy> textsSaved;
+
+    // The device menu's firmware check, from the event loop: the script's later steps run
+    // while the upload waits.
+    void checkFirmwareSoon()
+    {
+        QTimer::singleShot(0, hub->window().form().actionCheckFirmwareUpdate, &QAction::trigger);
+    }
+
+    // With ownSerial, a serial of its own: no database of an earlier test is found for it.
+    std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name, bool ownSerial = false)
     {
         auto unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(name));
         unit->setRestartMs(200);
         unit->setStatus(QStringLiteral("status.system.fw_version"), QStringLiteral("\"TV70215\""));
+        if (ownSerial)
+            unit->setStatus(QStringLiteral("status.system.serial_number"),
+                            QStringLiteral("\"57K1-23-4567-%1\"").arg(++units, 4, 10, QLatin1Char('0')));
         QString error;
         if (!unit->start(&error))
             qFatal("%s", qPrintable(error));
@@ -147,7 +190,11 @@ private slots:
 
     void cleanupTestCase() { uninstall(); }
 
-    void cleanup() { QDir(platform::firmwareFolder()).removeRecursively(); }
+    void cleanup()
+    {
+        QDir(platform::firmwareFolder()).removeRecursively();
+        textsSaved.reset();
+    }
 
     // With updates on, a newer KQ-57K.gwp in the firmware folder is flashed right after connecting
     // and again from the device menu's check.
@@ -235,6 +282,195 @@ private slots:
         }
         QVERIFY(!folder.isEmpty());
         QCOMPARE(QDir(folder).canonicalPath(), QDir(platform::firmwareFolder()).canonicalPath());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The unit goes away in the middle of the blocks; it is back when "Online" is pressed. One
+    // box says the upload failed and the session ended, and "Online" connects, the second time too.
+    void unitGoneMidUploadThenOnlineTwice()
+    {
+        setAutoUpdate(false);
+        auto unit = startUnit(QStringLiteral("unit-gone"), true);
+        const QString chosen = platform::firmwareFolder() + QStringLiteral("gone.gwp");
+        writeFirmware(chosen, "TV70216", bodyOf(128 * 12, 7));
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("gone.kqb")), chosen);
+        QAction* online = nullptr;
+        int connects = 0;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 connectFirstFound();
+                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             },
+             programscript::StartDialog},
+            {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
+             [&] {
+                 kq57ksim::Faults slow;
+                 slow.lateReplies.insert(QStringLiteral("program "), 40);
+                 unit->setFaults(slow);
+                 online = hub->window().form().actionLocally;
+                 checkFirmwareSoon();
+             }},
+            {QStringLiteral("blocks under way"), [&] { return unit->programmedBlockSizes().size() >= 2; },
+             [&] { unit->stop(); }, QStringLiteral("core::Loader")},
+            {QStringLiteral("upload failed"),
+             [&] { return !boxes.isEmpty() && hub->currentConnectionState() == ConnectionNone && idle(); },
+             [&] {
+                 // Started again as the simulator starts: in its application.
+                 unit->setMode(kq57ksim::SimulatedUnit::Mode::Application);
+                 unit->setFaults(kq57ksim::Faults());
+                 QString error;
+                 QVERIFY2(unit->start(&error), qPrintable(error));
+                 online->trigger();
+             }},
+            {QStringLiteral("first online"),
+             [&] { return hub->currentConnectionState() == ConnectionLocal && idle(); },
+             [&] {
+                 ++connects;
+                 online->trigger(); // off
+                 online->trigger(); // on again
+             }},
+            {QStringLiteral("second online"),
+             [&] { return hub->currentConnectionState() == ConnectionLocal && idle(); },
+             [&] {
+                 ++connects;
+                 hub->window().close();
+             }},
+        };
+        const int code = run(script, 90000);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QCOMPARE(connects, 2);
+        QVERIFY2(boxes == QStringList{UploadFailedOffline}, qPrintable(boxes.join(" | ")));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // A damaged file is refused before anything is sent: one box, and one "Online" connects.
+    void damagedFileThenOneOnlineConnects()
+    {
+        setAutoUpdate(false);
+        auto unit = startUnit(QStringLiteral("unit-damaged"), true);
+        const QString chosen = platform::firmwareFolder() + QStringLiteral("damaged.gwp");
+        writeDamagedFirmware(chosen, "TV70216", bodyOf(300, 2));
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("damaged.kqb")), chosen);
+        bool connected = false;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 connectFirstFound();
+                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             },
+             programscript::StartDialog},
+            {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
+             [&] { checkFirmwareSoon(); }},
+            {QStringLiteral("upload failed"), [&] { return !boxes.isEmpty() && idle(); },
+             [&] { hub->window().form().actionLocally->trigger(); }},
+            {QStringLiteral("online"),
+             [&] { return !hub->window().form().actionLocally->isChecked() || idle(); },
+             [&] {
+                 connected = hub->currentConnectionState() == ConnectionLocal;
+                 hub->window().close();
+             }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QVERIFY2(boxes == QStringList{UploadFailedOffline}, qPrintable(boxes.join(" | ")));
+        QVERIFY(connected);
+        QVERIFY(unit->programmedBody().isEmpty());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // Started with a unit in its bootloader, the offer to update taken with a damaged default
+    // file: one box for the one failure, then the start dialog.
+    void bootloaderAtStartWithADamagedDefaultFileOneBox()
+    {
+        setAutoUpdate(false);
+        auto unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit-boot")));
+        unit->setMode(kq57ksim::SimulatedUnit::Mode::Bootloader);
+        unit->setApplicationIdentification("TV47290\r\n");
+        QString error;
+        QVERIFY2(unit->start(&error), qPrintable(error));
+        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+        writeDamagedFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216",
+                             bodyOf(200, 4));
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("boot.kqb")), QString());
+        bool started = false;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 started = true;
+                 connectFirstFound();
+             },
+             programscript::StartDialog},
+            {QStringLiteral("back at the start"),
+             [&] {
+                 return started && boxes.size() >= 2 && hub->startDialog().isVisible() &&
+                        !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             },
+             [&] {
+                 // Anything more would have come by now.
+                 QTest::qWait(300);
+                 hub->startDialog().reject();
+             },
+             programscript::StartDialog},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY2(boxes == (QStringList{QStringLiteral("Nalezen nepodporovaný firmware, aktualizovat?"),
+                                       UploadFailedOffline}),
+                 qPrintable(boxes.join(" | ")));
+        QVERIFY(unit->programmedBody().isEmpty());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // The update offered right after connecting, to a unit that does not come back after
+    // "status.runmode=0": one box for the failed upload, and the configuration read that
+    // follows goes to the database, not to the unit that is gone.
+    void unitAwayAfterRunModeZeroOneBox()
+    {
+        setAutoUpdate(true);
+        auto unit = startUnit(QStringLiteral("unit-away"), true);
+        kq57ksim::Faults away;
+        away.neverComesBack = true;
+        unit->setFaults(away);
+        writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216", bodyOf(300, 9));
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("away.kqb")), QString());
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { connectFirstFound(); }, programscript::StartDialog},
+            {QStringLiteral("upload failed"), [&] { return boxes.size() >= 2 && settled(); },
+             [&] {
+                 QTest::qWait(500); // a second box would come now
+                 hub->window().close();
+             }},
+        };
+        const int code = run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QVERIFY2(boxes == (QStringList{QStringLiteral("Firmware TV70215 bude aktualizován na TV70216"),
+                                       UploadFailedOffline}),
+                 qPrintable(boxes.join(" | ")));
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };

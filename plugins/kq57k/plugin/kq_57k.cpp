@@ -306,6 +306,22 @@ void KQ_57K::loadStyle(const QString& rootPath)
 bool KQ_57K::connectDevice(ConfigurationSource source)
 {
     qDebug() << Q_FUNC_INFO << source;
+    if (source == SourceLocal || source == SourceRemote)
+        keepMarkedEdits();
+    else
+        _keptEdits.clear();
+    QPointer<KQ_57K> self(this);
+    const bool connected = connectSession(source);
+    // Without a unit no read follows; the edits simply stay where they are.
+    if (self && !connected)
+        _keptEdits.clear();
+    return connected;
+}
+
+bool KQ_57K::connectSession(ConfigurationSource source)
+{
+    // Every wait below runs the event loop: the session, and this object, may end in it.
+    QPointer<KQ_57K> self(this);
     _unitLeft = false;
     // A write of an earlier session says nothing about this one.
     _deviceWrite = DeviceWriteNone;
@@ -324,7 +340,7 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
             delete _connector.data();
         if (!_connector)
             createLocalConnector();
-        auto* local = qobject_cast<LocalConnector*>(_connector.data());
+        QPointer<LocalConnector> local = qobject_cast<LocalConnector*>(_connector.data());
         connectSignature(local, "flashIndicator()", this, "flashIndicator()", Qt::UniqueConnection);
         connectSignature(this, "localDeviceSelectedSignal(DeviceInfo)", local, "deviceSelected(DeviceInfo)",
                          Qt::QueuedConnection);
@@ -343,12 +359,21 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
                 info = di;
                 loop.quit();
             });
+        // A session ended during the wait takes its connector along: no answer comes then.
+        const QMetaObject::Connection gone = connect(local, &QObject::destroyed, &loop, &QEventLoop::quit);
         emit localDeviceSelectedSignal(info);
         if (!done)
             loop.exec();
+        disconnect(gone);
+        if (!self)
+            return false;
+        disconnect(handler);
+        if (!local) {
+            qDebug() << "The connector went during the device selection";
+            return false;
+        }
         disconnectSignature(this, "localDeviceSelectedSignal(DeviceInfo)", local,
                             "deviceSelected(DeviceInfo)");
-        disconnect(handler);
         if (!selected) {
             disconnectDevice();
             reportNoAnswer(source);
@@ -368,7 +393,9 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
     }
 
     // Wiring of a session with a unit.
-    Connector* c = _connector;
+    QPointer<Connector> c = _connector;
+    if (!c)
+        return false;
     if (_inputs)
         connectSignature(_inputs, "resetInputCounter(int)", c, "resetInputCounter(int)",
                          Qt::UniqueConnection);
@@ -420,12 +447,20 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
         QMetaObject::Connection opener;
         if (auto* remote = qobject_cast<RemoteConnector*>(c))
             opener = connect(remote, &RemoteConnector::openVorxSignal, this, &KQ_57K::openVorxSignal);
+        const QMetaObject::Connection gone = connect(c, &QObject::destroyed, &loop, &QEventLoop::quit);
         connectSignature(this, "connectDeviceSignal()", c, "connectDevice()", Qt::UniqueConnection);
         emit connectDeviceSignal();
         if (!done)
             loop.exec();
+        disconnect(gone);
+        if (!self)
+            return false;
         disconnect(handler);
         disconnect(opener);
+        if (!c) {
+            qDebug() << "The connector went during the connect";
+            return false;
+        }
         disconnectSignature(this, "connectDeviceSignal()", c, "connectDevice()");
     }
 
@@ -441,9 +476,17 @@ bool KQ_57K::connectDevice(ConfigurationSource source)
         return false;
     case Connector::UnsupportedFirmware:
         if (QMessageBox::warning(nullptr, tr("Varování"), tr("Nalezen nepodporovaný firmware, aktualizovat?"),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            return uploadFirmware(QString());
-        return true;
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return true;
+        if (!self)
+            return false;
+        if (uploadFirmware(QString()))
+            return true;
+        // The upload's box has told the user. At the program's first connect the host would
+        // add a box of its own: the device work ends here instead, back at the start.
+        if (self && source == SourceLocal && !_loaded)
+            emit close(false, true);
+        return false;
     case Connector::AuthorisationRefused:
         QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba autorizace!"));
         disconnectDevice();

@@ -2,6 +2,7 @@
 
 #include "connector.h"
 #include "device.h"
+#include "item.h"
 #include "objectsconnector.h"
 
 #include <QList>
@@ -178,8 +179,16 @@ private:
     void createLocalConnector();
     // Replaces the connector by a remote one whose traffic leaves through this object.
     void createRemoteConnector();
+    // The connect itself; connectDevice keeps the marked edits around it.
+    bool connectSession(ConfigurationSource source);
     // "Zařízení neodpovídá!", unless the host tells the user itself.
     void reportNoAnswer(ConfigurationSource source);
+    // Edits still marked when a unit is connected: the read that follows must not drop them.
+    void keepMarkedEdits();
+    // Puts the kept edits back over what the read (or the database) brought, marked again.
+    void putKeptEditsBack();
+    // The one box of a failed upload; the session has ended by then.
+    void reportUploadFailure();
     void connectStatus();
     void disconnectStatus();
     // Makes (true) or removes (false) the live-value connections of the connector.
@@ -240,6 +249,13 @@ private:
     bool _configurationKnown = false;
     // The session had a unit and lost or left it: saves reach only the database now.
     bool _unitLeft = false;
+
+    struct KeptEdit
+    {
+        QPointer<Framework::Item> item;
+        QVariant value;
+    };
+    QVector<KeptEdit> _keptEdits;
 };
 
 } // namespace moduleKQ_57K

@@ -135,9 +135,18 @@ bool KQ_57K::uploadFirmware(QString path)
     if (done && result == LocalConnector::UploadOk)
         return true;
     qDebug() << "Firmware upload failed:" << result;
-    QMessageBox::critical(nullptr, tr("Chyba"), tr("Aktualizace firmware selhala!"));
-    emit connectionStateChangedSignal(ConnectionNone);
+    // The port stays open and the unit may sit in its bootloader: the session ends here, so
+    // that the next "Online" opens the port anew.
+    disconnectDevice();
+    reportUploadFailure();
     return false;
+}
+
+void KQ_57K::reportUploadFailure()
+{
+    QMessageBox box(QMessageBox::Critical, tr("Chyba"), tr("Aktualizace firmware selhala!"), QMessageBox::Ok);
+    box.setInformativeText(tr("Spojení se zařízením bylo ukončeno."));
+    box.exec();
 }
 
 bool KQ_57K::uploadFirmware()

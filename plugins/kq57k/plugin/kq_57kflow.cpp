@@ -98,6 +98,8 @@ void KQ_57K::configurationLoaded(bool state)
     // before it has ended.
     const bool firstLoad = !_loaded;
     _loaded = true;
+    // Before any box: what the user sees is the unit's values with the edits over them.
+    putKeptEditsBack();
     if (_widget)
         _widget->setEnabled(true);
     // A unit lost during the read has its box from bailOut already, which may still be open;
@@ -125,7 +127,54 @@ void KQ_57K::configurationLoaded(bool state)
             showStoredOrLock();
         if (!lossReported)
             QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
-        emit connectionStateChangedSignal(ConnectionNone);
+        // A session started while the box was open is not this one's to end.
+        if (_source == SourceOffline)
+            emit connectionStateChangedSignal(ConnectionNone);
+    }
+}
+
+namespace {
+
+// Leaves whose value the user changed and nobody stored; Changed rises to the parents, so a
+// branch without it holds none.
+void collectMarked(Framework::Item* item, QVector<QPair<Framework::Item*, QVariant>>* out)
+{
+    if (!hasFlag(*item, Framework::Item::Changed))
+        return;
+    if (item->children().isEmpty()) {
+        if (item->value() != item->storedValue())
+            out->append({item, item->value()});
+        return;
+    }
+    for (Framework::Item* child : item->children())
+        collectMarked(child, out);
+}
+
+} // namespace
+
+void KQ_57K::keepMarkedEdits()
+{
+    _keptEdits.clear();
+    // Locked pages hold the description's defaults, no edits.
+    if (!_configuration || !_configurationKnown || (_widget && _widget->isLocked()))
+        return;
+    QVector<QPair<Framework::Item*, QVariant>> marked;
+    collectMarked(&_configuration->topItem, &marked);
+    for (const auto& edit : qAsConst(marked))
+        _keptEdits.append({edit.first, edit.second});
+    if (!_keptEdits.isEmpty())
+        qDebug() << "Keeping" << _keptEdits.size() << "marked edits over the read";
+}
+
+void KQ_57K::putKeptEditsBack()
+{
+    if (_keptEdits.isEmpty())
+        return;
+    const QVector<KeptEdit> edits = _keptEdits;
+    _keptEdits.clear();
+    for (const KeptEdit& edit : edits) {
+        if (edit.item)
+            edit.item->setCurrentValue(edit.value);
     }
 }
 
@@ -319,7 +368,9 @@ void KQ_57K::configurationSaved(bool state)
     if (!state) {
         disconnectDevice();
         QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba ukládání konfigurace!"));
-        emit connectionStateChangedSignal(ConnectionNone);
+        // A session started while the box was open is not this one's to end.
+        if (_source == SourceOffline)
+            emit connectionStateChangedSignal(ConnectionNone);
     }
 }
 
