@@ -1990,6 +1990,11 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+1"/>
+        <source>Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-16"/>
         <source>Uložit jako</source>
         <translation type="unfinished"></translation>

@@ -2063,6 +2063,11 @@ Set it from the computer?</translation>
         <translation>Firmware upload failed!</translation>
     </message>
     <message>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+1"/>
+        <source>Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.</source>
+        <translation>The connection to the device was closed. Connect again with Online.</translation>
+    </message>
+    <message>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-16"/>
         <source>Uložit jako</source>
         <translation>Save as</translation>

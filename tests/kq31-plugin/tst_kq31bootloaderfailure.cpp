@@ -4,12 +4,14 @@
 #include "pluginfixture.h"
 #include "testenvironment.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
-// A bootloader that fails leaves the unit in its bootloader, silent to the link: the user
-// hears of it once, from the upload, and the session ends once. Each row spends a unit.
+// A bootloader that fails leaves the unit in its bootloader, silent to the link, or the unit is
+// gone: the user hears of it once, from the upload, whose box says that the session has ended,
+// and it has ended by then, once. Each row spends a unit.
 
 using namespace kq31plugintest;
 using testsupport::ModalAnswerer;
@@ -50,7 +52,7 @@ class tst_Kq31BootloaderFailure : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("MORVANE_KQ31SIM_UNITS", "2");
+        qputenv("MORVANE_KQ31SIM_UNITS", "3");
         kq31testbus::install();
         moduleKQ_31::PluginTiming timing;
         timing.firstSearchWaitMs = 3000;
@@ -62,14 +64,17 @@ private slots:
     {
         QTest::addColumn<int>("unitIndex");
         QTest::addColumn<bool>("languageChange");
-        QTest::newRow("upload from the menu") << 0 << false;
-        QTest::newRow("language change") << 1 << true;
+        QTest::addColumn<bool>("unplug"); // else no answer to the sync byte
+        QTest::newRow("upload from the menu") << 0 << false << false;
+        QTest::newRow("language change") << 1 << true << false;
+        QTest::newRow("unit gone at a block") << 2 << false << true;
     }
 
     void oneBoxOneEnd()
     {
         QFETCH(int, unitIndex);
         QFETCH(bool, languageChange);
+        QFETCH(bool, unplug);
         kq31sim::SimUnit* unit = kq31TestUnit(unitIndex);
         QVERIFY(unit);
         unit->firmwareId = "KQ31V12";
@@ -81,13 +86,23 @@ private slots:
         QCOMPARE(s.plugin->deviceInfo()->serialNumber,
                  QStringLiteral("KQ31-SI-M000-000%1").arg(unitIndex + 1));
         QVERIFY(s.load(QByteArray()));
-        kq31TestBus()->bootloader(*unit).faults.noSyncAnswer = true;
+        if (unplug)
+            kq31TestBus()->bootloader(*unit).faults.unplugAtBlock = 0; // the file is one block
+        else
+            kq31TestBus()->bootloader(*unit).faults.noSyncAnswer = true;
 
         QSignalSpy ended(s.plugin.get(), SIGNAL(disconnectDeviceSignal()));
+        QSignalSpy indicator(s.plugin.get(), SIGNAL(connectionStateChangedSignal(ConnectionState)));
         ModalAnswerer answerer;
         if (languageChange)
             answerer.press(QMessageBox::Yes);
-        answerer.press(QMessageBox::Ok);
+        int endedAtBox = -1;
+        int offlineAtBox = -1;
+        answerer.run([&](QWidget* dialog) {
+            endedAtBox = ended.size();
+            offlineAtBox = indicator.size();
+            static_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+        });
         if (languageChange) {
             s.plugin->language = QStringLiteral("de");
             s.plugin->languageChanged();
@@ -96,14 +111,20 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return answerer.pendingAnswers() == 0; }, 20000));
         QTest::qWait(300);
-        QStringList expected{QStringLiteral("Chyba|Nahrávání firmware selhalo!")};
+        QStringList expected{QStringLiteral("Chyba|Nahrávání firmware selhalo!\n"
+                                            "Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou "
+                                            "Online.")};
         if (languageChange)
             expected.prepend(QStringLiteral("Otázka|Chcete změnit jazyk komunikátoru?\n"
                                             "Nastavení bude změněno do výchozích hodnot v daném jazyce."));
         QCOMPARE(boxes(answerer), expected);
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(ended.size(), 1);
-        QVERIFY(kq31TestBus()->inBootloader(*unit));
+        QCOMPARE(endedAtBox, 1);
+        QVERIFY(offlineAtBox > 0);
+        QCOMPARE(indicator.last().at(0).value<ConnectionState>(), ConnectionNone);
+        if (!unplug)
+            QVERIFY(kq31TestBus()->inBootloader(*unit));
     }
 };
 

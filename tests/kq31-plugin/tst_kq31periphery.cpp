@@ -321,8 +321,8 @@ private slots:
         QString oldOut = QStringLiteral("o");
         QString newOut = QStringLiteral("n");
         QCOMPARE(int(plugin.checkFirmware(oldOut, newOut, QStringLiteral("/elsewhere"))), expected);
-        QCOMPARE(oldOut, QStringLiteral("o"));
-        QCOMPARE(newOut, QStringLiteral("n"));
+        QCOMPARE(oldOut, device);
+        QCOMPARE(newOut, QStringLiteral("TW38514"));
     }
 
     // The default file lies in the folder the host's update client fills and its upload dialog opens.
@@ -366,7 +366,9 @@ private slots:
             answerer.press(QMessageBox::Ok);
             QVERIFY(!s.plugin->uploadFirmware(path));
             QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-            QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Chyba|Nahrávání firmware selhalo!")});
+            QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Chyba|Nahrávání firmware selhalo!\n"
+                                                                 "Spojení se zařízením bylo ukončeno. "
+                                                                 "Znovu se připojíte volbou Online.")});
             QCOMPARE(ended.size(), 1);
             QVERIFY(ping.isEmpty());
             QCOMPARE(bus()->bootloader(*unit).entries, entries);

@@ -1,8 +1,10 @@
 #include "configuration.h"
 #include "core.h"
 #include "device.h"
+#include "firmwarefolder.h"
 #include "gui.h"
 #include "initialdialog.h"
+#include "intelhex.h"
 #include "keyboardmodifiers.h"
 #include "kq31testbus.h"
 #include "mainwindow.h"
@@ -437,6 +439,55 @@ private slots:
                  qPrintable(p.answerer.problems().join('\n') + " after " + boxes(p.answerer).join('\n')));
         QCOMPARE(boxes(p.answerer), QStringList{"Chyba|Zápis konfigurace do zařízení selhal!"});
         QCOMPARE(unit->configMemory(), before);
+        p.leave();
+    }
+
+    // The update offered at connect names both versions. A damaged default file is refused before
+    // the unit hears of it; the one box says that the session has ended, and one "Online" reads
+    // the unit again.
+    void damagedFirmwareAtConnect()
+    {
+        Watchdog watchdog(60);
+        unit->firmwareId = "KQ31V12";
+        const QString path = platform::firmwareFolder() + QStringLiteral("KQ31_cs_514.hfe");
+        QVERIFY(QDir().mkpath(platform::firmwareFolder()));
+        {
+            QByteArray text =
+                testsupport::hexLine(0, 0, QByteArray::fromHex("0c945c00") + QByteArray(28, '\x11'));
+            text += testsupport::hexLine(0, 32, QByteArray(32, '\x22'));
+            text[text.size() - 4] = text.at(text.size() - 4) == 'A' ? 'B' : 'A'; // a wrong checksum
+            text += testsupport::hexLine(1, 0, QByteArray());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(text), qint64(text.size()));
+        }
+        const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+        Program p;
+        p.controller->setAutoUpdate(true);
+        p.answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        auto* button = p.start().findChild<QPushButton*>(QStringLiteral("localButton"));
+        auto* list = p.start().findChild<QListWidget*>(QStringLiteral("listWidget"));
+        button->click();
+        QVERIFY(QTest::qWaitFor([&] { return list->count() > 0; }, 10000));
+        p.start().itemClicked(list->item(0));
+        QVERIFY(p.answerer.waitForRecords(2, 10000));
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(
+            boxes(p.answerer),
+            (QStringList{"Informace|Firmware KQ31V12 bude aktualizován na TW38514",
+                         "Chyba|Nahrávání firmware selhalo!\nSpojení se zařízením bylo ukončeno. Znovu se "
+                         "připojíte volbou Online."}));
+        QCOMPARE(kq31TestBus()->bootloader(*unit).entries, 0);
+        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
+        QTRY_VERIFY(!online->isChecked());
+
+        unit->setConfigBytes(0x07E, QByteArray("ZNOVU").leftJustified(20, '\0'));
+        online->trigger();
+        QVERIFY(online->isChecked());
+        QVERIFY(p.waitForPages());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("ZNOVU"));
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(boxes(p.answerer).size(), 2);
         p.leave();
     }
 

@@ -48,9 +48,10 @@ bool KQ_31::compareFirmware(const QString& newId) const
 
 FirmwareCheckResult KQ_31::checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath)
 {
-    Q_UNUSED(oldOut)
-    Q_UNUSED(newOut)
     Q_UNUSED(firmwarePath)
+    // The host's offer names both versions.
+    oldOut = deviceRecord.firmwareVersion;
+    newOut = BuiltInFirmware;
     // No update is offered that the default file could not carry out.
     QFile file(defaultFirmwarePath());
     if (!file.open(QIODevice::ReadOnly))
@@ -109,11 +110,12 @@ bool KQ_31::uploadFirmware(QString path)
         emit startPingTimer(true);
         return true;
     }
-    if (lostWhileUploading)
-        emit connectionStateChangedSignal(ConnectionNone);
-    if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Nahrávání firmware selhalo!")))
-        return false;
+    // The session ends before the box, which says so: the unit may sit in its bootloader, and
+    // the next "Online" opens the port anew.
     disconnectDevice();
+    runBox(QMessageBox::Critical, tr("Chyba"),
+           tr("Nahrávání firmware selhalo!") + QLatin1Char('\n') +
+               tr("Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online."));
     return false;
 }
 
