@@ -39,17 +39,6 @@ bool isWriteOnly(const QString& name)
     return name == QLatin1String(CounterNewValue);
 }
 
-Item* findItem(Item* top, const QString& name)
-{
-    if (!top || top->objectName() == name)
-        return top;
-    for (Item* child : top->children()) {
-        if (Item* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // Copies that a read fills from the unit but nothing edits or writes (the settings' service-SMS
 // switches, which the dialog's set holds, and the PIN beside the password, which the GSM group's
 // field holds): a stored copy older than an edit of the original is no difference.
@@ -111,6 +100,17 @@ bool parseObject(const QByteArray& json, const char* parseError, QJsonObject* ou
 }
 
 } // namespace
+
+Item* Configuration::findItem(Item* top, const QString& name)
+{
+    if (!top || top->objectName() == name)
+        return top;
+    for (Item* child : top->children()) {
+        if (Item* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 Configuration::Configuration(bool* ok, QObject* parent, const QString& descriptionPath)
     : QObject(parent), root(QStringLiteral("topItem"))

@@ -31,6 +31,8 @@ public:
 
     // The unit's factory password, a plug-in setting (group "KQ-31"); new configurations get it.
     static QString defaultPassword();
+    // The item itself or its first descendant of that name; null for none or for no item.
+    static Framework::Item* findItem(Framework::Item* top, const QString& name);
 
     Framework::Item* topItem() { return &root; }
     Framework::Model* usersModel() const { return m_usersModel; }

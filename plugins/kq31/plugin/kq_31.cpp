@@ -47,13 +47,7 @@ Item* childNamed(Item* parent, const QString& name)
 
 Item* findItem(Item* top, const QString& name)
 {
-    if (!top || top->objectName() == name)
-        return top;
-    for (Item* child : top->children()) {
-        if (Item* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
+    return Configuration::findItem(top, name);
 }
 
 } // namespace pluginitems
