@@ -78,6 +78,10 @@ int main(int argc, char* argv[])
                              QStringLiteral("the unit drops off the line in the middle of its event log")),
         kq57ksim::flagSwitch(QStringLiteral("never-comes-back"), &faults.neverComesBack,
                              QStringLiteral("after a restart the port stays away")),
+        kq57ksim::numberSwitch(
+            QStringLiteral("gone-at-block"), &faults.goneAtBlock,
+            QStringLiteral("on firmware block N (from 0) the unit drops off the line for good, "
+                           "as if unplugged")),
         kq57ksim::flagSwitch(QStringLiteral("refuse-check"), &faults.checkFails,
                              QStringLiteral("the bootloader's image check after an upload answers ERROR")),
     };

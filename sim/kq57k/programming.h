@@ -41,6 +41,8 @@ public:
     bool checkPasses() const;
     // "run": the version that now runs, or an empty text when the old application goes on.
     QString run();
+    // Blocks received since the last "program init", refused ones included.
+    int blocksReceived() const { return blocksSeen; }
 
     QByteArray body() const { return collected; }
     QList<int> blockSizes() const { return sizes; }

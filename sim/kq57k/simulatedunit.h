@@ -32,6 +32,9 @@ struct Faults
     bool runModeWithoutOk = false;  // the run-mode read ends after the value line
     bool checkFails = false;        // the bootloader's "check" answers "ERROR: ..."
     bool neverComesBack = false;    // after "run" or "status.runmode=0" the port stays away
+    int goneAtBlock = -1;           // on this firmware block (counted from 0 after "program init") the
+                                    // unit drops off the line for good, unanswered, as if unplugged:
+                                    // the link's port reads and writes errors
     bool logSilent = false;         // the event-log request is taken and nothing answered
     bool logReadError = false;      // the unit drops off the line in the middle of its event log
                                     // (the port reads an error); it comes back on a new terminal

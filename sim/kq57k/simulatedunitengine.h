@@ -242,6 +242,12 @@ private:
             reply(identification, faults);
         } else if (Programming::isProgramLine(line)) {
             QMutexLocker lock(&state->mutex);
+            if (line != QLatin1String("program init") &&
+                state->programming.blocksReceived() == faults.goneAtBlock) {
+                lock.unlock();
+                dropOff();
+                return;
+            }
             const QByteArray answer = state->programming.answer(line);
             lock.unlock();
             if (!answer.isEmpty())
@@ -380,6 +386,24 @@ private:
         QString error;
         if (!open(&error))
             qWarning("%s", qPrintable(error));
+    }
+
+    // The unit is gone for good, as if unplugged: its terminal closes, so that the link's port
+    // reads and writes errors, and no port comes back behind the link path.
+    void dropOff()
+    {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        notifier = nullptr;
+        talker.stop();
+        ::close(master);
+        ::close(slave);
+        master = slave = -1;
+        received.clear();
+        restarting = true; // nothing more is read or answered
+        QMutexLocker lock(&state->mutex);
+        state->away = true;
+        QFile::remove(state->linkPath);
     }
 
     QByteArray readReply(const QString& key, const Faults& faults)

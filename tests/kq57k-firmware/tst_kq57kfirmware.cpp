@@ -287,33 +287,41 @@ void TestKq57kFirmware::deviceFailures_data()
     QTest::addColumn<int>("blocks");
     QTest::addColumn<bool>("runSent");
     QTest::addColumn<bool>("applicationBack");
+    QTest::addColumn<QList<int>>("progress");
 
     const int failed = LocalConnector::UploadDeviceError;
     Faults away;
     away.neverComesBack = true;
     QTest::newRow("bootloader not reached")
-        << away << ProgrammingFaults() << QList<int>{failed} << 0 << false << false;
+        << away << ProgrammingFaults() << QList<int>{failed} << 0 << false << false << QList<int>{-1};
     // Nothing flashed: the old application starts again, the upload still fails.
     ProgrammingFaults silentInit;
     silentInit.init = ProgrammingFaults::InitAnswer::Silent;
     QTest::newRow("program init unanswered")
-        << Faults() << silentInit << QList<int>{failed} << 0 << true << true;
+        << Faults() << silentInit << QList<int>{failed} << 0 << true << true << QList<int>{-1};
     ProgrammingFaults refusedInit;
     refusedInit.init = ProgrammingFaults::InitAnswer::Error;
     QTest::newRow("program init refused")
-        << Faults() << refusedInit << QList<int>{failed} << 0 << true << true;
+        << Faults() << refusedInit << QList<int>{failed} << 0 << true << true << QList<int>{-1};
     // A refused block does not stop the upload; the check then fails, which answers twice.
     ProgrammingFaults refusedBlock;
     refusedBlock.refusedBlock = 1;
     QTest::newRow("block refused") << Faults() << refusedBlock << QList<int>{failed, failed} << 3 << false
-                                   << false;
+                                   << false << QList<int>{1, 2, 3};
     Faults checkFails;
     checkFails.checkFails = true;
     QTest::newRow("check fails") << checkFails << ProgrammingFaults() << QList<int>{failed, failed} << 3
-                                 << false << false;
+                                 << false << false << QList<int>{1, 2, 3};
     ProgrammingFaults staysAway;
     staysAway.staysAwayAfterRun = true;
-    QTest::newRow("no return after run") << Faults() << staysAway << QList<int>{failed} << 3 << true << false;
+    QTest::newRow("no return after run")
+        << Faults() << staysAway << QList<int>{failed} << 3 << true << false << QList<int>{1, 2, 3};
+    // A unit unplugged in the middle of the blocks: nothing more goes into its dead port, and the
+    // upload fails at once, with one answer.
+    Faults unplugged;
+    unplugged.goneAtBlock = 1;
+    QTest::newRow("unit gone at a block")
+        << unplugged << ProgrammingFaults() << QList<int>{failed} << 2 << false << false << QList<int>{1};
 }
 
 void TestKq57kFirmware::deviceFailures()
@@ -324,6 +332,7 @@ void TestKq57kFirmware::deviceFailures()
     QFETCH(int, blocks);
     QFETCH(bool, runSent);
     QFETCH(bool, applicationBack);
+    QFETCH(QList<int>, progress);
     QTemporaryDir dir;
     const QByteArray body = bodyOf(300);
     const QString path = writeFile(dir, firmwareBytes("TV70216", body));
@@ -335,6 +344,7 @@ void TestKq57kFirmware::deviceFailures()
     s.upload(path);
 
     QCOMPARE(answers(s.fixture.recorder()), expected);
+    QCOMPARE(progressAfterMax(s.fixture.recorder(), 2), progress);
     const QStringList log = s.unit.log();
     QCOMPARE(blockLines(log).size(), blocks);
     QCOMPARE(log.contains(QStringLiteral("run")), runSent);

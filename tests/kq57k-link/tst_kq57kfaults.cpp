@@ -147,14 +147,15 @@ struct Run
                                                                                   : QStringLiteral("failed");
     }
 
-    // One status poll: whether the session goes on.
+    // One status poll: whether the session goes on, or ends and says so.
     QString poll()
     {
         fixture.inWorker([&] { link.ping(false); });
         const bool on = fixture.inWorker([&] { return link.isConnected(); });
-        return on && !fixture.recorder().count(QStringLiteral("communicationError"))
-                   ? QStringLiteral("goes on")
-                   : QStringLiteral("ended");
+        const bool reported = fixture.recorder().count(QStringLiteral("communicationError")) > 0;
+        if (on && !reported)
+            return QStringLiteral("goes on");
+        return reported ? QStringLiteral("ended") : QStringLiteral("ended unreported");
     }
 
     // The link let go and taken up again, then a read.
@@ -241,6 +242,10 @@ struct Run
                 fixture.inWorker(
                     [&] { return link.sendCommand(QStringLiteral("status.gsm.sms_sent = 0"), false); });
             return QStringLiteral("sent");
+        }
+        if (action == QLatin1String("three writes, then a poll")) {
+            perform(QStringLiteral("three writes"));
+            return poll();
         }
         if (action == QLatin1String("save"))
             return save();
@@ -392,6 +397,10 @@ void TestKq57kFaults::commandAfterAFault_data()
         "bootloader", "old");
     row("late block replies", faults([](Faults& f) { f.lateReplies = lateBlocks(); }), "upload", "0", "mode",
         newVersion, "old");
+    // The port failed: nothing more goes into it, and the broken link is reported once.
+    row("unit gone in the middle of the blocks, then writes and a poll",
+        faults([](Faults& f) { f.goneAtBlock = 1; }), "upload", "3", "three writes, then a poll", "ended",
+        "old");
     // The port came back, but the application does not answer: not started.
     const Faults lateStatus = faults([](Faults& f) { f.lateReplies = {{"status?", Late}}; });
     row("no status after the restart", lateStatus, "upload", "3", "mode", newVersion, "old");

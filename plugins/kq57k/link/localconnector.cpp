@@ -183,6 +183,7 @@ void LocalConnector::portOpened(bool newConnection)
     // just restarted has nothing left to say.
     outOfStep = newConnection;
     justOpened = newConnection;
+    portLost = false;
 }
 
 void LocalConnector::closePort()
@@ -208,18 +209,49 @@ void LocalConnector::stopPoll()
     pollTimer.stop();
 }
 
+bool LocalConnector::portFailed() const
+{
+    return port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError;
+}
+
+void LocalConnector::dropFailedPort()
+{
+    qDebug().noquote() << "Port failed, unit gone:" << port.error() << port.errorString();
+    outOfStep = true;
+    portLost = true;
+    closePort();
+}
+
+bool LocalConnector::portStillOpen()
+{
+    if (port.isOpen())
+        return true;
+    qDebug() << "Port is not open!";
+    if (!portLost)
+        connected = false;
+    return false;
+}
+
 bool LocalConnector::writeLine(const QString& command, bool countConfirmation)
 {
     // One command is one line: no value may start a second device command.
     QString line = command;
     line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(0));
     const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    port.clearError();
     if (!port.isOpen() || port.write(bytes) != bytes.size()) {
         qDebug().noquote() << "Write failed!" << port.errorString();
         outOfStep = true;
+        if (portFailed())
+            dropFailedPort();
         return false;
     }
     if (!port.waitForBytesWritten(LinkTiming::current().writeWaitMs)) {
+        if (portFailed()) {
+            qDebug() << "Write failed!";
+            dropFailedPort();
+            return false;
+        }
         qDebug() << "Write timed out!";
         // Sent later, the rest would reach the unit in front of the next command.
         port.clear(QSerialPort::Output);
@@ -235,13 +267,18 @@ LocalConnector::LineResult LocalConnector::readLine(QByteArray& line, int waitMs
                                                     const QDeadlineTimer& deadline)
 {
     while (!port.canReadLine()) {
+        // A closed port would only wait out the whole time.
+        if (!port.isOpen())
+            return LineResult::ReadError;
         port.clearError();
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             return LineResult::Timeout;
         if (!port.waitForReadyRead(left < 0 ? waitMs : int(qMin<qint64>(waitMs, left)))) {
-            if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)
+            if (portFailed()) {
+                dropFailedPort();
                 return LineResult::ReadError;
+            }
             return LineResult::Timeout;
         }
     }
@@ -310,13 +347,15 @@ bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* drop
         }
         // A unit that never falls silent is not in step either.
         const qint64 left = deadline.remainingTime();
-        if (left == 0)
+        if (left == 0 || !port.isOpen())
             return false;
         port.clearError();
         const int quietMs = LinkTiming::current().settleMs;
         if (!port.waitForReadyRead(left < 0 ? quietMs : int(qMin<qint64>(quietMs, left)))) {
-            if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)
+            if (portFailed()) {
+                dropFailedPort();
                 return false;
+            }
             if (deadline.hasExpired())
                 return false;
             return true;
@@ -383,8 +422,9 @@ bool LocalConnector::resynchronise()
         forever
         {
             QByteArray raw;
-            if (readLine(raw, okWaitMs, deadline) != LineResult::Line) {
-                inStep = true;
+            const LineResult okResult = readLine(raw, okWaitMs, deadline);
+            if (okResult != LineResult::Line) {
+                inStep = okResult == LineResult::Timeout;
                 break;
             }
             const LineKind kind = kindOf(lineText(raw));
@@ -406,11 +446,8 @@ bool LocalConnector::resynchronise()
 
 bool LocalConnector::beginExchange(bool readsReply)
 {
-    if (!port.isOpen()) {
-        qDebug() << "Port is not open!";
-        connected = false;
+    if (!portStillOpen())
         return false;
-    }
     if (outOfStep && !resynchronise())
         return false;
     if (readsReply && !drainConfirmations() && !resynchronise())
@@ -472,11 +509,8 @@ bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
 
 QHash<QString, QVariant> LocalConnector::readValues(const QString& key, bool lineEnds)
 {
-    if (!port.isOpen()) {
-        qDebug() << "Port is not open!";
-        connected = false;
+    if (!portStillOpen())
         return {};
-    }
     if (!connected)
         return {};
     pausePoll();
@@ -501,9 +535,10 @@ QHash<QString, QVariant> LocalConnector::exchangeRead(const QString& key, bool l
             port.clearError();
             if (port.waitForReadyRead(pieceWaitMs))
                 continue;
-            if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError) {
+            if (portFailed()) {
                 qDebug() << "Read failed!";
                 data.clear();
+                dropFailedPort();
             } else {
                 qDebug() << "nothing recieved";
             }
@@ -548,7 +583,7 @@ QHash<QString, QVariant> LocalConnector::exchangeRead(const QString& key, bool l
         }
         return values;
     }
-    if (!port.clear())
+    if (port.isOpen() && !port.clear())
         qDebug() << "Clear failed";
     qDebug().noquote() << "command:" << key;
     qDebug().noquote() << "Error response:" << byteCount(data.size());
@@ -563,8 +598,14 @@ void LocalConnector::takeLateOk()
     waited.start();
     while (!port.canReadLine()) {
         const qint64 left = LinkTiming::current().lateOkWaitMs - waited.elapsed();
-        if (left <= 0 || !port.waitForReadyRead(int(left)))
+        if (left <= 0)
             return;
+        port.clearError();
+        if (!port.waitForReadyRead(int(left))) {
+            if (portFailed())
+                dropFailedPort();
+            return;
+        }
     }
     const QByteArray buffered = port.peek(port.bytesAvailable());
     if (lineText(buffered.left(buffered.indexOf('\n') + 1)) == QLatin1String("OK"))

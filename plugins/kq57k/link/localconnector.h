@@ -153,8 +153,16 @@ private:
     void portOpened(bool newConnection);
     void closePort();
 
+    // Whether the port reports an error of its own rather than a time-out: the unit is gone
+    // (unplugged, its port removed), not merely silent.
+    bool portFailed() const;
+    // Closes a port that failed, so that nothing more is sent into it or waited for on it;
+    // every later command fails at once and the next status poll reports the broken link.
+    void dropFailedPort();
+    // False when the port is closed. A port closed otherwise than by failing ends the connection.
+    bool portStillOpen();
     // Writes one command line; a line whose confirmation nobody reads is counted. False when
-    // the line did not leave.
+    // the line did not leave; the port is closed when it failed.
     bool writeLine(const QString& command, bool countConfirmation);
     // Reads the confirmations still due; false when one did not come.
     bool drainConfirmations();
@@ -173,7 +181,7 @@ private:
     bool refreshStatus(bool force);
     // The identity from lastStatus and a read of "config.system".
     DeviceInfo collectDeviceInfo();
-    // Waits up to waitMs for each piece, and not past the deadline.
+    // Waits up to waitMs for each piece, and not past the deadline. A failed port is closed.
     LineResult readLine(QByteArray& line, int waitMs,
                         const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     void pausePoll();
@@ -193,6 +201,8 @@ private:
     bool outOfStep = false;       // an answer may still be on its way: resynchronise first
     int probesOwed = 0;           // questions for getting back in step whose answer is still to come
     bool justOpened = false;      // no command went out since the port was opened for a new connection
+    bool portLost = false;        // the port failed and was closed: the connection is left for the
+                                  // status poll to end, so that the broken link is reported
 };
 
 } // namespace moduleKQ_57K

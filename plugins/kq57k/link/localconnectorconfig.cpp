@@ -150,23 +150,22 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
                 port.clearError();
                 arrived =
                     port.waitForReadyRead(int(qMin<qint64>(stopCheckMs, pieceDeadline.remainingTime())));
-                if (!arrived && port.error() != QSerialPort::NoError &&
-                    port.error() != QSerialPort::TimeoutError)
+                if (!arrived && portFailed())
                     break;
             }
             if (!arrived && stopAsked())
                 break;
             if (!arrived) {
                 // The rows stay as they were: a log that did not come is no empty log.
-                const bool lineLost =
-                    port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError;
+                const bool lineLost = portFailed();
                 if (lineLost) {
                     qDebug() << "Read failed!";
+                    dropFailedPort();
                 } else {
                     qDebug() << "read failed!";
                     emit showLoaderSignal(false, QString());
+                    port.clear();
                 }
-                port.clear();
                 outOfStep = true; // the rest of the log may still come
                 resumePoll();
                 return lineLost ? EventsResult::LineLost : EventsResult::Failed;

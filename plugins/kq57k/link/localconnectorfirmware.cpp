@@ -64,8 +64,13 @@ void LocalConnector::uploadFirmware(QString path)
     }
 
     if (!sendCommand(QStringLiteral("program init"), true)) {
-        // Nothing was flashed: the old application goes back to work, and no upgrade is recorded.
         qDebug() << "program init failed!";
+        if (portLost) {
+            // The port failed: the unit is gone, nothing is left to start again.
+            emit firmwareWasUploaded(UploadDeviceError);
+            return;
+        }
+        // Nothing was flashed: the old application goes back to work, and no upgrade is recorded.
         startApplication();
         emit firmwareWasUploaded(UploadDeviceError);
         return;
@@ -75,8 +80,15 @@ void LocalConnector::uploadFirmware(QString path)
     const QByteArray body = file.body();
     int sent = 0;
     for (int at = 0; at < body.size(); at += blockSize) {
-        // A refused block does not stop the upload: "check" judges the whole body.
-        sendCommand(QStringLiteral("program ") + QString::fromLatin1(body.mid(at, blockSize).toHex()), true);
+        // A refused or unanswered block does not stop the upload: "check" judges the whole body.
+        // A port that failed does: the unit is gone, and the rest would go nowhere.
+        if (!sendCommand(QStringLiteral("program ") + QString::fromLatin1(body.mid(at, blockSize).toHex()),
+                         true) &&
+            portLost) {
+            qDebug() << "Port failed during the upload, blocks sent:" << sent;
+            emit firmwareWasUploaded(UploadDeviceError);
+            return;
+        }
         emit setLoaderValue(++sent);
     }
 

@@ -79,6 +79,11 @@ void LocalConnector::probePort(const QString& name)
         }
     }
 
+    // A port that failed has no unit behind it left to ask.
+    if (!port.isOpen()) {
+        connected = false;
+        return;
+    }
     const DeviceInfo device = readDeviceInfo();
     if (!device.serialNumber.isEmpty()) {
         ports.insert(device.serialNumber, name);
@@ -166,15 +171,19 @@ QString LocalConnector::readApplicationIdentification()
 {
     QByteArray piece;
     while (piece.isEmpty()) {
+        if (!port.isOpen())
+            return QString();
         piece = port.read(9);
         if (!piece.isEmpty())
             break;
         port.clearError();
         if (!port.waitForReadyRead(LinkTiming::current().appVersionWaitMs)) {
-            if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)
+            if (portFailed()) {
                 qDebug() << "Read failed!";
-            else
+                dropFailedPort();
+            } else {
                 qDebug() << "nothing recieved";
+            }
             outOfStep = true;
             return QString();
         }
@@ -239,7 +248,12 @@ int LocalConnector::startApplication()
     }
     qDebug() << "check OK";
     qDebug() << "run";
-    writeLine(QStringLiteral("run"), false);
+    if (!writeLine(QStringLiteral("run"), false) && !port.isOpen()) {
+        // The port failed: no unit is left to restart and come back.
+        qDebug() << "run failed!";
+        emit showLoaderSignal(false);
+        return 2;
+    }
     closePort();
     QThread::msleep(static_cast<unsigned long>(LinkTiming::current().afterRunPauseMs));
     if (!reopenPort()) {
@@ -261,7 +275,11 @@ int LocalConnector::startApplication()
 bool LocalConnector::enterBootloader()
 {
     qDebug() << "status.runmode=0";
-    writeLine(QStringLiteral("status.runmode=0"), false);
+    if (!writeLine(QStringLiteral("status.runmode=0"), false) && !port.isOpen()) {
+        // The port failed: no unit is left to restart into its bootloader.
+        qDebug() << "Unable to set runmode";
+        return false;
+    }
     closePort();
     QThread::msleep(static_cast<unsigned long>(LinkTiming::current().afterRunModeZeroPauseMs));
     if (!reopenPort()) {
