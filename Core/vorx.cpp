@@ -316,6 +316,10 @@ QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOu
     // been signalled while the overlay took the timer.
     constexpr int readsPerPass = 64;
     QByteArray frame;
+    // The device work may end during the wait and delete this tunnel inside it; the wait ends
+    // with it.
+    const QPointer<Vorx> self(this);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     for (;;) {
         for (int i = 0; i < readsPerPass && frame.isEmpty() && socket.hasPendingDatagrams(); ++i) {
             frame = readFrame();
@@ -330,7 +334,12 @@ QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOu
             timedOut();
             break;
         }
-        if (!waitUntil(loop, deadline)) {
+        const bool running = waitUntil(loop, deadline);
+        if (!self) {
+            qDebug() << "Tunnel gone during its wait";
+            return QByteArray();
+        }
+        if (!running) {
             qDebug() << "Program ending, tunnel wait given up";
             break;
         }
@@ -352,12 +361,20 @@ void Vorx::connectToDevice()
     disconnect(&socket, &QUdpSocket::readyRead, this, &Vorx::readData);
     discardTransfer();
 
-    if (!initSession()) {
+    // Gone after a wait: nobody is left to tell.
+    const QPointer<Vorx> self(this);
+    const bool initialised = initSession();
+    if (!self)
+        return;
+    if (!initialised) {
         emit connected(false);
         return;
     }
     sendAuth();
-    if (!authorisePhone(phone.toUtf8())) {
+    const bool authorised = authorisePhone(phone.toUtf8());
+    if (!self)
+        return;
+    if (!authorised) {
         emit connected(false);
         return;
     }
@@ -434,11 +451,16 @@ bool Vorx::authorisePhone(const QByteArray& phoneText)
 
 void Vorx::readData()
 {
+    // A frame's receiver may wait (a prompt, a box) while the device work ends and this tunnel
+    // is deleted.
+    const QPointer<Vorx> self(this);
     for (;;) {
         const QByteArray frame = readFrame();
         if (frame.isEmpty())
             return;
         handleFrame(frame);
+        if (!self)
+            return;
     }
 }
 

@@ -40,6 +40,8 @@ private slots:
     void answerDuringOverlayIsNotWaitedFor();
     void quitEndsTheOpeningAtOnce_data();
     void quitEndsTheOpeningAtOnce();
+    void tunnelDeletedDuringItsWait_data();
+    void tunnelDeletedDuringItsWait();
     void packetAlreadyPendingAtOpenIsDelivered();
     void talkLengthRules();
     void foreignFramesAreDropped_data();
@@ -373,6 +375,67 @@ void TunnelSessionTest::quitEndsTheOpeningAtOnce()
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(log.count("Program ending, tunnel wait given up"), 1);
     QCOMPARE(rig.hub.timerIntervals.size(), qMax(1, quitAtTimer));
+}
+
+void TunnelSessionTest::tunnelDeletedDuringItsWait_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::newRow("INIT answer") << "init";
+    QTest::newRow("phone answer") << "phone";
+    // A talk packet's receiver waits (a prompt) and the device work ends meanwhile.
+    QTest::newRow("receiver of a talk packet") << "talk";
+}
+
+// The host deletes the tunnel with deleteLater when the device work ends; from a slot that a
+// wait runs, the deletion happens inside that wait, and the tunnel must not touch itself after.
+void TunnelSessionTest::tunnelDeletedDuringItsWait()
+{
+    QFETCH(QString, wait);
+    core::RemoteTiming timing = core::RemoteTiming::current();
+    timing.initWaitMs = 30000;
+    timing.phoneWaitMs = 30000;
+    core::RemoteTiming::set(timing);
+    Rig rig;
+    const auto endWork = [&rig] { rig.tunnel.release()->deleteLater(); };
+    if (wait == QLatin1String("init"))
+        rig.relay.faults.silent = true;
+    if (wait == QLatin1String("phone"))
+        rig.parameters.phone.clear(); // the INIT is answered, the phone wait is not
+    const int timerCount = wait == QLatin1String("init") ? 1 : 2;
+    if (wait != QLatin1String("talk")) {
+        rig.hub.onTimer = [timerCount, endWork](int count) {
+            if (count == timerCount)
+                QTimer::singleShot(50, endWork);
+        };
+    }
+    QPointer<Vorx> tunnel = rig.make();
+    int opened = 0;
+    QObject::connect(tunnel, &Vorx::connected, [&opened] { ++opened; });
+
+    Watchdog watchdog(10, "a tunnel deleted in its wait");
+    if (wait != QLatin1String("talk")) {
+        rig.tunnel->connectToDevice();
+        QVERIFY(!tunnel);
+        QCOMPARE(opened, 0); // nobody is left to tell
+        return;
+    }
+
+    QVERIFY(rig.open());
+    int handled = 0;
+    QObject::connect(tunnel, &Vorx::talkPacket, [&](const QByteArray&) {
+        ++handled;
+        QEventLoop prompt;
+        QTimer::singleShot(0, endWork);
+        QTimer::singleShot(50, &prompt, &QEventLoop::quit);
+        prompt.exec();
+    });
+    const quint8 talkType = 0x50 + proto::Talk;
+    // Two frames in one read: the second must not be read through the deleted tunnel.
+    rig.relay.sendCustomFrame(rig.relay.sessionByte(), rig.relay.deviceId(), talkType, "a", 1);
+    rig.relay.sendCustomFrame(rig.relay.sessionByte(), rig.relay.deviceId(), talkType, "b", 1);
+    QTRY_VERIFY(!tunnel);
+    QTest::qWait(100);
+    QCOMPARE(handled, 1);
 }
 
 void TunnelSessionTest::packetAlreadyPendingAtOpenIsDelivered()

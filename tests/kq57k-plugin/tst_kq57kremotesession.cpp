@@ -393,6 +393,63 @@ private slots:
             QVERIFY(!s.plugin->connector());
         }
     }
+
+    // The host leaves the connection while the link waits for a silent unit: the session's end
+    // deletes the link inside its wait. The read or write is still answered, as failed.
+    void sessionEndsInsideTheLinksWait_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("configuration read") << "read";
+        QTest::newRow("configuration write") << "write";
+        QTest::newRow("event log") << "events";
+    }
+
+    void sessionEndsInsideTheLinksWait()
+    {
+        QFETCH(QString, work);
+        Session s;
+        KQ_57K& p = *s.plugin;
+        QVERIFY(p.connectDevice(SourceRemote));
+        if (work != QLatin1String("read"))
+            QVERIFY(s.load());
+        QPointer<RemoteConnector> link = s.connector();
+        QVERIFY(link);
+
+        testsupport::ModalAnswerer answerer;
+        QStringList boxes;
+        collectBoxes(answerer, boxes, work == QLatin1String("events") ? 0 : 1);
+        if (work == QLatin1String("events"))
+            s.unit.knobs.logSilent = true;
+        else
+            s.unit.knobs.silent = true;
+        QTimer::singleShot(100, &p, [&p] { p.disconnectDevice(); });
+        QSignalSpy loaded(p.configuration(), &moduleKQ_57K::Configuration::configurationLoaded);
+        QSignalSpy saved(&p, &KQ_57K::configurationSaveDoneSignal);
+        QSignalSpy history(&p, &KQ_57K::historyAvaliable);
+        if (work == QLatin1String("read")) {
+            p.loadConfiguration(QByteArray(), false, QString());
+            QCOMPARE(loaded.size(), 1);
+            QCOMPARE(loaded.first().first().toBool(), false);
+        } else if (work == QLatin1String("write")) {
+            QVERIFY(p.configuration()->usersModel->setData(1, 1, QStringLiteral("Svoboda"), Qt::EditRole));
+            p.saveConfigurationToDevice();
+            QCOMPARE(saved.size(), 1);
+            QCOMPARE(p.lastDeviceWrite(), DeviceWriteFailed);
+            QCOMPARE(s.unit.appliedImages(), 0);
+        } else {
+            p.loadEvents();
+            QCOMPARE(history.size(), 1);
+            QCOMPARE(history.first().first().toBool(), false);
+        }
+        QVERIFY(!link); // went inside the wait, not after it
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        if (work == QLatin1String("read"))
+            QCOMPARE(boxes, QStringList{QStringLiteral("Chyba načítání konfigurace!")});
+        if (work == QLatin1String("write"))
+            QCOMPARE(boxes, QStringList{QStringLiteral("Chyba ukládání konfigurace!")});
+        QVERIFY(!p.connector());
+        QVERIFY(s.frame->isEnabled());
+    }
 };
 
 MORVANE_TEST_MAIN(TestKq57kRemoteSession)

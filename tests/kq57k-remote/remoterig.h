@@ -148,6 +148,18 @@ struct RemoteRig
         }
         return inits;
     }
+
+    // The end of a session as the plug-in object and the host carry it out: the link closes the
+    // tunnel and goes with deleteLater, and so does the tunnel. Called from a slot that a wait
+    // of the link runs, both deletions happen inside that wait.
+    void endSession()
+    {
+        if (!connector)
+            return;
+        connector->disconnectDevice();
+        connector.release()->deleteLater();
+        tunnel.release()->deleteLater();
+    }
 };
 
 } // namespace remotetest

@@ -27,6 +27,13 @@ void putText(QByteArray& image, int offset, const QByteArray& text)
     image[offset + text.size()] = '\0';
 }
 
+// Ends the session from a slot that the link's running wait dispatches: late enough that the
+// overlay's own event processing, which comes before the wait, has passed.
+void endSoon(RemoteRig& rig)
+{
+    QTimer::singleShot(100, [&rig] { rig.endSession(); });
+}
+
 QString textAt(const QByteArray& image, int offset)
 {
     return QString::fromUtf8(image.constData() + offset);
@@ -64,6 +71,8 @@ private slots:
     void commandsActOnTheUnit();
     void noTrafficAfterDisconnect();
     void logHoldsNoSecret();
+    void sessionEndsDuringAWait_data();
+    void sessionEndsDuringAWait();
 };
 
 void RemoteLinkTest::initTestCase()
@@ -564,6 +573,108 @@ void RemoteLinkTest::logHoldsNoSecret()
         for (const QString& line : log.lines())
             QVERIFY2(!line.contains(secret), qPrintable(line));
     }
+}
+
+void RemoteLinkTest::sessionEndsDuringAWait_data()
+{
+    QTest::addColumn<QString>("wait");
+    // The host ends the device work while the link waits for a unit that no longer answers.
+    QTest::newRow("first answer") << "connect";
+    QTest::newRow("configuration read") << "load";
+    QTest::newRow("configuration write") << "save";
+    QTest::newRow("after the write") << "settle";
+    QTest::newRow("event log") << "events";
+    QTest::newRow("code prompt") << "prompt";
+    // The unit refuses the code during the read, the prompt is cancelled, and the plug-in ends
+    // the session on the communication error.
+    QTest::newRow("code refused") << "refused";
+}
+
+// Whatever the link waits for when its session ends, it goes inside that wait and must touch
+// nothing of itself afterwards.
+void RemoteLinkTest::sessionEndsDuringAWait()
+{
+    QFETCH(QString, wait);
+    moduleKQ_57K::LinkTiming t = moduleKQ_57K::LinkTiming::current();
+    t.remoteFirstAnswerMs = 30000; // only the session's end can end these waits in time
+    t.remoteConfigReadMs = 30000;
+    t.remoteConfigWriteMs = 30000;
+    t.remoteLogReadMs = 30000;
+    t.remoteSaveSettleMs = 30000;
+    moduleKQ_57K::LinkTiming::set(t);
+    RemoteRig rig;
+    QPointer<RemoteConnector> link = rig.connector.get();
+    QPointer<core::Vorx> tunnel = rig.tunnel.get();
+    DescriptionTree tree;
+    testsupport::ModalAnswerer answerer;
+
+    // The waiting link's overlay text starts the end, from the wait's own loop.
+    const auto endOnOverlay = [&](const QString& text) {
+        QObject::connect(link, &Connector::showLoaderSignal, link,
+                         [&rig, text](bool shown, const QString& shownText) {
+                             if (shown && shownText == text)
+                                 endSoon(rig);
+                         });
+    };
+    if (wait == QLatin1String("connect")) {
+        rig.unit.knobs.silent = true;
+        endOnOverlay(QStringLiteral("Čekání na odpověď zařízení"));
+    } else {
+        QCOMPARE(rig.connect(), Connector::Connected);
+        if (wait == QLatin1String("save") || wait == QLatin1String("settle"))
+            QCOMPARE(rig.load(&tree.top), std::optional<bool>(true));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    if (wait == QLatin1String("connect")) {
+        QCOMPARE(rig.connect(), std::nullopt);
+    } else if (wait == QLatin1String("load")) {
+        rig.unit.knobs.silent = true;
+        endOnOverlay(QStringLiteral("Stahování nastavení"));
+        QCOMPARE(rig.load(&tree.top), std::nullopt);
+    } else if (wait == QLatin1String("save")) {
+        rig.unit.knobs.silent = true;
+        QObject::connect(link, &RemoteConnector::sendCmdSignal, link, [&rig](const QByteArray& packet) {
+            if (packet.size() > 2 && packet.at(2) == char(RemoteConnector::CMD_CONFIG_WRITE))
+                endSoon(rig);
+        });
+        QCOMPARE(rig.save(&tree.top), std::nullopt);
+    } else if (wait == QLatin1String("settle")) {
+        QObject::connect(link, &RemoteConnector::bulkUploadResult, link, [&rig] { endSoon(rig); });
+        QCOMPARE(rig.save(&tree.top), std::nullopt);
+        QCOMPARE(rig.unit.appliedImages(), 1);
+    } else if (wait == QLatin1String("events")) {
+        rig.unit.knobs.logSilent = true;
+        QObject::connect(link, &RemoteConnector::bulkDownloadToBeStartedSignal, link,
+                         [&rig] { endSoon(rig); });
+        Framework::Item events(QStringLiteral("events"));
+        QCOMPARE(rig.loadEvents(&events), std::nullopt);
+    } else if (wait == QLatin1String("prompt")) {
+        rig.unit.knobs.requiredCode = "CD";
+        rig.unit.requireCodeAgain();
+        answerer.run([&rig](QWidget* dialog) {
+            rig.endSession();
+            dialog->close();
+        });
+        QCOMPARE(rig.load(&tree.top), std::nullopt);
+        QCOMPARE(answerer.records().size(), 1);
+    } else if (wait == QLatin1String("refused")) {
+        rig.unit.knobs.requiredCode = "CD";
+        rig.unit.requireCodeAgain();
+        answerer.reject();
+        QObject::connect(link, &Connector::communicationError, link, [&rig] { rig.endSession(); });
+        QCOMPARE(rig.load(&tree.top), std::nullopt);
+        QCOMPARE(answerer.records().size(), 1);
+    }
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!link);
+    QVERIFY(!tunnel);
+    // The session's end closed the tunnel; nothing of the ended link follows.
+    QTRY_VERIFY(!rig.relay.closeProofs().isEmpty());
+    const int received = rig.unit.received().size();
+    QTest::qWait(300);
+    QCOMPARE(rig.unit.received().size(), received);
 }
 
 MORVANE_TEST_MAIN(RemoteLinkTest)

@@ -48,23 +48,24 @@ void KQ_57K::vorxOpenResult(bool opened)
 
 void KQ_57K::vorxBulkFileRecieved(const QByteArray& file)
 {
-    RemoteConnector* remote = remoteOf(_connector);
-    if (!remote)
+    // The connector may go while the host handles the overlay: it is looked up again after.
+    if (!remoteOf(_connector))
         return;
     if (file.isEmpty())
         qDebug() << "Recieved file is empty!";
     emit showLoaderSignal(false, QString());
     // An empty file still goes on: the connector reports the failed transfer.
-    remote->receiveBulkFile(file);
+    if (RemoteConnector* remote = remoteOf(_connector))
+        remote->receiveBulkFile(file);
 }
 
 void KQ_57K::vorxBulkFileUploaded(bool state)
 {
-    RemoteConnector* remote = remoteOf(_connector);
-    if (!remote)
+    if (!remoteOf(_connector))
         return;
     emit showLoaderSignal(false, QString());
-    remote->receiveBulkUploadResult(state);
+    if (RemoteConnector* remote = remoteOf(_connector))
+        remote->receiveBulkUploadResult(state);
 }
 
 } // namespace moduleKQ_57K

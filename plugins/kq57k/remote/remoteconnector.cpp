@@ -138,7 +138,10 @@ void RemoteConnector::receivePacket(const QByteArray& packet)
         ackCode = result;
         if (result == ERR_NOT_AUTHORISED) {
             handledRefusals.insert(c); // before the prompt, whose loop may bring its copy
+            const QPointer<RemoteConnector> self(this);
             authorise();
+            if (!self)
+                return; // the session ended during the prompt, and this link with it
         }
         emit ackRecievedSignal(result);
     } else {
@@ -153,7 +156,10 @@ void RemoteConnector::receiveBulkFile(const QByteArray& file)
 
 void RemoteConnector::receiveBulkUploadResult(bool ok)
 {
+    const QPointer<RemoteConnector> self(this);
     emit bulkUploadResult(ok);
+    if (!self)
+        return;
     // A save waits for its upload to the end, unless the session failed: then nobody waits and
     // the poll of the ended session stays off.
     resumePolling();
@@ -188,8 +194,15 @@ void RemoteConnector::tunnelOpened(bool opened)
                                     });
     connectWaiting = true;
     sendInitialPing();
-    if (!done)
+    if (!done) {
+        // The session may end during the wait and this link be deleted inside it; the wait
+        // ends with it.
+        const QPointer<RemoteConnector> self(this);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
+        if (!self)
+            return;
+    }
     connectWaiting = false;
     disconnect(connection);
 
@@ -279,7 +292,12 @@ void RemoteConnector::authorise()
     if (attempts >= 1) {
         emit showLoaderSignal(false);
         AuthorisationDialog dialog(attempts != 1);
-        if (dialog.exec() != QDialog::Accepted) {
+        const QPointer<RemoteConnector> self(this);
+        connect(this, &QObject::destroyed, &dialog, &QDialog::reject);
+        const int answer = dialog.exec();
+        if (!self)
+            return; // the session ended while the prompt was open
+        if (answer != QDialog::Accepted) {
             authorisationFailed(AuthorisationCancelled);
             return;
         }

@@ -74,8 +74,15 @@ bool RemoteConnector::runWait(QEventLoop& loop)
 {
     if (sessionFailed)
         return false;
+    // The session may end during the wait and this link be deleted inside it; the wait ends
+    // with it.
+    const QPointer<RemoteConnector> self(this);
+    const auto gone = connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     waits.append(&loop);
     loop.exec();
+    if (!self)
+        return false;
+    disconnect(gone);
     waits.removeAll(&loop);
     return !sessionFailed;
 }
@@ -83,7 +90,10 @@ bool RemoteConnector::runWait(QEventLoop& loop)
 void RemoteConnector::load(Framework::Item* topItem)
 {
     qDebug() << Q_FUNC_INFO;
+    const QPointer<RemoteConnector> self(this);
     if (!readConfig()) {
+        if (!self)
+            return; // ended during the read: this link is gone
         disconnectDevice();
         emit loadedSignal(false);
         return;
@@ -137,8 +147,12 @@ bool RemoteConnector::readConfig()
     sendPacket(QByteArray("\x02\x00\x00\x00\x00", 5), true, false);
     const auto refusal = onRefusal(counter, loop, done);
     bool alive = !sessionFailed;
-    if (!done)
+    if (!done) {
+        const QPointer<RemoteConnector> self(this);
         alive = runWait(loop);
+        if (!self)
+            return false;
+    }
     timer.stop();
     disconnect(connection);
     disconnect(refusal);
@@ -239,8 +253,12 @@ void RemoteConnector::save(Framework::Item* topItem)
     sendPacket(packet, true, false);
     writeCounter = counter;
     bool alive = !sessionFailed;
-    if (!done && alive)
+    const QPointer<RemoteConnector> self(this);
+    if (!done && alive) {
         alive = runWait(loop);
+        if (!self)
+            return; // ended during the wait: nothing of this link is left to touch
+    }
     timer.stop();
     disconnect(resultConnection);
     disconnect(refusalConnection);
@@ -256,6 +274,8 @@ void RemoteConnector::save(Framework::Item* topItem)
         emit setLoaderTimer(&timer);
         emit showLoaderSignal(true);
         runWait(loop);
+        if (!self)
+            return;
         emit showLoaderSignal(false);
     }
     resumePolling();
@@ -357,8 +377,12 @@ QByteArray RemoteConnector::readLog()
     sendPacket(packet, true, false);
     const auto refusal = onRefusal(counter, loop, done);
     bool alive = !sessionFailed;
-    if (!done && alive)
+    if (!done && alive) {
+        const QPointer<RemoteConnector> self(this);
         alive = runWait(loop);
+        if (!self)
+            return QByteArray();
+    }
     timer.stop();
     disconnect(connection);
     disconnect(refusal);
@@ -379,8 +403,11 @@ void RemoteConnector::loadEvents(Framework::Item* eventsItem)
         return;
     }
     QByteArray file;
+    const QPointer<RemoteConnector> self(this);
     for (;;) {
         file = readLog();
+        if (!self)
+            return; // ended during the read: this link is gone
         if (sessionFailed) {
             emit eventsLoaded(false); // the session's end has its own message
             return;
@@ -389,6 +416,8 @@ void RemoteConnector::loadEvents(Framework::Item* eventsItem)
             break;
         const QMessageBox::StandardButton answer = QMessageBox::critical(
             nullptr, tr("Chyba"), tr("Chyba stahování událostí!"), QMessageBox::Retry | QMessageBox::Ok);
+        if (!self)
+            return; // ended while the box was open
         if (answer != QMessageBox::Retry) {
             emit showLoaderSignal(false);
             // The rows stay as they were; the page learns that the log was not read.
