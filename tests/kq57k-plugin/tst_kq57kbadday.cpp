@@ -455,6 +455,7 @@ private slots:
         QString afterOnline = QStringLiteral("(not seen)");
         ConfigurationState stateAfterOnline;
         bool online = false;
+        bool canSaveOffline = false;
         Script script;
         script.steps = {
             connectStep(answerer, seen),
@@ -466,6 +467,9 @@ private slots:
              }},
             {QStringLiteral("refused"), [&] { return seen.contains(WriteFailed) && idle(); },
              [&] {
+                 // Offline with the edit still marked: the frame's Save can still store it.
+                 auto* save = hub->window().findChild<QPushButton*>(QStringLiteral("saveButton"));
+                 canSaveOffline = save && save->isEnabled();
                  unit->setFaults(kq57ksim::Faults());
                  unit->clearLog();
                  action("actionLocally")->trigger();
@@ -480,6 +484,7 @@ private slots:
         };
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY(canSaveOffline);
         QVERIFY(online);
         QCOMPARE(afterOnline, QStringLiteral("Svoboda"));
         QVERIFY(stateAfterOnline.testFlag(Changed));

@@ -524,6 +524,8 @@ void KQ_57K::disconnectDevice()
         _widget->setSaveEnabled(false);
         _widget->setDiscardEnabled(false);
     }
+    // Edits still marked go on with the offline session: they can be stored or discarded there.
+    buttonsFollowEdits();
     _historyNoticeShown = false;
     removeEventsPage();
     if (_connector) {

@@ -189,6 +189,8 @@ private:
     void putKeptEditsBack();
     // The one box of a failed upload; the session has ended by then.
     void reportUploadFailure();
+    // Save and discard stay usable while edits are still marked, with or without a unit.
+    void buttonsFollowEdits();
     void connectStatus();
     void disconnectStatus();
     // Makes (true) or removes (false) the live-value connections of the connector.

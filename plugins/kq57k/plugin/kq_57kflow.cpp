@@ -316,6 +316,12 @@ void KQ_57K::configurationSaveRequest(bool force)
     configurationWasNotSaved();
 }
 
+void KQ_57K::buttonsFollowEdits()
+{
+    if (_widget && _configuration)
+        _widget->setItemState(_configuration->topItem.flags());
+}
+
 void KQ_57K::configurationWasNotSaved()
 {
     qDebug() << Q_FUNC_INFO;
@@ -365,6 +371,9 @@ void KQ_57K::configurationSaved(bool state)
         _widget->setSaveEnabled(false);
         _widget->setEnabled(true);
     }
+    // The edits of a save the unit did not take are still marked: they can still be stored.
+    if (!state)
+        buttonsFollowEdits();
     emit enableHistorySignal(false);
     emit enableImportSignal(false);
     if (_source == SourceRemote) {
