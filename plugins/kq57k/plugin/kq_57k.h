@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QThread;
 QT_END_NAMESPACE
@@ -191,6 +193,12 @@ private:
     void reportUploadFailure();
     // Save and discard stay usable while edits are still marked, with or without a unit.
     void buttonsFollowEdits();
+    // Runs a call into the link whose answer is `answered`. A remote call runs within it, and a
+    // session that ends inside takes the link along with its answer: `unanswered` answers then,
+    // as a failure, so that the overlay and the host's waits end.
+    template <typename Sender, typename Signal>
+    void callLink(const Sender* sender, Signal answered, const std::function<void()>& call,
+                  const std::function<void()>& unanswered);
     void connectStatus();
     void disconnectStatus();
     // Makes (true) or removes (false) the live-value connections of the connector.
@@ -259,5 +267,22 @@ private:
     };
     QVector<KeptEdit> _keptEdits;
 };
+
+template <typename Sender, typename Signal>
+void KQ_57K::callLink(const Sender* sender, Signal answered, const std::function<void()>& call,
+                      const std::function<void()>& unanswered)
+{
+    const QPointer<KQ_57K> self(this);
+    const QPointer<Connector> link = _connector;
+    const bool linked = link;
+    bool came = false;
+    const auto answer = connect(sender, answered, this, [&came] { came = true; });
+    call();
+    if (!self)
+        return;
+    disconnect(answer);
+    if (linked && !link && !came)
+        unanswered();
+}
 
 } // namespace moduleKQ_57K

@@ -38,16 +38,9 @@ void KQ_57K::loadEvents()
         return;
     emit showLoaderSignal(true, tr("Načítání událostí"));
     _configuration->eventsModel->setUpdatesEnabled(false);
-    // A remote read runs within this emit; a session that ends in it takes the link's answer
-    // along, and the read is answered here, as failed.
-    const QPointer<KQ_57K> self(this);
-    const QPointer<Connector> link = _connector;
-    bool answered = false;
-    const auto answer = connect(this, &KQ_57K::historyAvaliable, [&answered] { answered = true; });
-    emit loadEvents(_configuration->events);
-    disconnect(answer);
-    if (self && !link && !answered)
-        eventsLoaded(false);
+    callLink(
+        this, &KQ_57K::historyAvaliable, [this] { emit loadEvents(_configuration->events); },
+        [this] { eventsLoaded(false); });
 }
 
 void KQ_57K::eventsLoaded(bool state)

@@ -88,18 +88,13 @@ void KQ_57K::loadConfiguration(const QByteArray& data, bool import, const QStrin
         return;
     }
     _configuration->setDynamicConfiguration(data);
-    // A remote read runs within this call. A session that ends in it deletes the link, which then
-    // answers nothing: the read is answered here, as failed.
-    const QPointer<KQ_57K> self(this);
-    const QPointer<Connector> link = _connector;
-    const bool linked = link;
-    bool answered = false;
-    const auto answer =
-        connect(_configuration, &Configuration::configurationLoaded, [&answered] { answered = true; });
-    _configuration->load();
-    disconnect(answer);
-    if (self && linked && !link && !answered && _configuration)
-        _configuration->loaded(false);
+    Configuration* configuration = _configuration;
+    callLink(
+        configuration, &Configuration::configurationLoaded, [configuration] { configuration->load(); },
+        [this] {
+            if (_configuration)
+                _configuration->loaded(false);
+        });
 }
 
 void KQ_57K::configurationLoaded(bool state)
@@ -344,18 +339,13 @@ void KQ_57K::saveConfigurationToDevice()
         configurationSaved(false);
         return;
     }
-    // A remote write runs within this call; a session that ends in it takes the link's answer
-    // along, and the write is answered here, as failed.
-    const QPointer<KQ_57K> self(this);
-    const QPointer<Connector> link = _connector;
-    const bool linked = link;
-    bool answered = false;
-    const auto answer =
-        connect(_configuration, &Configuration::configurationSaved, [&answered] { answered = true; });
-    _configuration->save();
-    disconnect(answer);
-    if (self && linked && !link && !answered && _configuration)
-        _configuration->saved(false);
+    Configuration* configuration = _configuration;
+    callLink(
+        configuration, &Configuration::configurationSaved, [configuration] { configuration->save(); },
+        [this] {
+            if (_configuration)
+                _configuration->saved(false);
+        });
 }
 
 void KQ_57K::configurationSaved(bool state)
