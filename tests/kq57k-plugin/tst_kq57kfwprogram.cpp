@@ -170,6 +170,26 @@ class TestKq57kFirmwareProgram : public QObject, public programscript::Program
         return unit;
     }
 
+    // The start dialog's step: the first unit found is connected, then `after` runs.
+    programscript::Script::Step startStep(const std::function<void()>& after = {})
+    {
+        return {QStringLiteral("start dialog"), [this] { return hub && hub->startDialog().isVisible(); },
+                [this, after] {
+                    connectFirstFound();
+                    if (after)
+                        after();
+                },
+                programscript::StartDialog};
+    }
+
+    // The start step, watching for the end of the first load's save of the texts.
+    programscript::Script::Step startStepWatchingTheTextsSave()
+    {
+        return startStep([this] {
+            textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+        });
+    }
+
     void setAutoUpdate(bool on)
     {
         auto user = userSettings();
@@ -214,8 +234,7 @@ private slots:
         answerAll(answerer, boxes, tmp.filePath(QStringLiteral("auto.kqb")), QString());
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }, programscript::StartDialog},
+            startStep(),
             {QStringLiteral("flashed after connect"),
              [&] {
                  return unit->programmedBody() == first && unitVersion(*unit) == "\"TV70216\"" && idle() &&
@@ -261,8 +280,7 @@ private slots:
         answerAll(answerer, boxes, tmp.filePath(QStringLiteral("menu.kqb")), chosen);
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }, programscript::StartDialog},
+            startStep(),
             {QStringLiteral("connected"), [&] { return idle(); },
              [&] { hub->window().form().actionCheckFirmwareUpdate->trigger(); }},
             {QStringLiteral("flashed"),
@@ -302,12 +320,7 @@ private slots:
         int connects = 0;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 connectFirstFound();
-                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             },
-             programscript::StartDialog},
+            startStepWatchingTheTextsSave(),
             {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
              [&] {
                  kq57ksim::Faults slow;
@@ -365,12 +378,7 @@ private slots:
         bool connected = false;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 connectFirstFound();
-                 textsSaved = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-             },
-             programscript::StartDialog},
+            startStepWatchingTheTextsSave(),
             {QStringLiteral("connected"), [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
              [&] { checkFirmwareSoon(); }},
             {QStringLiteral("upload failed"), [&] { return !boxes.isEmpty() && idle(); },
@@ -412,12 +420,7 @@ private slots:
         bool started = false;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] {
-                 started = true;
-                 connectFirstFound();
-             },
-             programscript::StartDialog},
+            startStep([&] { started = true; }),
             {QStringLiteral("back at the start"),
              [&] {
                  return started && boxes.size() >= 2 && hub->startDialog().isVisible() &&
@@ -457,8 +460,7 @@ private slots:
         answerAll(answerer, boxes, tmp.filePath(QStringLiteral("away.kqb")), QString());
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { connectFirstFound(); }, programscript::StartDialog},
+            startStep(),
             {QStringLiteral("upload failed"), [&] { return boxes.size() >= 2 && settled(); },
              [&] {
                  QTest::qWait(500); // a second box would come now
