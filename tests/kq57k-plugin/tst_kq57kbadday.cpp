@@ -233,6 +233,17 @@ class TestKq57kBadDay : public QObject, public programscript::Program
         });
     }
 
+    // Once the unit is read: user 2 becomes "Svoboda", the unit refuses writes, and Save.
+    Script::Step refusedSaveStep()
+    {
+        return {QStringLiteral("read"), [this] { return settled(); },
+                [this] {
+                    QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                    refuseWrites();
+                    action("actionSave")->trigger();
+                }};
+    }
+
     // "Offline nastavení" / "Otevřít", then the database.
     void openOffline(testsupport::ModalAnswerer& answerer)
     {
@@ -426,12 +437,7 @@ private slots:
         Script script;
         script.steps = {
             connectStep(answerer, seen),
-            {QStringLiteral("read"), [&] { return settled(); },
-             [&] {
-                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 refuseWrites();
-                 action("actionSave")->trigger();
-             }},
+            refusedSaveStep(),
             {QStringLiteral("user told"), [&] { return !seen.isEmpty() && idle(); },
              [&] { hub->window().close(); }},
         };
@@ -459,12 +465,7 @@ private slots:
         Script script;
         script.steps = {
             connectStep(answerer, seen),
-            {QStringLiteral("read"), [&] { return settled(); },
-             [&] {
-                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 refuseWrites();
-                 action("actionSave")->trigger();
-             }},
+            refusedSaveStep(),
             {QStringLiteral("refused"), [&] { return seen.contains(WriteFailed) && idle(); },
              [&] {
                  // Offline with the edit still marked: the frame's Save can still store it.
@@ -539,12 +540,7 @@ private slots:
         Script refused;
         refused.steps = {
             connectStep(answerer, seen),
-            {QStringLiteral("read"), [&] { return settled(); },
-             [&] {
-                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
-                 refuseWrites();
-                 action("actionSave")->trigger();
-             }},
+            refusedSaveStep(),
             {QStringLiteral("user told"), [&] { return seen.contains(WriteFailed) && idle(); },
              [&] { hub->window().close(); }},
         };
