@@ -520,10 +520,6 @@ void KQ_57K::disconnectDevice()
         page->setConfigurationSource(SourceOffline);
     emit disconnectDeviceSignal();
     _connected = false;
-    if (_widget) {
-        _widget->setSaveEnabled(false);
-        _widget->setDiscardEnabled(false);
-    }
     // Edits still marked go on with the offline session: they can be stored or discarded there.
     buttonsFollowEdits();
     _historyNoticeShown = false;

@@ -313,8 +313,8 @@ void KQ_57K::configurationSaveRequest(bool force)
 
 void KQ_57K::buttonsFollowEdits()
 {
-    if (_widget && _configuration)
-        _widget->setItemState(_configuration->topItem.flags());
+    if (_widget)
+        _widget->setItemState(_configuration ? _configuration->topItem.flags() : Framework::Item::State());
 }
 
 void KQ_57K::configurationWasNotSaved()
