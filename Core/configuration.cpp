@@ -182,7 +182,8 @@ bool Configuration::writeInfoArchive(const QString& path, const DeviceInfo& reco
 }
 
 bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString& data,
-                         const Installation& installation, bool saveAs, QString* pathOut, Previous* previous)
+                         const Installation& installation, bool saveAs, QString* pathOut, Previous* previous,
+                         const std::function<bool(const Previous&)>& beforeWrite)
 {
     qDebug() << Q_FUNC_INFO;
     const QString serial = record.serialNumber;
@@ -245,6 +246,17 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
     const QByteArray oldFile =
         oldStatus == DatabaseArchive::Status::Missing ? QByteArray() : DatabaseArchive::readBounded(path);
 
+    Previous replaced;
+    replaced.path = path;
+    replaced.existed = oldStatus != DatabaseArchive::Status::Missing;
+    replaced.dataName = old.dataName;
+    replaced.info = old.info;
+    replaced.data = old.data;
+    replaced.file = oldFile;
+    replaced.registry = registry;
+    if (beforeWrite && !beforeWrite(replaced))
+        return false;
+
     DatabaseArchive::Content content;
     content.info = QJsonDocument(infoObject(record, installation)).toJson();
     content.dataName = QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -254,15 +266,8 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
 
     if (!serial.isEmpty())
         updateRegistry(settings, serial, path);
-    if (previous) {
-        previous->path = path;
-        previous->existed = oldStatus != DatabaseArchive::Status::Missing;
-        previous->dataName = old.dataName;
-        previous->info = old.info;
-        previous->data = old.data;
-        previous->file = oldFile;
-        previous->registry = registry;
-    }
+    if (previous)
+        *previous = replaced;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QSettings;
 
 namespace core {
@@ -49,10 +51,12 @@ public:
     // exists but cannot be read (another password, damage) is never replaced: the
     // user is told and offered another file. The previous file is replaced only by
     // a complete file that reads back; on false it is untouched and nothing is left
-    // beside it. `previous` (when given) receives what was replaced.
+    // beside it. `previous` (when given) receives what was replaced. `beforeWrite` (when given)
+    // learns what is about to be replaced once the file is chosen; false from it writes nothing.
     static bool save(QSettings& settings, DeviceInfo& record, const QString& data,
                      const Installation& installation, bool saveAs, QString* pathOut = nullptr,
-                     Previous* previous = nullptr);
+                     Previous* previous = nullptr,
+                     const std::function<bool(const Previous&)>& beforeWrite = {});
     // Puts back the configuration a save replaced (or removes the file it created). When the file
     // held the same unit, the remote access and the installation record that save stored stay:
     // they concern the database, not the unit. A file of another unit goes back exactly as it was.

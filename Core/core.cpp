@@ -5,6 +5,7 @@
 #include "device.h"
 #include "guiinterface.h"
 #include "pluginwiring.h"
+#include "saverecovery.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -65,6 +66,10 @@ Core::~Core()
 
 void Core::start()
 {
+    // A run that stopped hard while the unit had not answered a save left its database to be put back.
+    const QString recovered = SaveRecovery::describe(SaveRecovery::recoverAbandoned(*settings));
+    if (!recovered.isEmpty())
+        QMessageBox::warning(nullptr, tr("Varování"), recovered);
     if (!startPath || startPath->isEmpty()) {
         returnToInitial();
         return;
@@ -197,9 +202,25 @@ void Core::saveConfiguration(QString data)
         before->credentialsChanged = credentialsChanged;
         before->offlinePath = offlinePath;
         before->shownPath = shownPath;
-        const bool stored =
-            Configuration::save(*settings, copy, data, gui->installation(), saveAs, &path, &before->previous);
-        storeFailed = !stored && !path.isEmpty();
+        bool abandoned = false;
+        const bool stored = Configuration::save(
+            *settings, copy, data, gui->installation(), saveAs, &path, &before->previous,
+            [this, &abandoned, &before](const Configuration::Previous& replaced) {
+                // The device work ended, or the program is ending, while the file dialog was open:
+                // nothing is left to write the unit, so nothing is stored.
+                if (!device || quitting) {
+                    abandoned = true;
+                    return false;
+                }
+                if (!saveSilently) {
+                    before->recovery = std::make_shared<SaveRecovery>(replaced);
+                    if (!before->recovery->isWritten())
+                        qWarning() << "No recovery note for this save; a hard stop before the unit's answer "
+                                      "would leave the store";
+                }
+                return true;
+            });
+        storeFailed = !stored && !path.isEmpty() && !abandoned;
         before->serial = copy.serialNumber;
         if (stored) {
             credentialsChanged = false;
@@ -211,7 +232,7 @@ void Core::saveConfiguration(QString data)
             // Stored first, written second: until the unit took it, the record may have to go back.
             if (!saveSilently)
                 unconfirmed = std::move(before);
-        } else if (!path.isEmpty()) {
+        } else if (storeFailed) {
             // A cancelled file dialog is the user's choice; a file that could not be written is not.
             gui->showLoader(false);
             QMessageBox::warning(nullptr, tr("Chyba"),
@@ -221,8 +242,10 @@ void Core::saveConfiguration(QString data)
     }
 
     gui->showLoader(true, tr("Ukládání konfigurace"));
-    if (!device) {
-        // Ended during the file dialog or a question: no plug-in is left to end the save.
+    if (!device || quitting) {
+        // Ended during the file dialog or a question: no plug-in is left to write what was stored,
+        // or to end the save.
+        settleUnconfirmedStore();
         gui->showLoader(false);
         saveSilently = false;
         saveAs = false;

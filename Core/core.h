@@ -28,6 +28,7 @@ class Device;
 namespace core {
 
 class GuiInterface;
+class SaveRecovery;
 class Vorx;
 
 // The host's controller. It finds and loads the device plug-ins, keeps one per device
@@ -211,6 +212,8 @@ private:
         // The plug-in was asked to write it: only from then on does its lastDeviceWrite() speak of
         // this store, before that it tells of an earlier save.
         bool writeAsked = false;
+        // What puts the record back should the program stop hard before the store is settled.
+        std::shared_ptr<SaveRecovery> recovery;
     };
     std::unique_ptr<UnconfirmedStore> unconfirmed;
     bool writeRefused = false;      // the last save's configuration did not reach the unit

@@ -2,6 +2,7 @@
 
 #include "core.h"
 #include "keyboardmodifiers.h"
+#include "quitsignals.h"
 #include "version.h"
 
 #include <QApplication>
@@ -174,6 +175,8 @@ int runApplication(QApplication& app, const QString& startPath, const Core::GuiF
     if (autoUpdate && controller.checkUpdatesAtStart())
         return 0;
     QTimer::singleShot(0, &controller, &Core::start);
+    // A logout, a shutdown or Ctrl+C ends the program as closing it does, after the event loop.
+    QuitSignals quitSignals([&controller] { controller.quit(); });
     return app.exec();
 }
 

@@ -410,6 +410,99 @@ private slots:
         QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
     }
 
+    // The device work ends while the Save as file dialog is open, then a file is chosen: with no
+    // device work to write it, nothing is stored or registered, and the next device work gets what
+    // the database held.
+    void workEndedInTheFileDialogStoresNothing_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("new database") << false;
+        QTest::newRow("onto the registered database") << true;
+    }
+
+    void workEndedInTheFileDialogStoresNothing()
+    {
+        QFETCH(bool, registered);
+        Host host;
+        host.install(QStringLiteral("a.so"), plugin());
+        const QString db = registered
+                               ? host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson)
+                               : host.path(QStringLiteral("s1.kqb"));
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QPointer<QObject> root = host.plugin();
+        QVERIFY(root);
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
+
+        testsupport::ModalAnswerer answerer;
+        answerer
+            .run([root](QWidget*) {
+                QMetaObject::invokeMethod(root, "emitClose", Q_ARG(bool, false), Q_ARG(bool, true));
+            })
+            .chooseFile(db);
+        if (registered)
+            answerer.press(QMessageBox::Yes); // the file dialog's own replace question
+        core.configurationSaveRequest(true);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY(!core.currentDevice());
+        QVERIFY(!root || callCount(root, QStringLiteral("saveConfigurationToDevice")) == 0);
+        QCOMPARE(QFileInfo::exists(db), registered);
+        if (registered)
+            QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+        QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(),
+                 registered ? db : QString());
+        QVERIFY(!host.hub->calls.contains(QStringLiteral("setConfigurationPath(%1)").arg(db)) || registered);
+
+        settle();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QVERIFY(host.plugin());
+        QCOMPARE(
+            callLog(host.plugin()).filter(QStringLiteral("loadConfiguration(")),
+            QStringList{
+                QStringLiteral("loadConfiguration(%1,false,)").arg(registered ? StoredJson : QString())});
+    }
+
+    // An earlier save's answer that arrives after this save's store, before the plug-in is asked to
+    // write it, says nothing of it: the store stays until its own answer.
+    void lateAnswerOfAnEarlierSaveIsIgnored()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.deviceWrite = DeviceWriteFailed; // the earlier save's answer: not taken
+        b.saveDoneLater = true;
+        b.saveDoneDelayMs = 50;
+        host.install(QStringLiteral("a.so"), b);
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        QVERIFY(root);
+        QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
+
+        core.currentDevice()->loadConfiguration("{\"first\":1}", false, QString());
+        core.configurationSaveRequest(false);
+        QCOMPARE(done.count(), 0);
+        // The second save: its answer will say the unit took it.
+        b.deviceWrite = DeviceWriteDone;
+        QVERIFY(setBehaviour(root, b));
+        core.currentDevice()->loadConfiguration("{\"second\":1}", false, QString());
+        bool metEarlierAnswer = false;
+        host.hub->onLoaderShown = [&] {
+            if (host.storedJson(db) != "{\"second\":1}" || done.count() > 0)
+                return;
+            // Stored, not yet written: the earlier save ends now.
+            metEarlierAnswer = done.wait(5000);
+        };
+        core.configurationSaveRequest(false);
+        host.hub->onLoaderShown = nullptr;
+        QVERIFY(metEarlierAnswer);
+        QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 2);
+        QCOMPARE(host.storedJson(db), QByteArray("{\"second\":1}"));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.count(), 2);
+        QCOMPARE(host.storedJson(db), QByteArray("{\"second\":1}"));
+    }
+
     void saveAndWaitWaitsForTheAnswer_data()
     {
         QTest::addColumn<bool>("later");

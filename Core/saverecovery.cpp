@@ -1,0 +1,187 @@
+#include "saverecovery.h"
+
+#include "datafolder.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QSettings>
+
+namespace core {
+
+namespace {
+
+const QString RegistryGroup = QStringLiteral("Configurations");
+const QString NoteSuffix = QStringLiteral(".json");
+const QString LockSuffix = QStringLiteral(".lock");
+
+// Notes this process holds: a lock of our own process id that is not among them is left from an
+// earlier run that had the same id.
+QSet<QString>& heldNotes()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qWarning() << "Unable to write" << path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Takes the lock of a note whose program has ended; false while that program still runs.
+bool takeAbandoned(QLockFile& lock, const QString& base)
+{
+    lock.setStaleLockTime(0); // a remote save may wait a long time: only a gone owner makes it stale
+    if (lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application) &&
+        pid == QCoreApplication::applicationPid() && !heldNotes().contains(base)) {
+        lock.removeStaleLockFile();
+        return lock.tryLock(0);
+    }
+    return false;
+}
+
+// Undoes what the store did to the registrations: keys it added for this file go, keys it
+// removed or re-pointed come back. Keys other programs changed meanwhile stay.
+void restoreRegistry(QSettings& settings, const QString& path, const QJsonObject& before)
+{
+    settings.beginGroup(RegistryGroup);
+    for (const QString& key : settings.childKeys()) {
+        if (!before.contains(key) && settings.value(key).toString() == path)
+            settings.remove(key);
+    }
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QString now = settings.value(it.key()).toString();
+        if (!settings.contains(it.key()) || (now == path && now != it.value().toString()))
+            settings.setValue(it.key(), it.value().toString());
+    }
+    settings.endGroup();
+}
+
+} // namespace
+
+QString SaveRecovery::folder()
+{
+    return platform::dataFolder() + QStringLiteral("unconfirmed-saves/");
+}
+
+SaveRecovery::SaveRecovery(const Configuration::Previous& previous)
+{
+    if (!QDir().mkpath(folder())) {
+        qWarning() << "Unable to create" << folder();
+        return;
+    }
+    const QString stem = folder() + QStringLiteral("%1-%2")
+                                        .arg(QCoreApplication::applicationPid())
+                                        .arg(QDateTime::currentMSecsSinceEpoch());
+    base = stem;
+    for (int n = 1; QFileInfo::exists(base + NoteSuffix) || QFileInfo::exists(base + LockSuffix); ++n)
+        base = stem + QStringLiteral("_%1").arg(n);
+    lock = std::make_unique<QLockFile>(base + LockSuffix);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        qWarning() << "Unable to lock" << base + LockSuffix;
+        lock.reset();
+        return;
+    }
+    heldNotes().insert(base);
+
+    QJsonObject registry;
+    for (auto it = previous.registry.cbegin(); it != previous.registry.cend(); ++it)
+        registry.insert(it.key(), it.value().toString());
+    QJsonObject note{{QStringLiteral("path"), previous.path},
+                     {QStringLiteral("existed"), previous.existed},
+                     {QStringLiteral("registry"), registry}};
+    if (previous.existed)
+        note.insert(QStringLiteral("file"), QString::fromLatin1(previous.file.toBase64()));
+    written = writeAtomically(base + NoteSuffix, QJsonDocument(note).toJson(QJsonDocument::Compact));
+}
+
+SaveRecovery::~SaveRecovery()
+{
+    if (!lock)
+        return;
+    // The note first: a stop in between leaves a lock without a note, which puts nothing back.
+    if (QFileInfo::exists(base + NoteSuffix) && !QFile::remove(base + NoteSuffix))
+        qWarning() << "Unable to remove" << base + NoteSuffix;
+    lock->unlock();
+    heldNotes().remove(base);
+}
+
+QList<SaveRecovery::Outcome> SaveRecovery::recoverAbandoned(QSettings& settings)
+{
+    QList<Outcome> outcomes;
+    const QDir dir(folder());
+    const QStringList notes = dir.entryList({QLatin1Char('*') + NoteSuffix}, QDir::Files, QDir::Name);
+    for (const QString& name : notes) {
+        const QString base = dir.filePath(name.left(name.size() - NoteSuffix.size()));
+        QLockFile lock(base + LockSuffix);
+        if (!takeAbandoned(lock, base))
+            continue;
+        QFile file(base + NoteSuffix);
+        const QJsonObject note =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        file.close();
+        Outcome outcome;
+        outcome.path = note.value(QLatin1String("path")).toString();
+        outcome.existed = note.value(QLatin1String("existed")).toBool();
+        if (outcome.path.isEmpty()) {
+            // A note cut short is never written over a database: QSaveFile puts only whole notes in place.
+            qWarning() << "Unreadable save note" << file.fileName();
+        } else {
+            qDebug() << "Putting back the database of an unconfirmed save" << outcome.path;
+            if (outcome.existed) {
+                const QByteArray bytes =
+                    QByteArray::fromBase64(note.value(QLatin1String("file")).toString().toLatin1());
+                outcome.restored = writeAtomically(outcome.path, bytes);
+            } else {
+                outcome.restored = !QFileInfo::exists(outcome.path) || QFile::remove(outcome.path);
+            }
+            restoreRegistry(settings, outcome.path, note.value(QLatin1String("registry")).toObject());
+            outcomes << outcome;
+        }
+        if (!QFile::remove(file.fileName()))
+            qWarning() << "Unable to remove" << file.fileName();
+    }
+    return outcomes;
+}
+
+QString SaveRecovery::describe(const QList<Outcome>& outcomes)
+{
+    if (outcomes.isEmpty())
+        return QString();
+    QStringList lines{
+        tr("Program byl ukončen během ukládání konfigurace, dříve než zařízení zápis potvrdilo.")};
+    for (const Outcome& o : outcomes) {
+        const QString path = QDir::toNativeSeparators(o.path);
+        if (!o.restored)
+            lines
+                << tr("Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, "
+                      "která nebyla zapsána do zařízení.")
+                       .arg(path);
+        else if (o.existed)
+            lines << tr("Databáze %1 byla vrácena do stavu před tímto uložením.").arg(path);
+        else
+            lines << tr("Databáze %1 vzniklá tímto uložením byla odstraněna.").arg(path);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace core

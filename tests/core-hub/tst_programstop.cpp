@@ -1,0 +1,211 @@
+#include "configuration.h"
+#include "modalanswerer.h"
+#include "saverecovery.h"
+#include "testenvironment.h"
+#include "testplugin/testdevicebehaviour.h"
+#include "testplugins.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// The program stopped from outside while a unit has not answered a save: by a signal that lets it
+// end (a logout, a shutdown), or hard. The program runs as a child process (morvane_program_child,
+// the program's own start with a scripted user) over the test plug-in, whose unit never answers a
+// write; the next run shows what the database then holds.
+
+namespace {
+
+using testsupport::TestDeviceBehaviour;
+
+const QString Type = QStringLiteral("KQ-TEST");
+const QString Previous = QStringLiteral("{\"unit\":1}");
+const QString Edited = QStringLiteral("{\"edited\":2}");
+constexpr int UnitNeverAnswersMs = 600000;
+constexpr int ChildWaitMs = 30000;
+
+DeviceInfo unitRecord()
+{
+    DeviceInfo d;
+    d.type = Type;
+    d.serialNumber = QStringLiteral("S1");
+    return d;
+}
+
+// The settings file the child program opens.
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Quorvalen/Morvane"), QStringLiteral("Morvane"));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Child
+{
+    QProcess process;
+    QStringList lines;
+
+    void start(const QStringList& args)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(testsupport::buildPath(QStringLiteral("tests/bin/morvane_program_child")), args);
+    }
+    // Reads lines until one equals `line`; false on time-out or when the child ended first.
+    bool waitForLine(const QString& line)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ChildWaitMs) {
+            while (process.canReadLine())
+                lines << QString::fromUtf8(process.readLine()).trimmed();
+            if (lines.contains(line))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+    bool finish()
+    {
+        const bool ended = process.waitForFinished(ChildWaitMs);
+        while (process.canReadLine())
+            lines << QString::fromUtf8(process.readLine()).trimmed();
+        const QByteArray rest = process.readAll();
+        if (!rest.isEmpty())
+            lines << QString::fromUtf8(rest).trimmed();
+        return ended;
+    }
+};
+
+} // namespace
+
+class TestProgramStop : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir program;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(program.isValid());
+        TestDeviceBehaviour b;
+        b.deviceType = Type;
+        b.devices = {{unitRecord(), 0}};
+        b.saveDoneLater = true;
+        b.saveDoneDelayMs = UnitNeverAnswersMs;
+        b.deviceWrite = DeviceWriteDone;
+        QVERIFY(!testsupport::installTestPlugin(program.filePath(QStringLiteral("plugins")),
+                                                QStringLiteral("kqtest_1_0_0_000.so"), b.toJsonText())
+                     .isEmpty());
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("languages"))));
+        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                            program.filePath(QStringLiteral("languages/cs.qm"))));
+    }
+
+    void init()
+    {
+        QVERIFY(QDir(core::SaveRecovery::folder()).removeRecursively());
+        auto settings = userSettings();
+        settings->clear();
+        settings->setValue(QStringLiteral("autoconnect"), true);
+        settings->setValue(QStringLiteral("autoUpdate"), false);
+        settings->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
+    }
+
+    // Stopped while the unit has not answered: a signal that lets the program end settles the
+    // store as any end does; a hard stop leaves the store, and the next start puts the database
+    // back byte for byte and says so in one box. Either way the next session is handed what the
+    // database held before, and no note is left.
+    void stopDuringTheSave_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("existing"); // a database was registered; otherwise the save creates one
+        QTest::newRow("SIGTERM, registered database") << int(SIGTERM) << true;
+        QTest::newRow("SIGTERM, new database") << int(SIGTERM) << false;
+        QTest::newRow("SIGHUP, registered database") << int(SIGHUP) << true;
+        QTest::newRow("SIGKILL, registered database") << int(SIGKILL) << true;
+        QTest::newRow("SIGKILL, new database") << int(SIGKILL) << false;
+    }
+
+    void stopDuringTheSave()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, existing);
+        QTemporaryDir data;
+        const QString db = data.filePath(QStringLiteral("s1.kqb"));
+        QByteArray before;
+        if (existing) {
+            auto settings = userSettings();
+            DeviceInfo record = unitRecord();
+            testsupport::ModalAnswerer answerer;
+            answerer.chooseFile(db);
+            QVERIFY(core::Configuration::save(*settings, record, Previous,
+                                              core::Configuration::Installation(), true));
+            QVERIFY(answerer.allAnswered());
+            before = fileBytes(db);
+            QVERIFY(!before.isEmpty());
+        }
+
+        Child saving;
+        QStringList args{program.path(), QStringLiteral("save"), Edited};
+        if (!existing)
+            args << db;
+        saving.start(args);
+        QVERIFY2(saving.waitForLine(QStringLiteral("saving")), qPrintable(saving.lines.join('\n')));
+        {
+            auto settings = userSettings();
+            QCOMPARE(core::Configuration::readFile(*settings, db, false, true), Edited.toUtf8());
+        }
+        QCOMPARE(::kill(pid_t(saving.process.processId()), signal), 0);
+        QVERIFY(saving.finish());
+        const bool hard = signal == SIGKILL;
+        QCOMPARE(saving.process.exitStatus(), hard ? QProcess::CrashExit : QProcess::NormalExit);
+        if (!hard) {
+            QCOMPARE(saving.process.exitCode(), 0);
+            // Settled before the program ended: nothing is left for the next start to put back.
+            auto settings = userSettings();
+            QCOMPARE(QFileInfo::exists(db), existing);
+            if (existing)
+                QCOMPARE(core::Configuration::readFile(*settings, db, false, true), Previous.toUtf8());
+            QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
+        }
+
+        Child next;
+        next.start({program.path(), QStringLiteral("next")});
+        QVERIFY(next.finish());
+        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QStringList expected;
+        if (hard) {
+            const QString path = QDir::toNativeSeparators(db);
+            expected << QStringLiteral(
+                            "box:Varování|Program byl ukončen během ukládání konfigurace, dříve než "
+                            "zařízení zápis potvrdilo.\n") +
+                            (existing
+                                 ? QStringLiteral("Databáze %1 byla vrácena do stavu před tímto uložením.")
+                                 : QStringLiteral("Databáze %1 vzniklá tímto uložením byla odstraněna."))
+                                .arg(path);
+        }
+        expected << QStringLiteral("load:loadConfiguration(%1,false,)").arg(existing ? Previous : QString());
+        QCOMPARE(next.lines.join('\n'), expected.join('\n'));
+        QCOMPARE(QFileInfo::exists(db), existing);
+        if (hard)
+            QCOMPARE(fileBytes(db), before);
+        QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
+        auto settings = userSettings();
+        QCOMPARE(settings->value(QStringLiteral("Configurations/S1")).toString(), existing ? db : QString());
+    }
+};
+
+MORVANE_TEST_MAIN(TestProgramStop)
+#include "tst_programstop.moc"
