@@ -451,7 +451,8 @@ private slots:
             QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
         QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(),
                  registered ? db : QString());
-        QVERIFY(!host.hub->calls.contains(QStringLiteral("setConfigurationPath(%1)").arg(db)) || registered);
+        if (!registered) // no database that is gone is shown as the one in use
+            QVERIFY(!host.hub->calls.contains(QStringLiteral("setConfigurationPath(%1)").arg(db)));
 
         settle();
         core.localDeviceSelected(record(Type, QStringLiteral("S1")));

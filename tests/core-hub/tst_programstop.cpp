@@ -205,6 +205,32 @@ private slots:
         auto settings = userSettings();
         QCOMPARE(settings->value(QStringLiteral("Configurations/S1")).toString(), existing ? db : QString());
     }
+
+    // A second program started while the first still waits for its unit leaves the first one's
+    // store alone: only a note whose program has gone is put back.
+    void saveOfARunningProgramIsLeftAlone()
+    {
+        QTemporaryDir data;
+        const QString db = data.filePath(QStringLiteral("s1.kqb"));
+        Child saving;
+        saving.start({program.path(), QStringLiteral("save"), Edited, db});
+        QVERIFY2(saving.waitForLine(QStringLiteral("saving")), qPrintable(saving.lines.join('\n')));
+
+        Child second;
+        second.start({program.path(), QStringLiteral("next")});
+        QVERIFY(second.finish());
+        QVERIFY2(second.lines.filter(QStringLiteral("box:")).isEmpty(), qPrintable(second.lines.join('\n')));
+        {
+            auto settings = userSettings();
+            QCOMPARE(core::Configuration::readFile(*settings, db, false, true), Edited.toUtf8());
+        }
+
+        QCOMPARE(::kill(pid_t(saving.process.processId()), SIGTERM), 0);
+        QVERIFY(saving.finish());
+        QCOMPARE(saving.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(!QFileInfo::exists(db));
+        QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
+    }
 };
 
 MORVANE_TEST_MAIN(TestProgramStop)
