@@ -175,7 +175,8 @@ int runApplication(QApplication& app, const QString& startPath, const Core::GuiF
     if (autoUpdate && controller.checkUpdatesAtStart())
         return 0;
     QTimer::singleShot(0, &controller, &Core::start);
-    // A logout, a shutdown or Ctrl+C ends the program as closing it does, after the event loop.
+    // A logout, a shutdown or Ctrl+C ends the event loop, so that the controller's end settles a
+    // save the unit has not answered.
     QuitSignals quitSignals([&controller] { controller.quit(); });
     return app.exec();
 }
