@@ -243,8 +243,8 @@ void Core::saveConfiguration(QString data)
 
     gui->showLoader(true, tr("Ukládání konfigurace"));
     if (!device || quitting) {
-        // Ended during the file dialog or a question: no plug-in is left to write what was stored,
-        // or to end the save.
+        // Ended, or the program ending, during the file dialog or a question: nothing is left to
+        // write what was stored, which goes back, or to end the save.
         settleUnconfirmedStore();
         gui->showLoader(false);
         saveSilently = false;

@@ -1,10 +1,11 @@
 // The program as main() starts it (core::runApplication), with a scripted user, for the suites that
 // stop it from outside. The environment (home, data and settings folders, offscreen) comes from the
 // parent; the settings choose automatic connection, so the one unit found is connected at start.
-//   morvane_program_child <program folder> save <configuration JSON> [<database to choose>]
+//   morvane_program_child <program folder> save <configuration JSON> [<database to choose> [replace]]
 //       once the unit's configuration is loaded, the plug-in asks for a save of the JSON (the file
-//       dialog, if one comes, gets the database); "saving" is printed once the host has stored it
-//       and asked the plug-in to write. Then it waits to be stopped.
+//       dialog, if one comes, gets the database, and "replace" answers its replace question);
+//       "saving" is printed once the host has stored it and asked the plug-in to write. Then it
+//       waits to be stopped.
 //   morvane_program_child <program folder> next
 //       prints every box met ("box:<title>|<text>") and every configuration the plug-in was handed
 //       ("load:<call>") once the unit's configuration is loaded, then ends the program.
@@ -47,6 +48,8 @@ int main(int argc, char* argv[])
     answerer.ignore(QStringLiteral("core::InitialDialog"));
     if (mode == QLatin1String("save") && args.size() > 4)
         answerer.chooseFile(args.at(4));
+    if (mode == QLatin1String("save") && args.value(5) == QLatin1String("replace"))
+        answerer.press(QMessageBox::Yes); // the file dialog's replace question
 
     core::Core* controller = nullptr;
     const auto factory = [&controller](QApplication* a, QSettings* s, core::Core* c, bool autoUpdate) {

@@ -130,24 +130,32 @@ private slots:
     void stopDuringTheSave_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::addColumn<bool>("existing"); // a database was registered; otherwise the save creates one
-        QTest::newRow("SIGTERM, registered database") << int(SIGTERM) << true;
-        QTest::newRow("SIGTERM, new database") << int(SIGTERM) << false;
-        QTest::newRow("SIGHUP, registered database") << int(SIGHUP) << true;
-        QTest::newRow("SIGKILL, registered database") << int(SIGKILL) << true;
-        QTest::newRow("SIGKILL, new database") << int(SIGKILL) << false;
+        // What the save replaces: the unit's registered database, another unit's database chosen in
+        // the file dialog, or nothing (the save creates the file).
+        QTest::addColumn<QString>("database");
+        QTest::newRow("SIGTERM, the unit's database") << int(SIGTERM) << "unit's";
+        QTest::newRow("SIGTERM, another unit's database") << int(SIGTERM) << "another unit's";
+        QTest::newRow("SIGTERM, new database") << int(SIGTERM) << "none";
+        QTest::newRow("SIGHUP, the unit's database") << int(SIGHUP) << "unit's";
+        QTest::newRow("SIGKILL, the unit's database") << int(SIGKILL) << "unit's";
+        QTest::newRow("SIGKILL, another unit's database") << int(SIGKILL) << "another unit's";
+        QTest::newRow("SIGKILL, new database") << int(SIGKILL) << "none";
     }
 
     void stopDuringTheSave()
     {
         QFETCH(int, signal);
-        QFETCH(bool, existing);
+        QFETCH(QString, database);
+        const bool existing = database != QLatin1String("none");
+        const bool unitsOwn = database == QLatin1String("unit's");
         QTemporaryDir data;
         const QString db = data.filePath(QStringLiteral("s1.kqb"));
         QByteArray before;
         if (existing) {
             auto settings = userSettings();
             DeviceInfo record = unitRecord();
+            if (!unitsOwn)
+                record.serialNumber = QStringLiteral("S2");
             testsupport::ModalAnswerer answerer;
             answerer.chooseFile(db);
             QVERIFY(core::Configuration::save(*settings, record, Previous,
@@ -159,8 +167,8 @@ private slots:
 
         Child saving;
         QStringList args{program.path(), QStringLiteral("save"), Edited};
-        if (!existing)
-            args << db;
+        if (!unitsOwn)
+            args << db << (existing ? QStringLiteral("replace") : QString());
         saving.start(args);
         QVERIFY2(saving.waitForLine(QStringLiteral("saving")), qPrintable(saving.lines.join('\n')));
         {
@@ -176,8 +184,12 @@ private slots:
             // Settled before the program ended: nothing is left for the next start to put back.
             auto settings = userSettings();
             QCOMPARE(QFileInfo::exists(db), existing);
-            if (existing)
-                QCOMPARE(core::Configuration::readFile(*settings, db, false, true), Previous.toUtf8());
+            if (existing) {
+                DeviceInfo stored;
+                QCOMPARE(core::Configuration::readFile(*settings, db, false, true, &stored),
+                         Previous.toUtf8());
+                QCOMPARE(stored.serialNumber, QString::fromLatin1(unitsOwn ? "S1" : "S2"));
+            }
             QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
         }
 
@@ -196,14 +208,16 @@ private slots:
                                  : QStringLiteral("Databáze %1 vzniklá tímto uložením byla odstraněna."))
                                 .arg(path);
         }
-        expected << QStringLiteral("load:loadConfiguration(%1,false,)").arg(existing ? Previous : QString());
+        expected << QStringLiteral("load:loadConfiguration(%1,false,)").arg(unitsOwn ? Previous : QString());
         QCOMPARE(next.lines.join('\n'), expected.join('\n'));
         QCOMPARE(QFileInfo::exists(db), existing);
         if (hard)
             QCOMPARE(fileBytes(db), before);
         QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
         auto settings = userSettings();
-        QCOMPARE(settings->value(QStringLiteral("Configurations/S1")).toString(), existing ? db : QString());
+        QCOMPARE(settings->value(QStringLiteral("Configurations/S1")).toString(), unitsOwn ? db : QString());
+        QCOMPARE(settings->value(QStringLiteral("Configurations/S2")).toString(),
+                 existing && !unitsOwn ? db : QString());
     }
 
     // A second program started while the first still waits for its unit leaves the first one's
