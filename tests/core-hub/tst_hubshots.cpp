@@ -97,8 +97,7 @@ private slots:
         // The menu bar's gradient starts light blue on the left.
         QMenuBar* bar = window.menuBar();
         const QPoint inBar = bar->mapTo(&window, QPoint(1, bar->height() / 2));
-        QVERIFY2(near(shot.pixel(inBar), QColor("#AAE0FF"), 20),
-                 qPrintable(QColor(shot.pixel(inBar)).name()));
+        QVERIFY2(near(shot.pixel(inBar), QColor("#AAE0FF"), 20), qPrintable(QColor(shot.pixel(inBar)).name()));
         // Text is drawn: the heading and the status bar.
         const QRect headingArea(heading->mapTo(&window, QPoint(0, 0)), heading->size());
         QVERIFY(darkPixels(shot, headingArea) > 50);
