@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QSet>
 #include <QSettings>
 
 namespace core {
@@ -21,14 +20,6 @@ namespace {
 const QString RegistryGroup = QStringLiteral("Configurations");
 const QString NoteSuffix = QStringLiteral(".json");
 const QString LockSuffix = QStringLiteral(".lock");
-
-// Notes this process holds: a lock of our own process id that is not among them is left from an
-// earlier run that had the same id.
-QSet<QString>& heldNotes()
-{
-    static QSet<QString> held;
-    return held;
-}
 
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
@@ -42,7 +33,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
 }
 
 // Takes the lock of a note whose program has ended; false while that program still runs.
-bool takeAbandoned(QLockFile& lock, const QString& base)
+bool takeAbandoned(QLockFile& lock)
 {
     lock.setStaleLockTime(0); // a remote save may wait a long time: only a gone owner makes it stale
     if (lock.tryLock(0))
@@ -51,7 +42,9 @@ bool takeAbandoned(QLockFile& lock, const QString& base)
     QString host;
     QString application;
     if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application) &&
-        pid == QCoreApplication::applicationPid() && !heldNotes().contains(base)) {
+        pid == QCoreApplication::applicationPid()) {
+        // Our own process id, from an earlier run (after a restart of the computer). A lock this
+        // process holds survives: its native lock keeps removeStaleLockFile() from removing it.
         lock.removeStaleLockFile();
         return lock.tryLock(0);
     }
@@ -101,7 +94,6 @@ SaveRecovery::SaveRecovery(const Configuration::Previous& previous)
         lock.reset();
         return;
     }
-    heldNotes().insert(base);
 
     QJsonObject registry;
     for (auto it = previous.registry.cbegin(); it != previous.registry.cend(); ++it)
@@ -122,7 +114,6 @@ SaveRecovery::~SaveRecovery()
     if (QFileInfo::exists(base + NoteSuffix) && !QFile::remove(base + NoteSuffix))
         qWarning() << "Unable to remove" << base + NoteSuffix;
     lock->unlock();
-    heldNotes().remove(base);
 }
 
 QList<SaveRecovery::Outcome> SaveRecovery::recoverAbandoned(QSettings& settings)
@@ -133,7 +124,7 @@ QList<SaveRecovery::Outcome> SaveRecovery::recoverAbandoned(QSettings& settings)
     for (const QString& name : notes) {
         const QString base = dir.filePath(name.left(name.size() - NoteSuffix.size()));
         QLockFile lock(base + LockSuffix);
-        if (!takeAbandoned(lock, base))
+        if (!takeAbandoned(lock))
             continue;
         QFile file(base + NoteSuffix);
         const QJsonObject note =
@@ -146,16 +137,25 @@ QList<SaveRecovery::Outcome> SaveRecovery::recoverAbandoned(QSettings& settings)
             // A note cut short is never written over a database: QSaveFile puts only whole notes in place.
             qWarning() << "Unreadable save note" << file.fileName();
         } else {
-            qDebug() << "Putting back the database of an unconfirmed save" << outcome.path;
+            // Stopped before the store replaced the file: there is nothing to put back or to tell.
+            bool changed = true;
             if (outcome.existed) {
                 const QByteArray bytes =
                     QByteArray::fromBase64(note.value(QLatin1String("file")).toString().toLatin1());
-                outcome.restored = writeAtomically(outcome.path, bytes);
+                QFile current(outcome.path);
+                changed = !current.open(QIODevice::ReadOnly) || current.readAll() != bytes;
+                current.close();
+                outcome.restored = !changed || writeAtomically(outcome.path, bytes);
             } else {
-                outcome.restored = !QFileInfo::exists(outcome.path) || QFile::remove(outcome.path);
+                changed = QFileInfo::exists(outcome.path);
+                outcome.restored = !changed || QFile::remove(outcome.path);
             }
             restoreRegistry(settings, outcome.path, note.value(QLatin1String("registry")).toObject());
-            outcomes << outcome;
+            if (changed) {
+                qDebug() << "Put back the database of an unconfirmed save" << outcome.path
+                         << outcome.restored;
+                outcomes << outcome;
+            }
         }
         if (!QFile::remove(file.fileName()))
             qWarning() << "Unable to remove" << file.fileName();

@@ -39,7 +39,7 @@ public:
         bool restored = false;
     };
     // Puts back every database a program that no longer runs left unsettled, byte for byte, and
-    // its registrations; the notes go.
+    // its registrations; the notes go. The outcomes name the files that had changed.
     static QList<Outcome> recoverAbandoned(QSettings& settings);
     // What to tell the user of them, one text; empty when there were none.
     static QString describe(const QList<Outcome>& outcomes);

@@ -245,6 +245,53 @@ private slots:
         QVERIFY(!QFileInfo::exists(db));
         QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
     }
+
+    // A note left by a stop before the store replaced the file puts nothing back and tells nothing;
+    // one left after it puts the file back byte for byte, also when its lock names this process's
+    // id. A note this program holds stays.
+    void noteLeftBeforeOrAfterTheStore()
+    {
+        QTemporaryDir data;
+        const QString db = data.filePath(QStringLiteral("s1.kqb"));
+        const QByteArray before = "the database as it was";
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+        file.close();
+        core::Configuration::Previous previous;
+        previous.path = db;
+        previous.existed = true;
+        previous.file = before;
+        const QString left = core::SaveRecovery::folder() + QStringLiteral("left-by-a-stopped-program.json");
+        auto settings = userSettings();
+        {
+            core::SaveRecovery held(previous);
+            QVERIFY(held.isWritten());
+            const QStringList notes = QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files);
+            QCOMPARE(notes.size(), 1);
+            QVERIFY(QFile::copy(core::SaveRecovery::folder() + notes.first(), left));
+            QVERIFY(core::SaveRecovery::recoverAbandoned(*settings).size() == 0); // only the copy, unchanged
+            QVERIFY(!QFileInfo::exists(left));
+            QVERIFY(QFileInfo::exists(core::SaveRecovery::folder() + notes.first()));
+
+            QVERIFY(QFile::copy(core::SaveRecovery::folder() + notes.first(), left));
+            // Its lock names this process's id, as after a restart of the computer, but nobody holds it.
+            QFile lock(core::SaveRecovery::folder() + QStringLiteral("left-by-a-stopped-program.lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                       QCoreApplication::applicationName().toUtf8() + '\n' +
+                       QSysInfo::machineHostName().toUtf8() + '\n');
+            lock.close();
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("stored, not answered") > 0);
+            file.close();
+            const QList<core::SaveRecovery::Outcome> outcomes =
+                core::SaveRecovery::recoverAbandoned(*settings);
+            QCOMPARE(outcomes.size(), 1);
+            QVERIFY(outcomes.first().existed && outcomes.first().restored);
+            QCOMPARE(fileBytes(db), before);
+            QVERIFY(QFileInfo::exists(core::SaveRecovery::folder() + notes.first()));
+        }
+        QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
+    }
 };
 
 MORVANE_TEST_MAIN(TestProgramStop)
