@@ -29,20 +29,32 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
     if (source == SourceNone)
         qDebug() << "Source is unknown!";
 
+    int chosen = -1;
+    for (int i = 0; i < loaders.size() && chosen < 0; ++i) {
+        Module::Device* dev = deviceOf(loaders.at(i));
+        if (dev && dev->deviceInfo() && dev->deviceInfo()->type == info.type)
+            chosen = i;
+    }
+    if (chosen < 0) {
+        // A database of a model whose plug-in is not installed: said, and the start dialog stays
+        // with every plug-in it had.
+        qDebug() << "No selected loader!" << info.type;
+        source = SourceNone;
+        QMessageBox::critical(nullptr, tr("Chyba"),
+                              tr("Program pro dané zařízení nelze načíst") + QStringLiteral(": ") +
+                                  info.type);
+        if (!gui->isInitialDialogVisible())
+            gui->showInitialDialog();
+        return;
+    }
+
     gui->setTitleSource(source);
     remoteLoaders.clear();
 
     // Only the chosen plug-in stays loaded. A loader still held here never got a device work
     // going; like the loaders of ended device works it goes without unloading its library.
     delete selectedLoader;
-    selectedLoader = nullptr;
-    for (int i = 0; i < loaders.size(); ++i) {
-        Module::Device* dev = deviceOf(loaders.at(i));
-        if (dev && dev->deviceInfo() && dev->deviceInfo()->type == info.type) {
-            selectedLoader = loaders.takeAt(i);
-            break;
-        }
-    }
+    selectedLoader = loaders.takeAt(chosen);
     const QList<QPluginLoader*> others = loaders;
     loaders.clear();
     for (QPluginLoader* loader : others) {
@@ -52,11 +64,6 @@ void Core::processSelectedDevice(DeviceInfo& info, const InstalationInfoDialog::
         delete loader;
     }
 
-    if (!selectedLoader) {
-        qDebug() << "No selected loader!";
-        QCoreApplication::quit();
-        return;
-    }
     device = deviceOf(selectedLoader);
     if (!device) {
         qDebug() << "No selected device!";

@@ -166,5 +166,31 @@ int main(int argc, char* argv[])
                 wire, fixedMs, idleMs, syncMs, floorMs);
     std::printf("  measured %.1f ms: x%.3f against the floor, x%.2f against the bare wire time\n", totalMs,
                 totalMs / floorMs, totalMs / wire);
+
+    // The file reader alone (check and image), with CR LF and with LF line ends, against splitting
+    // the same text at CR LF with QString::split, the reader's one step before LF files were taken.
+    const QByteArray lfText = QByteArray(text).replace("\r\n", "\n");
+    constexpr int Rounds = 20;
+    auto readMs = [](const QByteArray& t) {
+        QElapsedTimer c;
+        c.start();
+        for (int i = 0; i < Rounds; ++i) {
+            if (!HexImage::check(t) || HexImage(t, HexImage::DefaultBlockSize).image().size() < 4)
+                qFatal("the reader refused the text");
+        }
+        return c.nsecsElapsed() / 1e6 / Rounds;
+    };
+    QElapsedTimer c;
+    c.start();
+    qsizetype lines = 0;
+    for (int i = 0; i < Rounds; ++i)
+        lines += QString::fromLatin1(text).split(QStringLiteral("\r\n")).size();
+    const double splitMs = c.nsecsElapsed() / 1e6 / Rounds;
+    const double crlfMs = readMs(text);
+    const double lfMs = readMs(lfText);
+    std::printf(
+        "  reading the %d-byte file: CR LF %.2f ms, LF %.2f ms (one split at CR LF alone: %.2f ms, %lld"
+        " lines)\n",
+        int(text.size()), crlfMs, lfMs, splitMs, (long long)(lines / Rounds));
     return 0;
 }

@@ -82,6 +82,20 @@ void SimBus::replug(const SimUnit& unit)
         devices[index]->plugged = true;
 }
 
+void SimBus::restoreUnit(const SimUnit& unit)
+{
+    const int index = deviceOf(unit);
+    if (index < 0)
+        return;
+    Device& entry = *devices[index];
+    entry.plugged = true;
+    entry.bootMode = BootMode::Application;
+    entry.bootloader.reset();
+    entry.breakSince = -1;
+    entry.queue.clear();
+    entry.wire.clear();
+}
+
 void SimBus::queueBytes(const SimUnit& unit, const QByteArray& bytes, double delayMs)
 {
     const int index = deviceOf(unit);

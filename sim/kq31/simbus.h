@@ -48,6 +48,9 @@ public:
 
     void unplug(const SimUnit& unit);
     void replug(const SimUnit& unit);
+    // Plugged in and running its application again, with a fresh bootloader: a unit as it came,
+    // for the next test (a real one in its bootloader stays there).
+    void restoreUnit(const SimUnit& unit);
     // The unit's open handles stop working while it stays reachable by a new open.
     void invalidateHandles(const SimUnit& unit);
     // Bytes queued for the host outside any reply (stale bytes, a lone byte).

@@ -13,6 +13,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +158,8 @@ private slots:
     void scanKeepsOnePluginPerType();
     void scanSkipsFilesThatAreNoPlugins();
     void noPluginsSaysSo();
+    void databaseWithoutItsPluginSaysSo_data();
+    void databaseWithoutItsPluginSaysSo();
 
     void remoteChoicesFollowRemoteCapablePlugins();
 
@@ -292,6 +295,63 @@ void TestPluginHost::noPluginsSaysSo()
     QCOMPARE(answerer.records().at(0).title, QStringLiteral("Chyba"));
     QCOMPARE(answerer.records().at(0).text, QStringLiteral("Nebyly nalezeny podpůrné části programu!"));
     QVERIFY(!host.hub->calls.contains(QStringLiteral("showInitialDialog")));
+}
+
+// A database of a model whose plug-in is gone (the way back from an update, say) is never a
+// silent end of the program: one box names the model, and the start dialog stays with the
+// plug-ins it has.
+void TestPluginHost::databaseWithoutItsPluginSaysSo_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("offline, from the start dialog") << QStringLiteral("offline");
+    QTest::newRow("remotely, from the start dialog") << QStringLiteral("remote");
+    QTest::newRow("named on the command line") << QStringLiteral("command line");
+}
+
+void TestPluginHost::databaseWithoutItsPluginSaysSo()
+{
+    QFETCH(QString, road);
+    Host host;
+    TestDeviceBehaviour remote = behaviour(QStringLiteral("KQ-31"));
+    remote.remoteCapable = true;
+    host.install(QStringLiteral("kq31.so"), remote);
+    const QString db = host.tmp.filePath(QStringLiteral("other.kqb"));
+    DeviceInfo record;
+    record.serialNumber = QStringLiteral("57K-1");
+    record.type = QStringLiteral("KQ-57K");
+    core::InstalationInfoDialog::Installation installation;
+    QVERIFY(core::Configuration::writeInfoArchive(db, record, installation));
+    if (road == QLatin1String("command line"))
+        host.startPath = db;
+
+    testsupport::ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    RecordingCore& core = host.start();
+    // Inside the application's event loop, as the program runs: an end of the program shows as
+    // exec() returning before the guard. The hub here has no windows, so the box is the last one.
+    qApp->setQuitOnLastWindowClosed(false);
+    const auto restore = qScopeGuard([] { qApp->setQuitOnLastWindowClosed(true); });
+    QTimer::singleShot(0, &core, [&] {
+        core.start();
+        if (road == QLatin1String("offline"))
+            core.offlineConfigurationSelected(db);
+        else if (road == QLatin1String("remote"))
+            core.remotePathSelected(db);
+        QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(30000);
+    QCOMPARE(QCoreApplication::exec(), 7);
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().at(0).title, QStringLiteral("Chyba"));
+    QCOMPARE(answerer.records().at(0).text, QStringLiteral("Program pro dané zařízení nelze načíst: KQ-57K"));
+    QVERIFY(host.hub->isInitialDialogVisible());
+    QVERIFY(!core.currentDevice());
+    QCOMPARE(host.loadedFiles(), QStringList{QStringLiteral("kq31.so")});
+    QVERIFY(!host.hub->calls.contains(QStringLiteral("setWidget")));
 }
 
 void TestPluginHost::remoteChoicesFollowRemoteCapablePlugins()

@@ -233,7 +233,6 @@ private slots:
         QTest::newRow("empty data records") << hexLine(0, 0, {}) + eof;
         QTest::newRow("beyond the limit") << good + hexLine(0, 0xF3F8, QByteArray(16, 'x')) + eof;
         QTest::newRow("overlapping") << good + hexLine(0, 0x0C, QByteArray(8, 'x')) + eof;
-        QTest::newRow("line feeds only") << hexText(firmware(64)).replace("\r\n", "\n");
         QTest::newRow("wrong offset") << scrambled;
         QByteArray large = good;
         while (large.size() <= HexImage::MaxTextSize)
@@ -341,6 +340,34 @@ private slots:
         QCOMPARE(result.size(), 1);
         QCOMPARE(result.at(0).at(0).value<FirmwareUploadResult>(), FirmwareUploaded);
         QCOMPARE(bus->bootloader(*unit).programImage().left(data.size()), data);
+    }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("CR LF") << QByteArray("\r\n") << 0;
+        QTest::newRow("LF") << QByteArray("\n") << 0;
+        QTest::newRow("CR") << QByteArray("\r") << 0;
+        QTest::newRow("LF, scrambled") << QByteArray("\n") << 0x5A;
+    }
+
+    void lineEnds()
+    {
+        // A plain Intel-HEX file is taken with the line ends of any system, also after the shift.
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(int, offset);
+        setOffset(offset);
+        const QByteArray data = firmware(5000); // two blocks
+        QByteArray text = hexText(data).replace("\r\n", lineEnd);
+        for (char& b : text)
+            b = char(b + offset);
+        QSignalSpy result(link.get(), &LocalConnector::firmwareWasUploaded);
+        link->uploadFirmware(writeFile(text));
+        QCOMPARE(result.size(), 1);
+        QCOMPARE(result.at(0).at(0).value<FirmwareUploadResult>(), FirmwareUploaded);
+        QCOMPARE(bus->bootloader(*unit).programImage().left(data.size()), data);
+        QCOMPARE(bus->bootloader(*unit).startBytes, data.left(4));
     }
 
     void retryStartsOver()

@@ -8,7 +8,23 @@ namespace moduleKQ_31 {
 const QByteArray HexImage::FixedStartBytes = QByteArray::fromHex("81ef7ef0");
 
 namespace {
-const QLatin1String LineEnd("\r\n");
+// Firmware files come with CR LF, LF or CR line ends; an empty piece is no record either way.
+QStringList splitLines(const QByteArray& text)
+{
+    QStringList lines;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << QString::fromLatin1(text.constData() + start, i - start);
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << QString::fromLatin1(text.constData() + start, text.size() - start);
+    return lines;
+}
 
 int hexValue(const QString& digits)
 {
@@ -33,7 +49,7 @@ HexImage::HexImage() : startBytes_(4, '\0') {}
 HexImage::HexImage(const QByteArray& text, int blockSize)
     : startBytes_(4, '\0'), blockSize_(blockSize > 0 ? blockSize : DefaultBlockSize), hexText(text)
 {
-    const QStringList lines = QString::fromLatin1(text).split(LineEnd);
+    const QStringList lines = splitLines(text);
     for (const QString& line : lines) {
         if (line.mid(7, 2) != QLatin1String("00"))
             continue;
@@ -69,7 +85,7 @@ bool HexImage::check(const QByteArray& text, QString* problem)
         return refuse(QStringLiteral("file of %1 bytes is too large").arg(text.size()));
     QBitArray written(ImageLimit);
     int dataBytes = 0;
-    const QStringList lines = QString::fromLatin1(text).split(LineEnd);
+    const QStringList lines = splitLines(text);
     for (int n = 0; n < lines.size(); ++n) {
         const QString& line = lines.at(n);
         if (line.isEmpty())

@@ -314,13 +314,17 @@ void KQ_31::bailOut()
     // way when the box was answered) is the failure the user was told of.
     if (!online && !saving)
         return;
+    // Taken before anything is sent on: hiding the overlay lets the next queued error of the same
+    // loss in while the session still looks online.
+    bailOutShowing = true;
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());
     if (online)
         disconnectDevice();
-    if (saving)
+    if (saving) {
+        bailOutShowing = false;
         return;
-    bailOutShowing = true;
+    }
     if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Chyba komunikace se zařízením!")))
         return;
     bailOutShowing = false;
