@@ -241,6 +241,7 @@ void Bulk::startUpload(const QByteArray& data, quint16 uploadSession, quint16 up
     sentOnce = QBitArray(blockCount);
     unsentBlocks = blockCount;
     initAttempts = 0;
+    eofRepeats = 0;
     fewestRequested = blockCount + 1;
     uploadWait = UploadWait::FirstMap;
     sendInit();
@@ -274,6 +275,13 @@ void Bulk::transferTimeout()
     } else if (uploadWait == UploadWait::FirstMap) {
         qDebug() << "Bulk init timed out";
         sendInit();
+    } else if (eofRepeats < RemoteTiming::current().bulkEofRepeats) {
+        // The unit may have taken every block and only its map been lost: it is asked again, the
+        // way a transfer asks for its map, before the outcome counts as unknown.
+        ++eofRepeats;
+        qDebug() << "Bulk map timeout, BULK_EOF again:" << eofRepeats;
+        sendEof();
+        transferTimer.start(RemoteTiming::current().bulkEofRepeatMs);
     } else {
         qDebug() << "Bulk map timeout!";
         finishUpload(false);
@@ -320,8 +328,10 @@ void Bulk::receiveUpload(const QByteArray& payload)
         return;
     }
     uploadWait = UploadWait::NextMap;
-    if (progress)
+    if (progress) {
+        eofRepeats = 0;
         transferTimer.start(RemoteTiming::current().bulkUploadMs);
+    }
 }
 
 void Bulk::takeMap(const QByteArray& payload)

@@ -74,6 +74,7 @@ private:
     QTimer eofGuard;
     QTimer transferTimer;
     int initAttempts = 0;
+    int eofRepeats = 0;      // upload: BULK_EOF sent again since the last map with progress
     int fewestRequested = 0; // fewest blocks an upload's maps asked for so far
     QBitArray sentOnce;      // upload: blocks that went out at least once
     int unsentBlocks = 0;    // upload: blocks that never went out

@@ -15,7 +15,11 @@ struct RemoteTiming
     int bulkDataMs = 30000;      // download: next command after a block
     int bulkEofGuardMs = 10000;  // download: silence after a block before the host makes up an EOF
     int bulkUploadMs = 20000;    // upload: BULK_INIT repeat, and the wait for the next map
-    int paramWaitMs = 5000;      // parameter server's answer to a relay lookup
+    // Upload: when the map after the blocks and BULK_EOF does not come, BULK_EOF goes out again
+    // this many times, each followed by this wait, before the upload gives up.
+    int bulkEofRepeats = 3;
+    int bulkEofRepeatMs = 5000;
+    int paramWaitMs = 5000; // parameter server's answer to a relay lookup
 
     // Update server: a request that receives no byte for this long fails; so does a manifest or
     // change-log request that has not ended within it.

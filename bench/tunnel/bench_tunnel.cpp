@@ -1,7 +1,7 @@
 // Bulk downloads of 7186 bytes and 24 KiB, an upload of 7186 bytes and 100 TALK round
 // trips through the tunnel and the relay simulator on loopback, each against a plain UDP
 // exchange of the same datagrams (count, sizes and turns) in the same run. Prints medians
-// and ratios.
+// and ratios; then an upload whose answer to its blocks is lost once: its time and outcome.
 
 #include "relayexchange.h"
 #include "relaykeys.h"
@@ -158,5 +158,28 @@ int main(int argc, char* argv[])
         std::printf("%-24s %12.2f %14.2f %8.2f %10d\n", r.name, r.tunnelMs, r.plainMs, r.tunnelMs / r.plainMs,
                     r.datagrams);
     std::printf("(medians of %d runs; tunnel figures include the relay simulator's work)\n", repetitions);
+
+    // An upload whose answer to its blocks is lost once, the unit having every block: how long until
+    // the upload ends, and whether it ends as taken. The map wait is shortened to keep runs short.
+    constexpr int mapWaitMs = 200;
+    core::RemoteTiming timing;
+    timing.bulkUploadMs = mapWaitMs;
+    core::RemoteTiming::set(timing);
+    device.uploadFaults.dropMapAfterEof = true;
+    std::vector<double> lostTimes;
+    int taken = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        finished = false;
+        QElapsedTimer clock;
+        clock.start();
+        tunnel.uploadBulk(image(7186), 128, 1);
+        if (!runUntil([&] { return finished; }))
+            return 1;
+        lostTimes.push_back(clock.nsecsElapsed() / 1e6);
+        taken += lastUpload ? 1 : 0;
+    }
+    const double lostMs = bench::median(std::move(lostTimes));
+    std::printf("%-40s %10.2f ms %6.2f x the map wait, taken %d of %d\n",
+                "bulk upload 7186 B, its map lost once", lostMs, lostMs / mapWaitMs, taken, repetitions);
     return 0;
 }

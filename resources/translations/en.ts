@@ -2956,6 +2956,10 @@ Set it from the computer?</translation>
         <translation>Error saving the configuration!</translation>
     </message>
     <message>
+        <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.</source>
+        <translation>Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>

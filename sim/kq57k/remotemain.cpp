@@ -2,10 +2,10 @@
 // trying the program's remote road by hand. Prints the host's "Remote" settings to use.
 
 #include "eventsample.h"
-#include "faultswitches.h"
 #include "handkeys.h"
 #include "handunit.h"
 #include "relayserver.h"
+#include "remotefaults.h"
 #include "remoteunit.h"
 
 #include <QCommandLineParser>
@@ -40,42 +40,7 @@ int main(int argc, char* argv[])
         QStringLiteral("events"), QStringLiteral("Fill the event log with this many records of every group."),
         QStringLiteral("count"));
     kq57ksim::RemoteUnit unit;
-    // Command codes of the unit's packets: 1 configuration write, 2 configuration read.
-    const auto refuse = [&unit](const QString& name, quint8 command, const QString& help) {
-        return kq57ksim::FaultSwitch{name, help, false, [&unit, command](const QString&) {
-                                         unit.knobs.commandErrors.insert(command);
-                                         return true;
-                                     }};
-    };
-    const QList<kq57ksim::FaultSwitch> switches = {
-        refuse(QStringLiteral("refuse-writes"), 1,
-               QStringLiteral("a configuration write is refused (ACK 01)")),
-        refuse(QStringLiteral("refuse-reads"), 2, QStringLiteral("a configuration read is refused (ACK 01)")),
-        kq57ksim::flagSwitch(QStringLiteral("stop-mid-save"), &unit.uploadFaults().noMap,
-                             QStringLiteral("the configuration upload is taken and never answered")),
-        kq57ksim::numberSwitch(
-            QStringLiteral("silent-read-after"), &unit.downloadFaults().silentAfter,
-            QStringLiteral("a configuration read stops after N blocks (0: a silent read)")),
-        kq57ksim::flagSwitch(
-            QStringLiteral("late-final-map"), &unit.uploadFaults().repeatFinalMapLate,
-            QStringLiteral("an upload's final map comes again after the next upload's start")),
-        kq57ksim::numberSwitch(QStringLiteral("slow-maps"), &unit.uploadFaults().mapDelayMs,
-                               QStringLiteral("every map of an upload is held back this many ms")),
-        kq57ksim::flagSwitch(QStringLiteral("wrong-first-map"), &unit.uploadFaults().wrongSessionMap,
-                             QStringLiteral("the first upload map carries another transfer number")),
-        {QStringLiteral("lose-blocks"), QStringLiteral("the first N blocks of an upload are lost once"), true,
-         [&unit](const QString& value) {
-             bool ok = false;
-             const int count = value.toInt(&ok);
-             for (int i = 0; ok && i < count; ++i)
-                 unit.uploadFaults().dropOnce.insert(i);
-             return ok && count >= 0;
-         }},
-        kq57ksim::flagSwitch(QStringLiteral("silent"), &unit.knobs.silent,
-                             QStringLiteral("nothing is answered")),
-        kq57ksim::flagSwitch(QStringLiteral("log-silent"), &unit.knobs.logSilent,
-                             QStringLiteral("a log read is acknowledged, but no file follows")),
-    };
+    const QList<kq57ksim::FaultSwitch> switches = kq57ksim::remoteFaultSwitches(unit);
     const QCommandLineOption faultsOption(QStringLiteral("faults"),
                                           QStringLiteral("Fault switches, separated by commas:\n") +
                                               kq57ksim::describeFaultSwitches(switches),

@@ -95,8 +95,13 @@ void ScriptedDevice::bulk(const QByteArray& command)
             sendUploadMap();
         return;
     }
-    if (!uploading)
+    if (!uploading) {
+        // Done, but the host asks again: its final map went astray. Every EOF gets a map.
+        if (code == proto::BulkEof && command.size() >= 3 && !finalMap.isEmpty() &&
+            get16(command, 1) == get16(finalMap, 1))
+            sendMap(finalMap, true);
         return;
+    }
     if ((code == proto::BulkData || code == proto::BulkDataAlt) && command.size() >= 7) {
         const int index = get16(command, 3);
         const int length = get16(command, 5);
@@ -142,10 +147,24 @@ void ScriptedDevice::sendUploadMap()
                             ? uploadBuffer.left((uploadBlockCount - 1) * uploadBlockSize + uploadLastLength)
                             : QByteArray());
     }
+    sendMap(map, done);
+}
+
+void ScriptedDevice::sendMap(const QByteArray& map, bool final)
+{
+    if (final && uploadFaults.loseFinalMaps != 0) {
+        if (uploadFaults.loseFinalMaps > 0)
+            --uploadFaults.loseFinalMaps;
+        return;
+    }
     if (!toBulk)
         return;
     if (uploadFaults.mapDelayMs > 0)
-        QTimer::singleShot(uploadFaults.mapDelayMs, [send = toBulk, map] { send(map); });
+        QTimer::singleShot(uploadFaults.mapDelayMs, [send = toBulk, map, alive = std::weak_ptr<bool>(alive)] {
+            const auto live = alive.lock();
+            if (live && *live)
+                send(map);
+        });
     else
         toBulk(map);
 }

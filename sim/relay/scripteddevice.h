@@ -6,6 +6,8 @@
 #include <QList>
 #include <QSet>
 
+#include <memory>
+
 namespace sim {
 
 // A device behind the relay that follows a script: echoes every TALK packet, serves a
@@ -37,6 +39,7 @@ public:
         bool emptyFinalMap = false;      // done is said with a map of length 0
         bool repeatFinalMapLate = false; // an upload's final map comes again after the next BULK_INIT
         int mapDelayMs = 0;              // every map of an upload is held back this long
+        int loseFinalMaps = 0;           // copies of the final map lost (-1: every one)
     };
 
     void attach(Sender sendTalk, Sender sendBulk) override;
@@ -59,6 +62,7 @@ private:
     void sendBlocks(const QByteArray& map);
     void sendBlock(int index, quint16 transfer);
     void sendUploadMap();
+    void sendMap(const QByteArray& map, bool final);
     QByteArray header(quint8 code, quint16 transfer) const;
 
     Sender toTalk;
@@ -89,6 +93,14 @@ private:
     QSet<int> uploadSeen;
     bool wrongMapSent = false;
     QByteArray finalMap; // of the last finished upload
+    // Maps held back do not outlive the device (nor the relay it is attached to).
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+public:
+    ScriptedDevice() = default;
+    ScriptedDevice(const ScriptedDevice&) = delete;
+    ScriptedDevice& operator=(const ScriptedDevice&) = delete;
+    ~ScriptedDevice() override { *alive = false; }
 };
 
 } // namespace sim

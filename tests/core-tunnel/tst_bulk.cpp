@@ -80,6 +80,8 @@ private slots:
     void uploadInitLimit();
     void uploadMapGuardAndWrongTransfer();
     void largestMapReadsOnlyOwnBlocks();
+    void lostMapIsAskedForAgain_data();
+    void lostMapIsAskedForAgain();
     void mapsWithoutProgressTimeOut();
     void commandNames();
 };
@@ -91,6 +93,7 @@ void BulkTest::init()
     timing.bulkDataMs = 300;
     timing.bulkEofGuardMs = 60;
     timing.bulkUploadMs = 60;
+    timing.bulkEofRepeatMs = 30;
     core::RemoteTiming::set(timing);
 }
 
@@ -465,7 +468,47 @@ void BulkTest::uploadMapGuardAndWrongTransfer()
     QTRY_COMPARE(watch.uploaded.size(), 1);
     QCOMPARE(watch.uploaded.first().first().toBool(), false);
     QVERIFY(log.contains("Bulk map timeout!"));
-    QCOMPARE(watch.sent.size(), 5); // the guard sends nothing
+    // The guard asks for the map again with BULK_EOF, a bounded number of times, then gives up.
+    QCOMPARE(watch.sent.size(), 5 + 3);
+    for (int i = 5; i < 8; ++i)
+        QCOMPARE(watch.sentAt(i), eofCmd(0));
+    QTest::qWait(150);
+    QCOMPARE(watch.sent.size(), 8);
+}
+
+// The map after the blocks does not come: BULK_EOF goes out again, and whatever map it brings
+// goes on as the lost one would have. A map with progress starts the repeats over.
+void BulkTest::lostMapIsAskedForAgain_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // to the first repeat
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<int>("sent"); // commands in all
+    QTest::newRow("the final map") << QByteArray(1, '\0') << true << 1 + 3 + 1 + 1 + 1; // EOF after it too
+    // Block 2 and EOF again, then three repeats unanswered.
+    QTest::newRow("a map asking for one block") << QByteArray(1, '\x04') << false << 1 + 3 + 1 + 1 + 2 + 3;
+}
+
+void BulkTest::lostMapIsAskedForAgain()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, success);
+    QFETCH(int, sent);
+    core::RemoteTiming timing = core::RemoteTiming::current();
+    timing.bulkEofRepeatMs = 300; // the first repeat stays alone while it is looked for
+    core::RemoteTiming::set(timing);
+    Bulk bulk;
+    Watch watch(bulk);
+    bulk.startUpload(QByteArray(300, 'u'), 0, 128, 1);
+    bulk.receiveUpload(mapCmd(0, QByteArray(1, '\x07')));
+    QCOMPARE(watch.sent.size(), 5);
+    QTRY_COMPARE(watch.sent.size(), 6);
+    QCOMPARE(watch.lastSent(), eofCmd(0));
+    QVERIFY(watch.uploaded.isEmpty());
+    bulk.receiveUpload(mapCmd(0, answer));
+    QTRY_COMPARE(watch.uploaded.size(), 1);
+    QCOMPARE(watch.uploaded.first().first().toBool(), success);
+    QCOMPARE(watch.sent.size(), sent);
+    QCOMPARE(watch.lastSent(), eofCmd(0));
 }
 
 void BulkTest::largestMapReadsOnlyOwnBlocks()

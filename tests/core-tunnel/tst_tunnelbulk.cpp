@@ -179,9 +179,20 @@ void TunnelBulkTest::upload_data()
     UploadFaults noMap;
     noMap.noMap = true;
     QTest::newRow("no map") << noMap << false << QStringList{"Init limit exceeded"};
+    // The unit's answer to the blocks is lost: asked again, it still comes.
     UploadFaults lostMap;
     lostMap.dropMapAfterEof = true;
-    QTest::newRow("map lost after EOF") << lostMap << false << QStringList{"Bulk map timeout!"};
+    QTest::newRow("map lost after EOF")
+        << lostMap << true << QStringList{"Bulk map timeout, BULK_EOF again: 1"};
+    UploadFaults lostFinal;
+    lostFinal.loseFinalMaps = 1;
+    QTest::newRow("final map lost once")
+        << lostFinal << true << QStringList{"Bulk map timeout, BULK_EOF again: 1"};
+    // The unit took the file, but no answer says so: the result is the tunnel's to not know.
+    UploadFaults neverFinal;
+    neverFinal.loseFinalMaps = -1;
+    QTest::newRow("final map lost every time")
+        << neverFinal << false << QStringList{"Bulk map timeout, BULK_EOF again: 3", "Bulk map timeout!"};
 }
 
 void TunnelBulkTest::upload()
@@ -199,7 +210,7 @@ void TunnelBulkTest::upload()
     QVERIFY(result.wait(5000));
     QCOMPARE(result.first().first().toBool(), success);
     QCOMPARE(rig.hub.maxima.first(), 58);
-    if (success) {
+    if (success || faults.loseFinalMaps) {
         QCOMPARE(rig.device.uploads(), QList<QByteArray>{file});
         QCOMPARE(rig.device.bulkCommands().first(), QByteArray::fromHex("010000018000") + char(57) + '\0');
     }

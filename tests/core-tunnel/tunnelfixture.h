@@ -104,6 +104,7 @@ inline void shortenTiming()
     timing.bulkDataMs = 1200;
     timing.bulkEofGuardMs = 300;
     timing.bulkUploadMs = 400;
+    timing.bulkEofRepeatMs = 200;
     core::RemoteTiming::set(timing);
 }
 

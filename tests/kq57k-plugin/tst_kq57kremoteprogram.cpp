@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableView>
 #include <QtTest>
 
 #include <functional>
@@ -237,6 +238,7 @@ private slots:
         timing.bulkDataMs = 1500;
         timing.bulkEofGuardMs = 300;
         timing.bulkUploadMs = 1500;
+        timing.bulkEofRepeatMs = 500;
         core::RemoteTiming::set(timing);
 
         auto user = programscript::resetUserSettings();
@@ -543,6 +545,100 @@ private slots:
         QCOMPARE(boxes, (QStringList{QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?"),
                                      writeFailed, databaseOnly}));
         QCOMPARE(questions, 0);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // Last, as its saves leave the database with names another unit does not hold.
+    // A save whose final map is lost while the unit applies the image: asked again or read back,
+    // the save is taken and the database holds what the unit holds; when the unit cannot be read
+    // either, one box says the outcome is unknown and the database keeps its previous record.
+    void saveWithItsLastMapLost_data()
+    {
+        QTest::addColumn<int>("lostMaps"); // -1: every one
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("expectedBoxes");
+        QTest::newRow("lost once") << 1 << false << QStringLiteral("Mapa1") << QStringList();
+        QTest::newRow("lost every time, read back")
+            << -1 << false << QStringLiteral("Mapa2") << QStringList();
+        QTest::newRow("lost every time, unit unreadable")
+            << -1 << true << QStringLiteral("Mapa3")
+            << QStringList{QStringLiteral(
+                   "Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
+                   "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
+                   "nastavení zařízení.")};
+    }
+
+    void saveWithItsLastMapLost()
+    {
+        QFETCH(int, lostMaps);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, name);
+        QFETCH(QStringList, expectedBoxes);
+        Servers servers(keys, registration);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        Answers answers;
+        QByteArray before;
+        QByteArray after;
+        QStringList boxes;
+        int boxesBefore = 0;
+        DeviceWriteResult written = DeviceWriteNone;
+        std::unique_ptr<QSignalSpy> saveDone;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
+             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
+            {QStringLiteral("image read"),
+             [&] {
+                 return plugin() && idle() &&
+                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
+                                    isConfigRead);
+             },
+             [&] {
+                 // A database stored by an earlier row differs from this unit: that is said first.
+                 boxesBefore = answers.boxes.size();
+                 before = core::Configuration::readFile(*userSettings(), db, false, true, nullptr, nullptr);
+                 servers.unit.uploadFaults().loseFinalMaps = lostMaps;
+                 if (unreadable)
+                     servers.unit.knobs.commandErrors = {2};
+                 QAbstractItemModel* users = nullptr;
+                 for (QTableView* view : hub->window().findChildren<QTableView*>()) {
+                     if (qstrcmp(view->metaObject()->className(), "moduleKQ_57K::Users") == 0)
+                         users = view->model();
+                 }
+                 QVERIFY(users && users->setData(users->index(1, 1), name, Qt::EditRole));
+                 saveDone = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+                 hub->window().findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+             }},
+            {QStringLiteral("save ended"),
+             [&] {
+                 return saveDone && !saveDone->isEmpty() && idle() &&
+                        answers.boxes.size() >= boxesBefore + expectedBoxes.size();
+             },
+             [&] {
+                 boxes = answers.boxes.mid(boxesBefore);
+                 written = controller->currentDevice()->lastDeviceWrite();
+                 after = core::Configuration::readFile(*userSettings(), db, false, true, nullptr, nullptr);
+                 // Leaving stores nothing more: the unit is readable again and its edit kept or not.
+                 servers.unit.knobs.commandErrors.clear();
+                 servers.unit.uploadFaults() = sim::ScriptedDevice::UploadFaults();
+                 hub->window().close();
+             }},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(boxes, expectedBoxes);
+        QCOMPARE(servers.unit.appliedImages() >= 1, true);
+        QCOMPARE(QByteArray(servers.unit.image.constData() + 56 + 35), name.toUtf8());
+        if (unreadable) {
+            QCOMPARE(written, DeviceWriteFailed);
+            QCOMPARE(after, before); // the previous record
+        } else {
+            QCOMPARE(written, DeviceWriteDone);
+            QVERIFY2(after.contains(name.toUtf8()), "the database does not hold what the unit took");
+        }
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };

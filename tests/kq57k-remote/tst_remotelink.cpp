@@ -68,6 +68,8 @@ private slots:
     void saveEndsWithItsUpload_data();
     void saveEndsWithItsUpload();
     void uploadResultNobodyWaitsForStartsNothing();
+    void saveWithItsLastMapLost_data();
+    void saveWithItsLastMapLost();
     void commandsActOnTheUnit();
     void noTrafficAfterDisconnect();
     void logHoldsNoSecret();
@@ -488,10 +490,55 @@ void RemoteLinkTest::saveEndsWithItsUpload()
     QCOMPARE(rig.save(&tree.top), std::optional<bool>(unitAnswers));
     QVERIFY2(clock.elapsed() >= 800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.unit.appliedImages(), unitAnswers ? 1 : 0);
+    QVERIFY(!rig.connector->saveOutcomeUnknown()); // the unit's image says it was not taken
     if (unitAnswers)
         QCOMPARE(rig.unit.image, rig.connector->image());
     QVERIFY(rig.connector->isPolling());
     QCOMPARE(rig.communicationErrors, 0);
+}
+
+// The unit takes every block and applies the image, but its final map is lost. Asked again, or
+// read back, the save is taken; when neither tells, the outcome is said to be unknown.
+void RemoteLinkTest::saveWithItsLastMapLost_data()
+{
+    QTest::addColumn<int>("lostMaps"); // -1: every one
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("unknown");
+    QTest::addColumn<int>("reads"); // configuration reads during the save
+    QTest::newRow("lost once") << 1 << false << true << false << 0;
+    QTest::newRow("lost every time, read back") << -1 << false << true << false << 1;
+    QTest::newRow("lost every time, unit unreadable") << -1 << true << false << true << 1;
+}
+
+void RemoteLinkTest::saveWithItsLastMapLost()
+{
+    QFETCH(int, lostMaps);
+    QFETCH(bool, unreadable);
+    QFETCH(bool, saved);
+    QFETCH(bool, unknown);
+    QFETCH(int, reads);
+    RemoteRig rig;
+    QCOMPARE(rig.connect(), Connector::Connected);
+    DescriptionTree tree;
+    QCOMPARE(rig.load(&tree.top), std::optional<bool>(true));
+    rig.unit.uploadFaults().loseFinalMaps = lostMaps;
+    if (unreadable)
+        rig.unit.knobs.commandErrors = {2};
+    tree.cell(0, 1, 4)->setCurrentValue(QStringLiteral("Nový uživatel"));
+    const auto configReads = [&rig] {
+        return std::count_if(rig.unit.received().cbegin(), rig.unit.received().cend(),
+                             [](const QByteArray& p) { return p.size() > 2 && p.at(2) == 2; });
+    };
+    const auto readsBefore = configReads();
+
+    QCOMPARE(rig.save(&tree.top), std::optional<bool>(saved));
+    QCOMPARE(rig.unit.appliedImages(), 1);
+    QCOMPARE(rig.unit.image, rig.connector->image());
+    QCOMPARE(rig.connector->saveOutcomeUnknown(), unknown);
+    QCOMPARE(configReads() - readsBefore, reads);
+    QCOMPARE(rig.communicationErrors, 0);
+    QTRY_VERIFY(rig.connector->isPolling());
 }
 
 // The late result of an upload whose session has failed restarts no poll.
@@ -585,6 +632,8 @@ void RemoteLinkTest::sessionEndsDuringAWait_data()
     QTest::newRow("after the write") << "settle";
     QTest::newRow("event log") << "events";
     QTest::newRow("code prompt") << "prompt";
+    // The answer ends the session and leaves the prompt open: the link's end closes it.
+    QTest::newRow("code prompt left open") << "prompt left open";
     // The unit refuses the code during the read, the prompt is cancelled, and the plug-in ends
     // the session on the communication error.
     QTest::newRow("code refused") << "refused";
@@ -659,6 +708,14 @@ void RemoteLinkTest::sessionEndsDuringAWait()
         });
         QCOMPARE(rig.load(&tree.top), std::nullopt);
         QCOMPARE(answerer.records().size(), 1);
+    } else if (wait == QLatin1String("prompt left open")) {
+        rig.unit.knobs.requiredCode = "CD";
+        rig.unit.requireCodeAgain();
+        answerer.run([&rig](QWidget*) { rig.endSession(); });
+        QCOMPARE(rig.load(&tree.top), std::nullopt);
+        // Met again while still open, it would find no answer left.
+        QCOMPARE(answerer.records().size(), 1);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     } else if (wait == QLatin1String("refused")) {
         rig.unit.knobs.requiredCode = "CD";
         rig.unit.requireCodeAgain();

@@ -214,6 +214,8 @@ private:
     void showStoredOrLock();
     static QString unreadableText();
     static QString databaseOnlyText();
+    // The box of a failed save: a remote save whose outcome could not be found out says so.
+    QString saveFailedText() const;
     // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
     void stopThread();
     void readExtendedSetting();

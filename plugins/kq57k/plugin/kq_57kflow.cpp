@@ -388,8 +388,9 @@ void KQ_57K::configurationSaved(bool state)
         }
     }
     if (!state) {
+        const QString failed = saveFailedText();
         disconnectDevice();
-        QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba ukládání konfigurace!"));
+        QMessageBox::critical(nullptr, tr("Chyba"), failed);
         // A session started while the box was open is not this one's to end.
         if (_source == SourceOffline)
             emit connectionStateChangedSignal(ConnectionNone);

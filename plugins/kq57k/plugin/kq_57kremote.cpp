@@ -33,6 +33,16 @@ void KQ_57K::createRemoteConnector()
     connect(remote, &RemoteConnector::closeVorxSignal, this, &KQ_57K::closeVorxSignal);
 }
 
+QString KQ_57K::saveFailedText() const
+{
+    const RemoteConnector* remote = remoteOf(_connector);
+    if (remote && remote->saveOutcomeUnknown())
+        return tr("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
+                  "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
+                  "nastavení zařízení.");
+    return tr("Chyba ukládání konfigurace!");
+}
+
 void KQ_57K::vorxTalkRecieved(const QByteArray& recieved)
 {
     if (RemoteConnector* remote = remoteOf(_connector))

@@ -66,6 +66,9 @@ public:
 
     // Asks for the event log and waits for its file; empty when none came.
     QByteArray readLog();
+    // The last save failed without anyone knowing whether the unit took it: its upload ended
+    // unanswered and the unit's image could not be read back.
+    bool saveOutcomeUnknown() const { return outcomeUnknown; }
 
 signals:
     void openVorxSignal();
@@ -125,6 +128,9 @@ private:
     void resumePolling();
 
     bool readConfig();
+    // Asks for the configuration image and waits for its file: empty when none came or the
+    // unit refused. alive: false once the session ended, when this link may be gone.
+    QByteArray fetchImage(bool& alive);
     bool checkConfigSize(const QByteArray& file);
     void loadUsers(Framework::Item* section);
     void loadInputs(Framework::Item* section);
@@ -164,6 +170,7 @@ private:
     bool connectWaiting = false; // tunnelOpened() waits for the first status
     bool pollAfterAuth = false;  // the authorisation stopped a running poll
     bool sessionFailed = false;  // communicationError() was sent
+    bool outcomeUnknown = false; // of the last save
     // Counters of the refusals that started an authorisation.
     QSet<quint16> handledRefusals;
     QList<QPointer<QEventLoop>> waits;

@@ -127,6 +127,24 @@ void RemoteConnector::load(Framework::Item* topItem)
 bool RemoteConnector::readConfig()
 {
     emit showLoaderSignal(true, tr("Stahování nastavení"));
+    const QPointer<RemoteConnector> self(this);
+    bool alive = false;
+    const QByteArray file = fetchImage(alive);
+    if (!self)
+        return false;
+    emit showLoaderSignal(false);
+    if (!alive)
+        return false; // the session is over; its end has its own message
+    if (!checkConfigSize(file))
+        return false;
+    qDebug() << "connect :)";
+    connect(&statusTimer, SIGNAL(timeout()), this, SLOT(ping()), Qt::UniqueConnection);
+    resumePolling();
+    return true;
+}
+
+QByteArray RemoteConnector::fetchImage(bool& alive)
+{
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -146,27 +164,19 @@ bool RemoteConnector::readConfig()
     emit bulkDownloadToBeStartedSignal();
     sendPacket(QByteArray("\x02\x00\x00\x00\x00", 5), true, false);
     const auto refusal = onRefusal(counter, loop, done);
-    bool alive = !sessionFailed;
+    alive = !sessionFailed;
     if (!done) {
         const QPointer<RemoteConnector> self(this);
         alive = runWait(loop);
         if (!self)
-            return false;
+            return QByteArray();
     }
     timer.stop();
     disconnect(connection);
     disconnect(refusal);
     if (!file.isEmpty())
         pendingPacket.clear();
-    emit showLoaderSignal(false);
-    if (!alive)
-        return false; // the session is over; its end has its own message
-    if (!checkConfigSize(file))
-        return false;
-    qDebug() << "connect :)";
-    connect(&statusTimer, SIGNAL(timeout()), this, SLOT(ping()), Qt::UniqueConnection);
-    resumePolling();
-    return true;
+    return file;
 }
 
 bool RemoteConnector::checkConfigSize(const QByteArray& file)
@@ -245,8 +255,11 @@ void RemoteConnector::save(Framework::Item* topItem)
     // The time limit is the acknowledgement's. Once the upload runs, the save ends with it and
     // takes its result: the upload's own waits are bounded, and a save given up earlier would
     // report a failure for an image the unit then applies.
-    const auto uploadConnection =
-        connect(this, &RemoteConnector::uploadBulkSignal, &loop, [&timer] { timer.stop(); });
+    bool uploadStarted = false;
+    const auto uploadConnection = connect(this, &RemoteConnector::uploadBulkSignal, &loop, [&] {
+        timer.stop();
+        uploadStarted = true;
+    });
 
     timer.start(LinkTiming::current().remoteConfigWriteMs);
     statusTimer.stop();
@@ -268,6 +281,27 @@ void RemoteConnector::save(Framework::Item* topItem)
     // A failed write is not resent; a code sent meanwhile still is.
     if (!result && pendingPacket.size() > 2 && pendingPacket.at(2) == char(CMD_CONFIG_WRITE))
         pendingPacket.clear();
+
+    // An upload that failed may still have reached the unit whole, with only its last answer
+    // lost: the unit's own image says whether it took the save.
+    outcomeUnknown = false;
+    if (alive && uploadStarted && !result) {
+        const QByteArray sent = configImage.left(ConfigImage::Size);
+        emit showLoaderSignal(true, tr("Stahování nastavení"));
+        const QByteArray back = fetchImage(alive);
+        if (!self)
+            return;
+        if (back.size() >= ConfigImage::Size) {
+            result = back.left(ConfigImage::Size) == sent;
+            qDebug() << "Upload failed; the unit's image read back" << (result ? "is" : "is not")
+                     << "the one sent";
+        } else {
+            qDebug() << "Upload failed and the unit's image could not be read back: outcome unknown";
+            outcomeUnknown = alive;
+            if (pendingPacket.size() > 2 && pendingPacket.at(2) == char(CMD_CONFIG_READ))
+                pendingPacket.clear();
+        }
+    }
 
     if (alive) {
         timer.start(LinkTiming::current().remoteSaveSettleMs);
