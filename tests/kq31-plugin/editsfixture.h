@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "programfixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -132,6 +132,29 @@ private slots:
             return;
         checkSaveWritesTheEdit(p, report);
     }
+
+    // Edits kept for a read that did not come (the unit went during the save) are dropped by
+    // "Zrušit" like any other: the pages show the database's record, and nothing is marked.
+    void discardDropsTheKeptEdits()
+    {
+        Program p;
+        QVERIFY(p.firstSession());
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        p.unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(1, 10000));
+        QVERIFY(p.waitForPages());
+        QVERIFY(!p.online()->isChecked());
+        p.frame()->findChild<QAbstractButton*>(QStringLiteral("discardButton"))->click();
+        QVERIFY(p.waitForPages());
+        QTest::qWait(200);
+        QCOMPARE(p.report(), QString());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
 };
 
 MORVANE_TEST_MAIN(tst_Kq31Edits)

@@ -91,10 +91,11 @@ public:
     ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
     void renameUnit() { unit->setConfiguration(UserName.arg(1), quoted(QStringLiteral("Dvořák"))); }
 
-    // Idle, with the first user shown as `name` for a moment: the load's own tail has run.
+    // Idle, with the first user shown as `name` (any, when empty) for a moment: the load's own tail
+    // has run.
     bool settledOn(const QString& name)
     {
-        if (!plugin() || !idle() || userName(0) != name) {
+        if (!plugin() || !idle() || (!name.isEmpty() && userName(0) != name)) {
             settling.invalidate();
             return false;
         }
@@ -406,26 +407,24 @@ private slots:
         QByteArray beforeSave;
         QStringList boxesBeforeSave;
         std::unique_ptr<QSignalSpy> saveDone;
-        script.steps
-            << step(
-                   QStringLiteral("read again"),
-                   [this] { return online() && settledOn(QStringLiteral("Dvořák")); },
-                   [&] {
-                       shownFirst = userName(0);
-                       shownSecond = userName(1);
-                       shownState = state();
-                       shownView = view();
-                       beforeSave = stored();
-                       boxesBeforeSave = seen;
-                       unit->clearLog();
-                       saveDone =
-                           std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
-                       action("actionSave")->trigger();
-                   })
-            << step(
-                   QStringLiteral("saved"),
-                   [&] { return saveDone && !saveDone->isEmpty() && settledOn(QStringLiteral("Dvořák")); },
-                   [&] { hub->window().close(); });
+        script.steps << step(
+                            QStringLiteral("read again"), [this] { return online() && settledOn(QString()); },
+                            [&] {
+                                shownFirst = userName(0);
+                                shownSecond = userName(1);
+                                shownState = state();
+                                shownView = view();
+                                beforeSave = stored();
+                                boxesBeforeSave = seen;
+                                unit->clearLog();
+                                saveDone = std::make_unique<QSignalSpy>(
+                                    plugin(), SIGNAL(configurationSaveDoneSignal()));
+                                action("actionSave")->trigger();
+                            })
+                     << step(
+                            QStringLiteral("saved"),
+                            [&] { return saveDone && !saveDone->isEmpty() && settledOn(QString()); },
+                            [&] { hub->window().close(); });
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));

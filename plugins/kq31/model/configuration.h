@@ -78,8 +78,6 @@ public:
     void keepEditsOverNextRead();
     // The edits kept for the next read are dropped (the user discarded them).
     void forgetKeptEdits() { keptEdits.clear(); }
-    // The import or the history view shows: the tree holds what that view put there.
-    bool showsView() const { return !beforeImport.isEmpty() || !beforeHistory.isEmpty(); }
     // The tree's JSON for the host to store, with the date and time of now as the storing date.
     QString jsonToStore() const;
     // When the host stored the configuration it handed over last; invalid when it does not say.
