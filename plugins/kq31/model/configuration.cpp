@@ -260,15 +260,11 @@ void Configuration::finishLoad(bool ok)
     if (ok) {
         applyDynamicConfiguration(&differs);
         root.reset(0);
-        if (!unwrittenEdits.isEmpty()) {
-            // The unit did not take the last write: its edits stay current and marked.
-            QJsonObject edits;
-            if (parseObject(unwrittenEdits, "Unwritten edits json parse error!", &edits))
-                root.fromJson(edits, false, false);
-        }
     }
-    // A failed read leaves the tree as it was: nothing merged, nothing marked.
-    unwrittenEdits.clear();
+    // The user's marked edits (of a write the unit did not take, or made before the connection)
+    // over what was read; a failed read leaves the tree as it was, and they stay in it.
+    if (!keptEdits.isEmpty())
+        qDebug() << "Putting back" << keptEdits.putBack(&root) << "marked edits";
     setUpdatesEnabled(true);
     emit configurationLoaded(ok, differs);
 }
@@ -280,8 +276,8 @@ void Configuration::keepEditsOverNextRead()
     leaveHistory();
     beforeImport.clear();
     beforeHistory.clear();
-    if (unwrittenEdits.isEmpty() && root.flags().testFlag(Item::Changed))
-        unwrittenEdits = root.toJsonString().toUtf8();
+    // In place of a failed write's record: what is still marked now is what the user has.
+    keptEdits.take(&root);
 }
 
 QString Configuration::jsonToStore() const
@@ -356,7 +352,8 @@ void Configuration::saved(bool ok)
         root.apply();
         setUpdatesEnabled(true);
     } else {
-        unwrittenEdits = root.toJsonString().toUtf8();
+        // The read that follows must not drop what the unit did not take.
+        keptEdits.take(&root);
     }
     emit configurationSaved();
 }

@@ -3,6 +3,7 @@
 #include "deviceinfo.h"
 #include "item.h"
 #include "kq31config.h"
+#include "markededits.h"
 #include "valuesnapshot.h"
 
 #include <QByteArray>
@@ -73,8 +74,10 @@ public:
     void retranslate();
     void setEditable(bool editable);
     // Marked edits stay current and marked over the next read of the unit (a connection made
-    // again reads it).
+    // again reads it); the import or history shown is left first, none of it is an edit.
     void keepEditsOverNextRead();
+    // The edits kept for the next read are dropped (the user discarded them).
+    void forgetKeptEdits() { keptEdits.clear(); }
     // The tree's JSON for the host to store, with the date and time of now as the storing date.
     QString jsonToStore() const;
     // When the host stored the configuration it handed over last; invalid when it does not say.
@@ -127,9 +130,9 @@ private:
     QString importFilter;
     ConfigurationSource source = SourceNone;
     KQ31_Config importedConfig;
-    // The tree's JSON at a failed write or a new connection; put back over the next read so the
-    // edits stay marked.
-    QByteArray unwrittenEdits;
+    // The marked edits at a failed write or a new connection; put back over the next read, so
+    // that they, and nothing else of the tree before, stay marked.
+    Framework::MarkedEdits keptEdits;
     bool saveFailed = false;
     // The tree before the import shown now; empty outside the import view.
     Framework::ValueSnapshot beforeImport;

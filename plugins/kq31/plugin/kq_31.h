@@ -193,6 +193,9 @@ private:
     void showStoredNotice(bool shown);
     // The factory configuration, as the unit will hold it, to the host for storing and writing.
     void requestFactorySave();
+    // Back to "Aktuální" before a read: what the history or an import shows is no edit. The host
+    // closes its history and import tabs, the one not shown first, so that it turns to "Aktuální".
+    void leaveViews();
 
     // The host's window owns the frame and its pages and may delete them before this object.
     QPointer<Framework::Widget> pageFrame;
@@ -245,6 +248,8 @@ private:
     // The pages show the database's configuration because the unit's could not be read.
     bool showingStored = false;
     QPointer<QLabel> storedNotice;
+    // The view the pages show: 0 "Aktuální", 1 the history, 2 an import.
+    int shownView = 0;
     QList<QPointer<QMessageBox>> openBoxes;
 };
 

@@ -227,8 +227,10 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         emit startPingTimer(true);
         // What was edited without the unit is still the user's: the read that follows keeps it.
         // A tree that holds no configuration yet has nothing of the user's.
-        if (configuration && configurationKnown)
+        if (configuration && configurationKnown) {
+            leaveViews();
             configuration->keepEditsOverNextRead();
+        }
         return true;
     }
     if (result == ConnectionNoAnswer) {

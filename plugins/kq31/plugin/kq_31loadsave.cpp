@@ -167,8 +167,23 @@ void KQ_31::showStoredOrLock()
         pageFrame->setLocked(unreadableText());
 }
 
+void KQ_31::leaveViews()
+{
+    if (shownView == 1) {
+        emit enableImportSignal(false);
+        emit enableHistorySignal(false);
+    } else if (shownView == 2) {
+        emit enableHistorySignal(false);
+        emit enableImportSignal(false);
+    }
+    // A host that did not turn to "Aktuální": the pages leave the view all the same.
+    if (shownView != 0)
+        showActual();
+}
+
 void KQ_31::showActual()
 {
+    shownView = 0;
     // Only what the import or history view put into the tree goes: edits made here stay, for the
     // question on leaving to find.
     if (configuration) {
@@ -187,6 +202,7 @@ void KQ_31::showActual()
 
 void KQ_31::showHistory()
 {
+    shownView = 1;
     if (configuration)
         configuration->leaveImport();
     disconnectUpdates();
@@ -220,6 +236,7 @@ void KQ_31::showImport()
             emit enableImportSignal(false);
             return;
         }
+        shownView = 2;
         if (pageFrame) {
             const bool changed = configuration->topItem()->flags().testFlag(Item::Changed);
             pageFrame->setSaveEnabled(changed);
@@ -301,9 +318,11 @@ void KQ_31::configurationSaved()
         return;
     // The edits stay in the tree, marked, for another try; the reload keeps them. A unit gone
     // during the write cannot be read: its session has ended, and the next connect reads it, the
-    // unwritten edits kept over it.
+    // edits still marked then kept over it.
     if (!lost)
         emit requestConfigurationLoadSignal();
+    else if (configuration)
+        configuration->forgetKeptEdits();
 }
 
 void KQ_31::configurationWasNotSaved()
@@ -371,6 +390,8 @@ void KQ_31::requestFactorySave()
 
 void KQ_31::discard()
 {
+    if (configuration)
+        configuration->forgetKeptEdits();
     emit requestConfigurationLoadSignal();
 }
 

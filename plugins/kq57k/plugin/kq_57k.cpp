@@ -306,10 +306,12 @@ void KQ_57K::loadStyle(const QString& rootPath)
 bool KQ_57K::connectDevice(ConfigurationSource source)
 {
     qDebug() << Q_FUNC_INFO << source;
-    if (source == SourceLocal || source == SourceRemote)
+    if (source == SourceLocal || source == SourceRemote) {
+        leaveViews();
         keepMarkedEdits();
-    else
+    } else {
         _keptEdits.clear();
+    }
     QPointer<KQ_57K> self(this);
     const bool connected = connectSession(source);
     // Without a unit no read follows; the edits simply stay where they are.

@@ -3,6 +3,7 @@
 #include "connector.h"
 #include "device.h"
 #include "item.h"
+#include "markededits.h"
 #include "objectsconnector.h"
 
 #include <QList>
@@ -187,6 +188,9 @@ private:
     void reportNoAnswer(ConfigurationSource source);
     // Edits still marked when a unit is connected: the read that follows must not drop them.
     void keepMarkedEdits();
+    // Back to "Aktuální" before a read: what the history or an import shows is no edit. The host
+    // closes its history and import tabs, the one not shown first, so that it turns to "Aktuální".
+    void leaveViews();
     // Puts the kept edits back over what the read (or the database) brought, marked again.
     void putKeptEditsBack();
     // The one box of a failed upload; the session has ended by then.
@@ -262,12 +266,10 @@ private:
     // The session had a unit and lost or left it: saves reach only the database now.
     bool _unitLeft = false;
 
-    struct KeptEdit
-    {
-        QPointer<Framework::Item> item;
-        QVariant value;
-    };
-    QVector<KeptEdit> _keptEdits;
+    // The marked edits kept over the read of a new connection.
+    Framework::MarkedEdits _keptEdits;
+    // The view the pages show: 0 "Aktuální", 1 the history, 2 an import.
+    int _view = 0;
 };
 
 template <typename Sender, typename Signal>

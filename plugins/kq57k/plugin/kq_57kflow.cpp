@@ -139,49 +139,36 @@ void KQ_57K::configurationLoaded(bool state)
     }
 }
 
-namespace {
-
-// Leaves whose value the user changed and nobody stored; Changed rises to the parents, so a
-// branch without it holds none.
-void collectMarked(Framework::Item* item, QVector<QPair<Framework::Item*, QVariant>>* out)
-{
-    if (!hasFlag(*item, Framework::Item::Changed))
-        return;
-    if (item->children().isEmpty()) {
-        if (item->value() != item->storedValue())
-            out->append({item, item->value()});
-        return;
-    }
-    for (Framework::Item* child : item->children())
-        collectMarked(child, out);
-}
-
-} // namespace
-
 void KQ_57K::keepMarkedEdits()
 {
     _keptEdits.clear();
     // Locked pages hold the description's defaults, no edits.
     if (!_configuration || !_configurationKnown || (_widget && _widget->isLocked()))
         return;
-    QVector<QPair<Framework::Item*, QVariant>> marked;
-    collectMarked(&_configuration->topItem, &marked);
-    for (const auto& edit : qAsConst(marked))
-        _keptEdits.append({edit.first, edit.second});
+    _keptEdits.take(&_configuration->topItem);
     if (!_keptEdits.isEmpty())
         qDebug() << "Keeping" << _keptEdits.size() << "marked edits over the read";
 }
 
 void KQ_57K::putKeptEditsBack()
 {
-    if (_keptEdits.isEmpty())
+    if (_keptEdits.isEmpty() || !_configuration)
         return;
-    const QVector<KeptEdit> edits = _keptEdits;
-    _keptEdits.clear();
-    for (const KeptEdit& edit : edits) {
-        if (edit.item)
-            edit.item->setCurrentValue(edit.value);
+    _keptEdits.putBack(&_configuration->topItem);
+}
+
+void KQ_57K::leaveViews()
+{
+    if (_view == 1) {
+        emit enableImportSignal(false);
+        emit enableHistorySignal(false);
+    } else if (_view == 2) {
+        emit enableHistorySignal(false);
+        emit enableImportSignal(false);
     }
+    // A host that did not turn to "Aktuální": the pages leave the view all the same.
+    if (_view != 0)
+        showActual();
 }
 
 QString KQ_57K::databaseOnlyText()
@@ -433,6 +420,7 @@ void KQ_57K::enableHistory()
 
 void KQ_57K::showActual()
 {
+    _view = 0;
     if (!_configuration)
         return;
     // Only what the history or an import put into the tree goes; edits made here stay, so that
@@ -455,6 +443,7 @@ void KQ_57K::showHistory()
 {
     if (!_configuration)
         return;
+    _view = 1;
     _configuration->leaveView();
     _configuration->enterView();
     disconnectStatus();
@@ -481,6 +470,7 @@ void KQ_57K::showImport()
     if (_settings)
         _settings->setEnabled(false);
     if (_configuration->importConfiguration()) {
+        _view = 2;
         if (_widget) {
             _widget->setItemState(_configuration->topItem.flags());
             _widget->setDiscardEnabled(false);

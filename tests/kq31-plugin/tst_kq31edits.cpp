@@ -1,0 +1,161 @@
+#include "editsfixture.h"
+#include "testenvironment.h"
+
+// What a save writes after each road by which "Online" comes back to a KQ-31 that changed behind
+// the program's back: the rows of editsfixture.h, one per view or state "Online" is pressed in.
+
+using namespace kq31edits;
+using kq31sim::Fault;
+
+class tst_Kq31Edits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        kq31testbus::install();
+        QVERIFY(kq31TestUnit(0));
+    }
+
+    void init()
+    {
+        kq31TestUnit(0)->resetToDefaults();
+        kq31TestUnit(0)->clearFaults();
+    }
+
+    void onlineThenSave_data()
+    {
+        QTest::addColumn<Road>("road");
+
+        QTest::newRow("unit's view: Online off, edit, unit changed, Online on")
+            << Road([](Program& p, QString* report) {
+                   QVERIFY(p.connectLocally());
+                   QVERIFY(p.toggleOnline());
+                   QVERIFY(p.setReport(*report = QStringLiteral("ZMENA")));
+                   p.renameUnit();
+                   QVERIFY(p.toggleOnline(true));
+               });
+        QTest::newRow("offline after a failed read: the database shown and edited, Online")
+            << Road([](Program& p, QString* report) {
+                   p.renameUnit();
+                   p.unit->setFault(kq31sim::Command::Config, Fault::Silence);
+                   p.answerer.press(QMessageBox::Ok);
+                   QVERIFY(p.connectLocally());
+                   QVERIFY(p.answerer.waitForRecords(1, 10000));
+                   QVERIFY(p.waitForPages());
+                   QVERIFY(!p.online()->isChecked());
+                   QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+                   QVERIFY(p.setReport(*report = QStringLiteral("ZMENA")));
+                   p.unit->clearFaults();
+                   QVERIFY(p.toggleOnline(true));
+               });
+        QTest::newRow("import view: own edit, Online off, import, Online on")
+            << Road([](Program& p, QString* report) {
+                   QVERIFY(p.connectLocally());
+                   QVERIFY(p.setReport(*report = QStringLiteral("ZMENA")));
+                   QVERIFY(p.toggleOnline());
+                   p.renameUnit();
+                   // A file of another site: its name and password.
+                   QByteArray image = p.unit->configMemory();
+                   image.replace(NameOffset, TextSize, padded("SKLEP"));
+                   image.replace(PasswordOffset, 4, "5555");
+                   const QString file = p.tmp.filePath(QStringLiteral("site.kq3"));
+                   QFile out(file);
+                   QVERIFY(out.open(QIODevice::WriteOnly) && out.write(image.toHex().toUpper()) == 2048);
+                   out.close();
+                   p.answerer.press(QMessageBox::Yes).chooseFile(file, Kq3Filter);
+                   QMetaObject::invokeMethod(p.controller.get(), "configurationImportRequested");
+                   QTRY_COMPARE(p.field("leName"), QStringLiteral("SKLEP"));
+                   QCOMPARE(p.views()->currentIndex(), 2);
+                   QVERIFY(p.toggleOnline(true));
+                   QCOMPARE(p.views()->currentIndex(), 0);
+                   QCOMPARE(p.field("lePassword"), QStringLiteral("1234"));
+               });
+        QTest::newRow("history view: edit, Online off, history, Online on")
+            << Road([](Program& p, QString* report) {
+                   // The unit no longer holds the database's record: the history view is offered.
+                   p.unit->setConfigBytes(PasswordOffset, "4321");
+                   p.answerer.press(QMessageBox::Ok);
+                   QVERIFY(p.connectLocally());
+                   QTRY_VERIFY(p.views()->isTabEnabled(1));
+                   QVERIFY(p.setReport(*report = QStringLiteral("ZMENA")));
+                   QVERIFY(p.toggleOnline());
+                   p.renameUnit();
+                   p.views()->setCurrentIndex(1);
+                   QTRY_COMPARE(p.field("lePassword"), QStringLiteral("1234"));
+                   QVERIFY(p.toggleOnline());
+                   QCOMPARE(p.views()->currentIndex(), 0);
+                   QCOMPARE(p.field("lePassword"), QStringLiteral("4321"));
+               });
+        QTest::newRow("offline after a failed save: broken off, unit changed, Online")
+            << Road([](Program& p, QString* report) {
+                   QVERIFY(p.connectLocally());
+                   const QByteArray before = p.stored(p.db);
+                   QVERIFY(p.setReport(*report = QStringLiteral("ZMENA")));
+                   p.unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
+                   p.answerer.press(QMessageBox::Ok);
+                   QVERIFY(p.save());
+                   QVERIFY(p.answerer.waitForRecords(1, 10000));
+                   QVERIFY(p.waitForPages());
+                   QVERIFY(!p.online()->isChecked());
+                   QCOMPARE(p.stored(p.db), before);
+                   p.unit->clearFaults();
+                   p.renameUnit();
+                   QVERIFY(p.toggleOnline(true));
+               });
+        QTest::newRow("database only: Online off, edit stored, unit changed, Online on")
+            << Road([](Program& p, QString* report) {
+                   QVERIFY(p.connectLocally());
+                   QVERIFY(p.toggleOnline());
+                   QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+                   p.answerer.press(QMessageBox::Ok);
+                   QVERIFY(p.save());
+                   QVERIFY(p.waitForPages());
+                   QVERIFY(p.stored(p.db).contains("ZMENA"));
+                   // Stored, it is no longer marked: the read shows the unit's own report.
+                   report->clear();
+                   p.renameUnit();
+                   QVERIFY(p.toggleOnline(true));
+               });
+    }
+
+    void onlineThenSave()
+    {
+        QFETCH(Road, road);
+        Program p;
+        QVERIFY(p.installed);
+        QVERIFY(p.firstSession());
+        QString report = QStringLiteral("(not set by the road)");
+        road(p, &report);
+        if (QTest::currentTestFailed())
+            return;
+        checkSaveWritesTheEdit(p, report);
+    }
+
+    // Edits kept for a read that did not come (the unit went during the save) are dropped by
+    // "Zrušit" like any other: the pages show the database's record, and nothing is marked.
+    void discardDropsTheKeptEdits()
+    {
+        Program p;
+        QVERIFY(p.firstSession());
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        p.unit->setFault(kq31sim::Command::WriteConfig, Fault::Stop);
+        p.answerer.press(QMessageBox::Ok);
+        QVERIFY(p.save());
+        QVERIFY(p.answerer.waitForRecords(1, 10000));
+        QVERIFY(p.waitForPages());
+        QVERIFY(!p.online()->isChecked());
+        p.frame()->findChild<QAbstractButton*>(QStringLiteral("discardButton"))->click();
+        QVERIFY(p.waitForPages());
+        QTest::qWait(200);
+        QCOMPARE(p.report(), QString());
+        QCOMPARE(p.state(), ConfigurationState());
+        p.leave();
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+    }
+};
+
+MORVANE_TEST_MAIN(tst_Kq31Edits)
+#include "tst_kq31edits.moc"

@@ -1,0 +1,291 @@
+#pragma once
+
+#include "configuration.h"
+#include "core.h"
+#include "device.h"
+#include "gui.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "programscript.h"
+#include "simulatedunit.h"
+#include "testenvironment.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The rows of "Online" coming back to a KQ-57K that changed behind the program's back. A row is a
+// road: from the start dialog, with a database that holds the unit as a first session stored it,
+// the unit's first user is renamed "Dvořák" while the program still holds "Novák", the user names
+// user 2 "Svoboda" (or not), and "Online" is pressed again. checkOnlineThenSave then checks what
+// every row must hold: the pages show the unit's values, unmarked, with the user's edit alone over
+// them, in "Aktuální"; the database holds nothing the unit did not take; Save writes the user's
+// edit and nothing else.
+namespace kq57kedits {
+
+using programscript::Script;
+
+const QString PageFilter = QStringLiteral("Nastavení MyQUORVALEN (*.txt)");
+const QString ReadFailed = QStringLiteral("Chyba načítání konfigurace!");
+const QString WriteFailed = QStringLiteral("Chyba ukládání konfigurace!");
+const QString DatabaseOnly = QStringLiteral(
+    "Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.");
+const QString Question = QStringLiteral("(unsaved-work question)");
+const QString UserName = QStringLiteral("config.user[%1].name");
+const QString Differs = QStringLiteral("Nastavení zařízení se liší od posledního záznamu v Historii");
+const QString ImportQuestion = QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?");
+
+inline QJsonValue valueIn(const QByteArray& json, const QString& path)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    for (const QString& name : path.split(QLatin1Char('/')))
+        object = object.value(name).toObject();
+    return object.value(QStringLiteral("_value"));
+}
+
+inline QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+class EditsRig;
+// A road: the steps from the start dialog to "Online" pressed again; they leave in `edit` the name
+// of user 2 that is still the user's marked edit (empty: none).
+using Road = std::function<QList<Script::Step>(EditsRig* t, QString* edit)>;
+
+class EditsRig : public programscript::Program
+{
+public:
+    std::unique_ptr<kq57ksim::SimulatedUnit> unit;
+    testsupport::ModalAnswerer answerer;
+    QStringList seen;
+    // The file the next file dialog takes.
+    QString file;
+
+    QString userName(int row) const
+    {
+        QAbstractItemModel* users = pageModel("moduleKQ_57K::Users");
+        return users ? users->index(row, 1).data().toString() : QStringLiteral("(no page)");
+    }
+    bool setUserName(int row, const QString& name) const
+    {
+        QAbstractItemModel* users = pageModel("moduleKQ_57K::Users");
+        return users && users->setData(users->index(row, 1), name, Qt::EditRole);
+    }
+    QAction* action(const char* name) const { return hub->window().findChild<QAction*>(QLatin1String(name)); }
+    bool online() const { return action("actionLocally")->isChecked(); }
+    int view() const { return hub->window().viewTabBar()->currentIndex(); }
+    ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
+    void renameUnit() { unit->setConfiguration(UserName.arg(1), quoted(QStringLiteral("Dvořák"))); }
+
+    // Idle, with the first user shown as `name` (any, when empty) for a moment: the load's own tail
+    // has run.
+    bool settledOn(const QString& name)
+    {
+        if (!plugin() || !idle() || (!name.isEmpty() && userName(0) != name)) {
+            settling.invalidate();
+            return false;
+        }
+        if (!settling.isValid())
+            settling.start();
+        return settling.hasExpired(300);
+    }
+    QElapsedTimer settling;
+    QElapsedTimer lateReplyGone;
+
+    QString db() const { return tmp.filePath(QStringLiteral("site.kqb")); }
+    QByteArray stored() const
+    {
+        auto user = programscript::userSettings();
+        return core::Configuration::readFile(*user, db(), false, true, nullptr, nullptr);
+    }
+    // Configuration lines the unit was sent since its log was last cleared.
+    QStringList written() const
+    {
+        QStringList lines;
+        for (const QString& line : unit->log()) {
+            if (line.startsWith(QLatin1String("config.")) && line.contains(QLatin1Char('=')) &&
+                !line.startsWith(QLatin1String("config.commit")))
+                lines << line;
+        }
+        return lines;
+    }
+
+    // Every dialog for as long as the test runs: a message box accepted (a question with Yes), its
+    // text kept; the unsaved-work question left with "Ignorovat"; a file dialog given `file`; an
+    // imported configuration saved into the database and the unit.
+    void answerAll()
+    {
+        answerer.answer([this](QDialog* dialog) {
+            answerAll();
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                seen << box->text();
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->accept();
+                return QString();
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                if (files->nameFilters().contains(PageFilter))
+                    files->selectNameFilter(PageFilter);
+                files->selectFile(file);
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(file);
+                dialog->accept();
+                return QString();
+            }
+            if (auto* ignore = dialog->findChild<QAbstractButton*>(QStringLiteral("ignoreButton"))) {
+                seen << Question;
+                ignore->click();
+                return QString();
+            }
+            if (auto* both =
+                    dialog->findChild<QAbstractButton*>(QStringLiteral("toDeviceAndDatabaseButton"))) {
+                both->click();
+                return QString();
+            }
+            return QStringLiteral("unexpected dialog ") + dialog->metaObject()->className();
+        });
+    }
+
+    Script::Step startStep(const std::function<void()>& found = nullptr)
+    {
+        return {QStringLiteral("start dialog"), [this] { return hub && hub->startDialog().isVisible(); },
+                [this, found] { connectFirstFound(found); }, programscript::StartDialog};
+    }
+    Script::Step step(const QString& name, const std::function<bool()>& ready,
+                      const std::function<void()>& run)
+    {
+        return {name, ready, run};
+    }
+
+    // A first session: the unit read, its texts saved in the program's language into a new
+    // database, which then holds the unit.
+    bool firstSession()
+    {
+        file = db();
+        std::unique_ptr<QSignalSpy> saves;
+        Script script;
+        script.steps = {
+            {QStringLiteral("start dialog"), [this] { return hub && hub->startDialog().isVisible(); },
+             [&] {
+                 connectFirstFound();
+                 saves = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+             },
+             programscript::StartDialog},
+            step(
+                QStringLiteral("texts saved"), [&] { return saves && saves->size() == 1 && idle(); },
+                [&] { hub->window().close(); }),
+        };
+        const int code = run(script);
+        return code == 0 && script.pending() == QLatin1String("none") &&
+               valueIn(stored(), QStringLiteral("users/names/name")).toString() == QStringLiteral("Novák");
+    }
+
+    // Once per suite: the program folder, and every dialog answered.
+    void setUp()
+    {
+        QVERIFY(install(tmp.filePath(QStringLiteral("app"))));
+        waits = programscript::localWaits();
+        waits.insert(QStringLiteral("searchWaitMs"), 1000);
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        answerAll();
+    }
+
+    // Before each row: new settings, no database, the unit started with its first user "Novák".
+    void startUnit()
+    {
+        programscript::resetUserSettings();
+        QFile::remove(db());
+        seen.clear();
+        unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit")));
+        unit->setRestartMs(200);
+        unit->setConfiguration(UserName.arg(1), quoted(QStringLiteral("Novák")));
+        QString error;
+        QVERIFY2(unit->start(&error), qPrintable(error));
+        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+    }
+
+    void stopUnit()
+    {
+        if (unit)
+            unit->stop();
+        unit.reset();
+    }
+
+    // A row: its road, then the checks every row makes; `boxes` are the texts of the boxes the road
+    // shows up to the read that follows "Online".
+    void checkOnlineThenSave(const Road& road, const QStringList& boxes)
+    {
+        QVERIFY(firstSession());
+        seen.clear();
+        QString edit = QStringLiteral("(not set by the road)");
+        Script script;
+        script.steps = road(this, &edit);
+
+        // What every row holds once "Online" has read the unit again.
+        QString shownFirst, shownSecond;
+        ConfigurationState shownState = ConfigurationState(0xFF);
+        int shownView = -1;
+        QByteArray beforeSave;
+        QStringList boxesBeforeSave;
+        std::unique_ptr<QSignalSpy> saveDone;
+        script.steps << step(
+                            QStringLiteral("read again"), [this] { return online() && settledOn(QString()); },
+                            [&] {
+                                shownFirst = userName(0);
+                                shownSecond = userName(1);
+                                shownState = state();
+                                shownView = view();
+                                beforeSave = stored();
+                                boxesBeforeSave = seen;
+                                unit->clearLog();
+                                saveDone = std::make_unique<QSignalSpy>(
+                                    plugin(), SIGNAL(configurationSaveDoneSignal()));
+                                action("actionSave")->trigger();
+                            })
+                     << step(
+                            QStringLiteral("saved"),
+                            [&] { return saveDone && !saveDone->isEmpty() && settledOn(QString()); },
+                            [&] { hub->window().close(); });
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        QCOMPARE(boxesBeforeSave, boxes);
+
+        // The pages: the unit's values, the user's edit alone over them, in "Aktuální".
+        QCOMPARE(shownFirst, QStringLiteral("Dvořák"));
+        QCOMPARE(shownSecond, edit);
+        QCOMPARE(shownState.testFlag(Changed), !edit.isEmpty());
+        QCOMPARE(shownView, 0);
+        // Nothing in the database as the unit's that the unit did not take.
+        QCOMPARE(valueIn(beforeSave, QStringLiteral("users/names/name")).toString(), QStringLiteral("Novák"));
+        if (!edit.isEmpty())
+            QVERIFY(!beforeSave.contains(edit.toUtf8()));
+        // The save: the edit alone to the unit, the unit's values with it to the database.
+        QStringList expected;
+        if (!edit.isEmpty())
+            expected << UserName.arg(2) + QStringLiteral(" = ") + edit;
+        QCOMPARE(written(), expected);
+        QCOMPARE(unit->storedConfiguration().value(UserName.arg(1)), quoted(QStringLiteral("Dvořák")));
+        QCOMPARE(unit->storedConfiguration().value(UserName.arg(2)), quoted(edit));
+        const QByteArray after = stored();
+        QCOMPARE(valueIn(after, QStringLiteral("users/names/name")).toString(), QStringLiteral("Dvořák"));
+        QCOMPARE(valueIn(after, QStringLiteral("users/names/name01")).toString(), edit);
+    }
+};
+
+} // namespace kq57kedits
+
+Q_DECLARE_METATYPE(kq57kedits::Road)
