@@ -314,13 +314,17 @@ void KQ_31::bailOut()
     // way when the box was answered) is the failure the user was told of.
     if (!online && !saving)
         return;
+    // Held from here: the host's answers to the signals below may run the event loop, in which
+    // the next error of the same break arrives.
+    bailOutShowing = true;
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());
     if (online)
         disconnectDevice();
-    if (saving)
+    if (saving) {
+        bailOutShowing = false;
         return;
-    bailOutShowing = true;
+    }
     if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Chyba komunikace se zařízením!")))
         return;
     bailOutShowing = false;
