@@ -442,37 +442,70 @@ private slots:
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 
-    // The update offered right after connecting, to a unit that does not come back after
-    // "status.runmode=0": one box for the failed upload, and the configuration read that
-    // follows goes to the database, not to the unit that is gone.
-    void unitAwayAfterRunModeZeroOneBox()
+    // The update offered right after connecting fails: one box, then the start dialog. Nothing of
+    // the unit was read, so no pages of the description's defaults stand for it: no database comes
+    // into being, nothing is registered, and the unit holds what it held.
+    void failedUploadAtTheFirstConnect_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("unit away after status.runmode=0") << "never-comes-back";
+        QTest::newRow("image check refused") << "refuse-check";
+        QTest::newRow("unit gone at a block") << "gone-at-block";
+        QTest::newRow("damaged file") << "damaged";
+    }
+
+    void failedUploadAtTheFirstConnect()
+    {
+        QFETCH(QString, fault);
         setAutoUpdate(true);
-        auto unit = startUnit(QStringLiteral("unit-away"), true);
-        kq57ksim::Faults away;
-        away.neverComesBack = true;
-        unit->setFaults(away);
-        writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216", bodyOf(300, 9));
+        auto unit = startUnit(QStringLiteral("unit-first-") + QTest::currentDataTag(), true);
+        const QMap<QString, QString> held = unit->storedConfiguration();
+        kq57ksim::Faults faults;
+        faults.neverComesBack = fault == QLatin1String("never-comes-back");
+        faults.checkFails = fault == QLatin1String("refuse-check");
+        faults.goneAtBlock = fault == QLatin1String("gone-at-block") ? 1 : -1;
+        unit->setFaults(faults);
+        const QString file = platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp");
+        if (fault == QLatin1String("damaged"))
+            writeDamagedFirmware(file, "TV70216", bodyOf(300, 9));
+        else
+            writeFirmware(file, "TV70216", bodyOf(300, 9));
+        const QString db = tmp.filePath(QStringLiteral("first.kqb"));
+        QFile::remove(db);
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
         QStringList boxes;
-        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("away.kqb")), QString());
+        answerAll(answerer, boxes, db, QString());
+        bool started = false;
+        bool leftTheWork = false;
         Script script;
         script.steps = {
-            startStep(),
-            {QStringLiteral("upload failed"), [&] { return boxes.size() >= 2 && settled(); },
+            startStep([&] { started = true; }),
+            {QStringLiteral("back at the start"),
              [&] {
-                 QTest::qWait(500); // a second box would come now
-                 hub->window().close();
-             }},
+                 return started && boxes.size() >= 2 && hub->startDialog().isVisible() &&
+                        !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             },
+             [&] {
+                 QTest::qWait(500); // a second box or a question would come now
+                 leftTheWork = !controller->currentDevice();
+                 hub->startDialog().reject();
+             },
+             programscript::StartDialog},
         };
-        const int code = run(script);
+        run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
-        QCOMPARE(code, 0);
         QVERIFY2(boxes == (QStringList{QStringLiteral("Firmware TV70215 bude aktualizován na TV70216"),
                                        UploadFailedOffline}),
                  qPrintable(boxes.join(" | ")));
+        QVERIFY(leftTheWork);
+        QVERIFY(!QFile::exists(db));
+        auto user = userSettings();
+        user->beginGroup(QStringLiteral("Configurations"));
+        QCOMPARE(user->allKeys(), QStringList());
+        QCOMPARE(unit->storedConfiguration(), held);
+        QCOMPARE(unit->commits(), 0);
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };
