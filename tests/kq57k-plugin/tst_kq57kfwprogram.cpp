@@ -472,6 +472,11 @@ private slots:
             writeFirmware(file, "TV70216", bodyOf(300, 9));
         const QString db = tmp.filePath(QStringLiteral("first.kqb"));
         QFile::remove(db);
+        const QStringList registered = [] {
+            auto user = userSettings();
+            user->beginGroup(QStringLiteral("Configurations"));
+            return user->allKeys();
+        }();
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
@@ -503,7 +508,7 @@ private slots:
         QVERIFY(!QFile::exists(db));
         auto user = userSettings();
         user->beginGroup(QStringLiteral("Configurations"));
-        QCOMPARE(user->allKeys(), QStringList());
+        QCOMPARE(user->allKeys(), registered);
         QCOMPARE(unit->storedConfiguration(), held);
         QCOMPARE(unit->commits(), 0);
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
