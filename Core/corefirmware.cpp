@@ -68,6 +68,23 @@ bool Core::runFirmwareCheck(bool fromMenu)
     if (!device)
         return false;
 
+    // The offered update, flashed with the plug-in's default file; false when the device work
+    // has ended.
+    const auto upload = [this, fromMenu] {
+        const bool flashed = plugin()->uploadFirmware(QString());
+        if (!device)
+            return false;
+        if (flashed || fromMenu)
+            return true;
+        // Right after connecting nothing of the unit has been read: a session that the failed
+        // upload ended must not go on with a configuration that is not the unit's. The plug-in's
+        // box has said what failed; the work ends as a declined update does, and the next search
+        // does not connect the unit by itself again.
+        firmwareDeclined = true;
+        gui->close(false, true);
+        return false;
+    };
+
     switch (result) {
     case FirmwareUnsupported: {
         const QString action = newVersion.isEmpty()
@@ -75,11 +92,11 @@ bool Core::runFirmwareCheck(bool fromMenu)
                                    : tr("Aktualizovat na") + QStringLiteral(" ") + newVersion;
         const QString text = tr("Nalezen nepodporovaný firmware") + QStringLiteral(" ") + oldVersion +
                              QStringLiteral(". ") + action + QStringLiteral("?");
-        if (QMessageBox::question(nullptr, tr("Otázka"), text, QMessageBox::Yes | QMessageBox::No) ==
-                QMessageBox::Yes &&
-            device)
-            plugin()->uploadFirmware(QString());
-        return device != nullptr;
+        if (QMessageBox::question(nullptr, tr("Otázka"), text, QMessageBox::Yes | QMessageBox::No) !=
+                QMessageBox::Yes ||
+            !device)
+            return device != nullptr;
+        return upload();
     }
     case FirmwareUpdateAvailable: {
         QString text = tr("Firmware") + QStringLiteral(" ") + oldVersion + QStringLiteral(" ");
@@ -89,8 +106,7 @@ bool Core::runFirmwareCheck(bool fromMenu)
             QMessageBox::Ok) {
             if (!device)
                 return false;
-            plugin()->uploadFirmware(QString());
-            return device != nullptr;
+            return upload();
         }
         if (!device)
             return false;

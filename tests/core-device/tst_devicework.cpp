@@ -636,7 +636,8 @@ private slots:
         QTest::addColumn<QStringList>("shown"); // title|text of each box
         QTest::addColumn<QString>("upload");    // uploadFirmware argument; "-" none
         QTest::addColumn<bool>("result");
-        QTest::addColumn<bool>("ended"); // the device work was ended without a question
+        QTest::addColumn<bool>("ended");   // the device work was ended without a question
+        QTest::addColumn<bool>("flashed"); // what the plug-in's upload answers
 
         const QString fwFile = QStringLiteral("FWFILE");
         const QString unsupported =
@@ -646,40 +647,51 @@ private slots:
 
         QTest::newRow("auto unsupported yes")
             << false << true << 0 << int(FirmwareUnsupported) << "2.0" << QStringList{"Yes"}
-            << QStringList{unsupported} << "" << true << false;
+            << QStringList{unsupported} << "" << true << false << true;
         QTest::newRow("auto unsupported no, no new")
             << false << true << 0 << int(FirmwareUnsupported) << "" << QStringList{"No"}
-            << QStringList{"Otázka|Nalezen nepodporovaný firmware 1.0. Aktualizovat?"} << "-" << true
-            << false;
+            << QStringList{"Otázka|Nalezen nepodporovaný firmware 1.0. Aktualizovat?"} << "-" << true << false
+            << true;
         QTest::newRow("auto available ok")
             << false << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Ok"}
-            << QStringList{available} << "" << true << false;
+            << QStringList{available} << "" << true << false << true;
         QTest::newRow("auto available cancel")
             << false << true << 2 << int(FirmwareUpdateAvailable) << "" << QStringList{"Cancel"}
-            << QStringList{"Informace|Firmware 1.0 bude aktualizován."} << "-" << false << true;
+            << QStringList{"Informace|Firmware 1.0 bude aktualizován."} << "-" << false << true << true;
         QTest::newRow("auto up to date") << false << true << 0 << int(FirmwareUpToDate) << "2.0"
-                                         << QStringList() << QStringList() << "-" << true << false;
+                                         << QStringList() << QStringList() << "-" << true << false << true;
         QTest::newRow("auto invalid file") << false << true << 0 << int(FirmwareFileInvalid) << "2.0"
-                                           << QStringList() << QStringList() << "-" << true << false;
+                                           << QStringList() << QStringList() << "-" << true << false << true;
         // From the menu the box saying that no update server is set comes first.
         QTest::newRow("menu up to date")
             << true << true << 0 << int(FirmwareUpToDate) << "2.0" << QStringList{"Ok", "Ok"}
-            << QStringList{upToDate} << "-" << true << false;
+            << QStringList{upToDate} << "-" << true << false << true;
         QTest::newRow("menu invalid file")
             << true << true << 0 << int(FirmwareFileInvalid) << "2.0" << QStringList{"Ok", "Ok"}
-            << QStringList{upToDate} << "-" << true << false;
+            << QStringList{upToDate} << "-" << true << false << true;
         QTest::newRow("menu available cancel")
             << true << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Ok", "Cancel"}
-            << QStringList{available} << "-" << false << false;
+            << QStringList{available} << "-" << false << false << true;
         QTest::newRow("menu storno at the save question")
             << true << true << 2 << int(FirmwareUpToDate) << "2.0" << QStringList{"#stornoButton"}
-            << QStringList() << "-" << false << false;
+            << QStringList() << "-" << false << false << true;
         QTest::newRow("menu without auto updates: file")
             << true << false << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"file:" + fwFile}
-            << QStringList() << fwFile << true << false;
+            << QStringList() << fwFile << true << false << true;
         QTest::newRow("menu without auto updates: cancelled")
             << true << false << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"reject"}
-            << QStringList() << "-" << true << false;
+            << QStringList() << "-" << true << false << true;
+        // A failed upload right after connecting: nothing of the unit was read, so the work ends
+        // (its plug-in has said why) as a declined update does; from the menu the session stays.
+        QTest::newRow("auto available ok, upload failed")
+            << false << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Ok"}
+            << QStringList{available} << "" << false << true << false;
+        QTest::newRow("auto unsupported yes, upload failed")
+            << false << true << 0 << int(FirmwareUnsupported) << "2.0" << QStringList{"Yes"}
+            << QStringList{unsupported} << "" << false << true << false;
+        QTest::newRow("menu available ok, upload failed")
+            << true << true << 0 << int(FirmwareUpdateAvailable) << "2.0" << QStringList{"Ok", "Ok"}
+            << QStringList{available} << "" << true << false << false;
     }
 
     void firmwareCheck()
@@ -694,6 +706,7 @@ private slots:
         QFETCH(QString, upload);
         QFETCH(bool, result);
         QFETCH(bool, ended);
+        QFETCH(bool, flashed);
 
         Host host;
         const QString firmwareFolder = core::machineDataFolder() + QStringLiteral("firmware");
@@ -708,6 +721,7 @@ private slots:
         b.firmwareCheck = check;
         b.firmwareOld = QStringLiteral("1.0");
         b.firmwareNew = newVersion;
+        b.uploadResult = flashed;
         host.install(QStringLiteral("a.so"), b);
         host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
         core::Core& core = host.start(autoUpdate && !fromMenu);

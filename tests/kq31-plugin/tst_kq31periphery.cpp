@@ -359,6 +359,7 @@ private slots:
         for (const QString& path : {dir.filePath(QStringLiteral("missing.hfe")), bad}) {
             Session s;
             QVERIFY(s.start());
+            QVERIFY(s.load(QByteArray())); // the unit read: its session goes on offline
             const int entries = bus()->bootloader(*unit).entries;
             QSignalSpy ended(s.plugin.get(), SIGNAL(disconnectDeviceSignal()));
             QSignalSpy ping(s.plugin.get(), SIGNAL(startPingTimer(bool)));

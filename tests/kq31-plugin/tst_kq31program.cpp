@@ -443,8 +443,8 @@ private slots:
     }
 
     // The update offered at connect names both versions. A damaged default file is refused before
-    // the unit hears of it; the one box says that the session has ended, and one "Online" reads
-    // the unit again.
+    // the unit hears of it; nothing of the unit was read, so the one box ends the work, back at the
+    // start, and the unit chosen again is read.
     void damagedFirmwareAtConnect()
     {
         Watchdog watchdog(60);
@@ -472,22 +472,19 @@ private slots:
         p.start().itemClicked(list->item(0));
         QVERIFY(p.answerer.waitForRecords(2, 10000));
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
-        QCOMPARE(
-            boxes(p.answerer),
-            (QStringList{"Informace|Firmware KQ31V12 bude aktualizován na TW38514",
-                         "Chyba|Nahrávání firmware selhalo!\nSpojení se zařízením bylo ukončeno. Znovu se "
-                         "připojíte volbou Online."}));
+        QCOMPARE(boxes(p.answerer), (QStringList{"Informace|Firmware KQ31V12 bude aktualizován na TW38514",
+                                                 "Chyba|Nahrávání firmware selhalo!"}));
         QCOMPARE(kq31TestBus()->bootloader(*unit).entries, 0);
-        auto* online = p.window().findChild<QAction*>(QStringLiteral("actionLocally"));
-        QTRY_VERIFY(!online->isChecked());
+        QTRY_VERIFY(p.hub->isInitialDialogVisible());
+        QVERIFY(!p.plugin());
 
+        QFile::remove(path);
         unit->setConfigBytes(0x07E, QByteArray("ZNOVU").leftJustified(20, '\0'));
-        online->trigger();
-        QVERIFY(online->isChecked());
-        QVERIFY(p.waitForPages());
+        QVERIFY(p.connectLocally());
         QTRY_COMPARE(p.reportText(), QStringLiteral("ZNOVU"));
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(boxes(p.answerer).size(), 2);
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton"))); // never stored
         p.leave();
     }
 

@@ -4,6 +4,7 @@
 #include "pluginrig.h"
 #include "testenvironment.h"
 
+#include <QAbstractButton>
 #include <QTabWidget>
 #include <QTranslator>
 #include <QtEndian>
@@ -224,11 +225,21 @@ private slots:
         s.unit.setProgrammingFaults(faults);
         QSignalSpy state(s.rig.plugin.get(), &KQ_57K::connectionStateChangedSignal);
         ModalAnswerer answerer;
-        answerer.press(QMessageBox::Ok);
+        // While the box is up the session has ended already, with its port: nothing the user does
+        // meanwhile reaches a unit that may sit in its bootloader.
+        bool linkGoneAtBox = false;
+        int stateAtBox = -1;
+        answerer.run([&](QWidget* dialog) {
+            linkGoneAtBox = !s.rig.plugin->connector();
+            stateAtBox = state.isEmpty() ? -1 : state.last().first().toInt();
+            static_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+        });
 
         QVERIFY(!s.rig.plugin->uploadFirmware(path));
 
         QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+        QVERIFY(linkGoneAtBox);
+        QCOMPARE(stateAtBox, int(ConnectionNone));
         QCOMPARE(answerer.records().size(), 1);
         QCOMPARE(answerer.records().at(0).title, QStringLiteral("Chyba"));
         QCOMPARE(answerer.records().at(0).text, UploadFailed);

@@ -1,3 +1,4 @@
+#include "configuration.h"
 #include "core.h"
 #include "firmwarefolder.h"
 #include "gui.h"
@@ -100,6 +101,8 @@ void answerAll(testsupport::ModalAnswerer& answerer, QStringList& boxes, const Q
     });
 }
 
+const QString DatabaseOnly = QStringLiteral(
+    "Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.");
 const QString UploadFailedOffline =
     QStringLiteral("Aktualizace firmware selhala!\nSpojení se zařízením bylo ukončeno.");
 
@@ -442,37 +445,197 @@ private slots:
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 
-    // The update offered right after connecting, to a unit that does not come back after
-    // "status.runmode=0": one box for the failed upload, and the configuration read that
-    // follows goes to the database, not to the unit that is gone.
-    void unitAwayAfterRunModeZeroOneBox()
+    // The update offered right after connecting fails: one box, then the start dialog. Nothing of
+    // the unit was read, so no pages of the description's defaults stand for it: no database comes
+    // into being, nothing is registered, and the unit holds what it held.
+    void failedUploadAtTheFirstConnect_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("unit away after status.runmode=0") << "never-comes-back";
+        QTest::newRow("image check refused") << "refuse-check";
+        QTest::newRow("unit gone at a block") << "gone-at-block";
+        QTest::newRow("damaged file") << "damaged";
+    }
+
+    void failedUploadAtTheFirstConnect()
+    {
+        QFETCH(QString, fault);
         setAutoUpdate(true);
-        auto unit = startUnit(QStringLiteral("unit-away"), true);
-        kq57ksim::Faults away;
-        away.neverComesBack = true;
-        unit->setFaults(away);
-        writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216", bodyOf(300, 9));
+        auto unit = startUnit(QStringLiteral("unit-first-") + QTest::currentDataTag(), true);
+        const QMap<QString, QString> held = unit->storedConfiguration();
+        kq57ksim::Faults faults;
+        faults.neverComesBack = fault == QLatin1String("never-comes-back");
+        faults.checkFails = fault == QLatin1String("refuse-check");
+        faults.goneAtBlock = fault == QLatin1String("gone-at-block") ? 1 : -1;
+        unit->setFaults(faults);
+        const QString file = platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp");
+        if (fault == QLatin1String("damaged"))
+            writeDamagedFirmware(file, "TV70216", bodyOf(300, 9));
+        else
+            writeFirmware(file, "TV70216", bodyOf(300, 9));
+        const QString db = tmp.filePath(QStringLiteral("first.kqb"));
+        QFile::remove(db);
+        const QStringList registered = [] {
+            auto user = userSettings();
+            user->beginGroup(QStringLiteral("Configurations"));
+            return user->allKeys();
+        }();
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
         QStringList boxes;
-        answerAll(answerer, boxes, tmp.filePath(QStringLiteral("away.kqb")), QString());
+        answerAll(answerer, boxes, db, QString());
+        bool started = false;
+        bool leftTheWork = false;
         Script script;
         script.steps = {
-            startStep(),
-            {QStringLiteral("upload failed"), [&] { return boxes.size() >= 2 && settled(); },
+            startStep([&] { started = true; }),
+            {QStringLiteral("back at the start"),
              [&] {
-                 QTest::qWait(500); // a second box would come now
-                 hub->window().close();
-             }},
+                 return started && boxes.size() >= 2 && hub->startDialog().isVisible() &&
+                        !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             },
+             [&] {
+                 QTest::qWait(500); // a second box or a question would come now
+                 leftTheWork = !controller->currentDevice();
+                 hub->startDialog().reject();
+             },
+             programscript::StartDialog},
         };
-        const int code = run(script);
+        run(script);
         QCOMPARE(script.pending(), QStringLiteral("none"));
-        QCOMPARE(code, 0);
         QVERIFY2(boxes == (QStringList{QStringLiteral("Firmware TV70215 bude aktualizován na TV70216"),
                                        UploadFailedOffline}),
                  qPrintable(boxes.join(" | ")));
+        QVERIFY(leftTheWork);
+        QVERIFY(!QFile::exists(db));
+        auto user = userSettings();
+        user->beginGroup(QStringLiteral("Configurations"));
+        QCOMPARE(user->allKeys(), registered);
+        QCOMPARE(unit->storedConfiguration(), held);
+        QCOMPARE(unit->commits(), 0);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
+    // Offline after a firmware upload from the menu failed, with user 2 edited to "Svoboda"
+    // before it: every road out keeps the edit marked over what was last read, writes the unit
+    // only with it, and stores nothing the unit did not take as its own.
+    void offlineAfterAFailedUpload_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Online, then Save") << "online";
+        QTest::newRow("Save without the unit") << "save";
+        QTest::newRow("leaving") << "leave";
+    }
+
+    void offlineAfterAFailedUpload()
+    {
+        QFETCH(QString, road);
+        setAutoUpdate(false);
+        auto unit = startUnit(QStringLiteral("unit-offline-") + road, true);
+        const QString chosen = platform::firmwareFolder() + QStringLiteral("damaged.gwp");
+        writeDamagedFirmware(chosen, "TV70216", bodyOf(300, 2));
+        const QString db = tmp.filePath(QStringLiteral("offline-%1.kqb").arg(road));
+        QFile::remove(db);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerAll(answerer, boxes, db, chosen);
+        const auto stored = [&db] {
+            auto user = userSettings();
+            return core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);
+        };
+        const auto users = [this] { return pageModel("moduleKQ_57K::Users"); };
+        const auto userName = [&](int row) { return users()->index(row, 1).data().toString(); };
+        const auto changed = [this] {
+            return controller->currentDevice()->configurationState().testFlag(Changed);
+        };
+        QAction* online = nullptr;
+        QByteArray dbBefore;
+        QMap<QString, QString> held;
+        struct
+        {
+            QString name;
+            bool marked = false;
+            bool offline = false;
+        } afterFailure, afterOnline;
+        Script script;
+        script.steps = {
+            startStepWatchingTheTextsSave(),
+            {QStringLiteral("read and stored"),
+             [&] { return textsSaved && textsSaved->size() == 1 && settled(); },
+             [&] {
+                 online = hub->window().form().actionLocally;
+                 QVERIFY(users()->setData(users()->index(1, 1), QStringLiteral("Svoboda"), Qt::EditRole));
+                 dbBefore = stored();
+                 held = unit->storedConfiguration();
+                 unit->clearLog();
+                 checkFirmwareSoon();
+             }},
+            {QStringLiteral("upload failed"),
+             [&] { return !boxes.isEmpty() && hub->currentConnectionState() == ConnectionNone && idle(); },
+             [&] {
+                 afterFailure = {userName(1), changed(), !online->isChecked()};
+                 if (road == QLatin1String("leave"))
+                     hub->window().close();
+                 else if (road == QLatin1String("save"))
+                     hub->window().form().actionSave->trigger();
+                 else
+                     online->trigger();
+             }},
+            {QStringLiteral("road taken"),
+             [&] {
+                 if (road == QLatin1String("save"))
+                     return boxes.size() >= 2 && idle();
+                 return hub->currentConnectionState() == ConnectionLocal && settled();
+             },
+             [&] {
+                 if (road == QLatin1String("online")) {
+                     afterOnline = {userName(1), changed(), !online->isChecked()};
+                     unit->clearLog();
+                     hub->window().form().actionSave->trigger();
+                 }
+             }},
+            {QStringLiteral("saved"),
+             [&] { return road != QLatin1String("online") || (!changed() && settled()); },
+             [&] { hub->window().close(); }},
+        };
+        if (road == QLatin1String("leave"))
+            script.steps.erase(script.steps.begin() + 3, script.steps.end());
+        const int code = run(script, 90000);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(code, 0);
+        QCOMPARE(boxes.value(0), UploadFailedOffline);
+        QCOMPARE(afterFailure.name, QStringLiteral("Svoboda"));
+        QVERIFY(afterFailure.marked);
+        QVERIFY(afterFailure.offline);
+        QVERIFY(unit->programmedBody().isEmpty());
+        QStringList written;
+        for (const QString& line : unit->log()) {
+            if (line.startsWith(QLatin1String("config.")) && line.contains(QLatin1Char('=')) &&
+                !line.startsWith(QLatin1String("config.commit")))
+                written << line;
+        }
+        if (road == QLatin1String("online")) {
+            // Read again with the edit kept over it; the save wrote that edit and nothing else.
+            QCOMPARE(afterOnline.name, QStringLiteral("Svoboda"));
+            QVERIFY(afterOnline.marked);
+            QVERIFY(!afterOnline.offline);
+            QCOMPARE(written, QStringList{QStringLiteral("config.user[2].name = Svoboda")});
+            QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
+                     QStringLiteral("\"Svoboda\""));
+            QVERIFY(stored().contains("Svoboda"));
+        } else {
+            QCOMPARE(written, QStringList());
+            QCOMPARE(unit->storedConfiguration(), held);
+            if (road == QLatin1String("save")) {
+                QCOMPARE(boxes.value(1), DatabaseOnly);
+                QVERIFY(stored().contains("Svoboda"));
+            } else {
+                QCOMPARE(stored(), dbBefore);
+            }
+        }
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 };

@@ -316,8 +316,8 @@ void KQ_31::bailOut()
     // way when the box was answered) is the failure the user was told of.
     if (!online && !saving)
         return;
-    // Taken before anything is sent on: hiding the overlay lets the next queued error of the same
-    // loss in while the session still looks online.
+    // Held from here: the host's answers to the signals below may run the event loop, in which
+    // the next error of the same break arrives.
     bailOutShowing = true;
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());

@@ -111,11 +111,14 @@ bool KQ_31::uploadFirmware(QString path)
         return true;
     }
     // The session ends before the box, which says so: the unit may sit in its bootloader, and
-    // the next "Online" opens the port anew.
+    // the next "Online" opens the port anew. Before anything of the unit was read (the update
+    // offered right after connecting) the device work ends instead, back at the start.
     disconnectDevice();
     runBox(QMessageBox::Critical, tr("Chyba"),
-           tr("Nahrávání firmware selhalo!") + QLatin1Char('\n') +
-               tr("Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online."));
+           configurationKnown
+               ? tr("Nahrávání firmware selhalo!") + QLatin1Char('\n') +
+                     tr("Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.")
+               : tr("Nahrávání firmware selhalo!"));
     return false;
 }
 

@@ -69,10 +69,12 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         if (pageFrame)
             pageFrame->setLocked(QString());
         // Read from the unit; without one, from the database again (after a save), of a new date.
+        // A session that lost or left its unit (a failed upload, a lost link) shows the database's
+        // configuration from then on, and says so as after a failed first read.
         if (online) {
             unitRead = true;
             showStoredNotice(false);
-        } else if (showingStored) {
+        } else if (showingStored || unitLeft) {
             showStoredNotice(true);
         }
     } else if (!configurationKnown) {
