@@ -340,6 +340,7 @@ void KQ_57K::saveConfigurationToDevice()
         return;
     }
     Configuration* configuration = _configuration;
+    _writing = true;
     callLink(
         configuration, &Configuration::configurationSaved, [configuration] { configuration->save(); },
         [this] {
@@ -351,6 +352,7 @@ void KQ_57K::saveConfigurationToDevice()
 void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
+    _writing = false;
     _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
     // The host puts the record back that a failed write had replaced: what was not stored
     // before is not stored now either.
