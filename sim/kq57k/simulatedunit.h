@@ -64,6 +64,9 @@ struct Faults
     bool ownLineBeforeRead = false;
     // The unit sends a line of its own this often, whatever it is asked (0: never).
     int talkEveryMs = 0;
+    // What it sends so is a status value line, as if it pushed its status unasked: no line of its
+    // own that a link could pass over.
+    bool talkStatus = false;
 };
 
 // A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.

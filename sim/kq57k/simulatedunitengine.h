@@ -152,8 +152,14 @@ public:
         if (!talkerWired) {
             talkerWired = true;
             QObject::connect(&talker, &QTimer::timeout, this, [this] {
+                bool status;
+                {
+                    QMutexLocker lock(&state->mutex);
+                    status = state->faults.talkStatus;
+                }
                 if (master >= 0 && !restarting)
-                    writeAll(QByteArrayLiteral("NOTICE: signal checked\r\n"));
+                    writeAll(status ? QByteArrayLiteral("status.gsm.rssi = 21\r\n")
+                                    : QByteArrayLiteral("NOTICE: signal checked\r\n"));
             });
         }
         return true;

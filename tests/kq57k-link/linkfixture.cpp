@@ -329,6 +329,7 @@ void useShortTiming()
     t.appVersionWaitMs = 400;
     t.settleMs = 60;
     t.resyncMaxMs = 3000;
+    t.exchangeMaxMs = 15000; // the whole configuration, byte by byte
     t.pollIntervalMs = 50;
     t.afterRunPauseMs = 60; // the unit must have taken its port away by then
     t.reopenPauseMs = 20;

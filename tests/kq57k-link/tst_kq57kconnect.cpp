@@ -127,9 +127,11 @@ void TestKq57kConnect::searchFindsUnitsAndSkipsOthers()
     QCOMPARE(selected.at(0).args.at(0).toBool(), true);
     QCOMPARE(fixture.inWorker([&] { return link.portName(); }), loader.linkPath());
 
-    // A selection empties the list: the unit in its bootloader is not found again.
+    // A selection empties the list; a later one ("Online") still finds the one unit that waits in
+    // its bootloader, as the search did.
     fixture.inWorker([&] { link.deviceSelected(infoOf(found.at(1))); });
-    QCOMPARE(record.named(QStringLiteral("deviceSelectionResult")).at(1).args.at(0).toBool(), false);
+    QCOMPARE(record.named(QStringLiteral("deviceSelectionResult")).at(1).args.at(0).toBool(), true);
+    QCOMPARE(fixture.inWorker([&] { return link.portName(); }), loader.linkPath());
 }
 
 void TestKq57kConnect::selectionWithoutSearchFindsBySerial()

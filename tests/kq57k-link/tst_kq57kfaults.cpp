@@ -140,11 +140,15 @@ struct Run
         kq57ktest::DescriptionTree tree;
         kq57ktest::Recorder& r = fixture.recorder();
         const int before = r.count(QStringLiteral("eventsLoaded"));
-        fixture.inWorker([&] { link.loadEvents(tree.section(6)); });
-        if (r.count(QStringLiteral("eventsLoaded")) != before + 1)
+        // Queued, as the device object asks: the rows are written in this thread meanwhile.
+        QMetaObject::invokeMethod(&link, "loadEvents", Qt::QueuedConnection,
+                                  Q_ARG(Framework::Item*, tree.section(6)));
+        if (!r.waitFor(QStringLiteral("eventsLoaded"), before + 1))
             return QStringLiteral("no answer");
-        return r.named(QStringLiteral("eventsLoaded")).last().args.at(0).toBool() ? QStringLiteral("loaded")
-                                                                                  : QStringLiteral("failed");
+        if (!r.named(QStringLiteral("eventsLoaded")).last().args.at(0).toBool())
+            return QStringLiteral("failed");
+        return tree.section(6)->rowCount() == records.size() ? QStringLiteral("loaded")
+                                                             : QStringLiteral("loaded wrong");
     }
 
     // One status poll: whether the session goes on, or ends and says so.
@@ -255,6 +259,19 @@ struct Run
             const QString firstRead = read(action.mid(13));
             return firstRead + QStringLiteral(", ") + read(action.mid(13));
         }
+        if (action == QLatin1String("status, commit")) {
+            const QString status = read(QStringLiteral("status"));
+            return status + QStringLiteral(", ") + command(QStringLiteral("config.commit=1"));
+        }
+        if (action == QLatin1String("status, events")) {
+            const QString status = read(QStringLiteral("status"));
+            return status + QStringLiteral(", ") + events();
+        }
+        if (action == QLatin1String("status, status, load")) {
+            const QString firstStatus = read(QStringLiteral("status"));
+            const QString secondStatus = read(QStringLiteral("status"));
+            return firstStatus + QStringLiteral(", ") + secondStatus + QStringLiteral(", ") + load();
+        }
         if (action == QLatin1String("events"))
             return events();
         if (action == QLatin1String("poll"))
@@ -323,6 +340,24 @@ void TestKq57kFaults::commandAfterAFault_data()
             f.lateRepliesInTurn = {{"status.runmode?", {600, 200}}};
         }),
         "read status.gsm.rssi", "failed", "two reads of config.system", "failed, own", "old");
+    // The line was taken as in step once its latest question's answer came and nothing followed
+    // for a piece wait; the answer of a question asked after it, come later still, is no reply.
+    row("late answers to the questions for getting back in step, one after the count was cleared",
+        faults([](Faults& f) {
+            f.lateReplies = {{"status.gsm.rssi?", Late}};
+            f.lateRepliesInTurn = {{"status.runmode?", {600, 600}}};
+        }),
+        "read status.gsm.rssi", "failed", "status, status, load", "failed, own, loaded", "old");
+    const Faults lateProbeAnswers = faults([](Faults& f) {
+        f.lateReplies = {{"status.gsm.rssi?", Late}};
+        f.lateRepliesInTurn = {{"status.runmode?", {600, 600}}};
+    });
+    row("late answers to the questions for getting back in step, one after the count was cleared, "
+        "then a commit",
+        lateProbeAnswers, "read status.gsm.rssi", "failed", "status, commit", "failed, ok", "old");
+    row("late answers to the questions for getting back in step, one after the count was cleared, "
+        "then the event log",
+        lateProbeAnswers, "read status.gsm.rssi", "failed", "status, events", "failed, loaded", "old");
     // The second read's question for getting back in step is never heard: it costs that read only.
     row("a question for getting back in step lost, then reads", Faults(),
         "two reads of status.gsm.rssi while deaf", "failed, failed", "four reads of status.gsm.rssi",
@@ -449,8 +484,11 @@ void TestKq57kFaults::unitThatKeepsTalking()
     run.unit.setFaults(faults([](Faults& f) { f.lateReplies = {{"status.gsm.rssi?", Late}}; }));
     QCOMPARE(run.read(QStringLiteral("status.gsm.rssi")), QStringLiteral("failed"));
     QTest::qWait(Late);
-    // Never quiet for as long as the link waits for quiet.
-    run.unit.setFaults(faults([&](Faults& f) { f.talkEveryMs = timing.settleMs / 3; }));
+    // Never quiet for as long as the link waits for quiet, and with lines that may be answers.
+    run.unit.setFaults(faults([&](Faults& f) {
+        f.talkEveryMs = timing.settleMs / 3;
+        f.talkStatus = true;
+    }));
 
     std::atomic<bool> done{false};
     QHash<QString, QVariant> values;

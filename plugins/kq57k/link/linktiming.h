@@ -15,6 +15,9 @@ struct LinkTiming
     int resyncMaxMs = 10000;            // getting back in step may take this long: the longest reply the
                                         // link reads, the whole configuration (about 89 kB), takes 7.8 s
                                         // at 115200 Bd
+    int exchangeMaxMs = 20000;          // one exchange from its start, getting back in step and the
+                                        // confirmations still due included, up to the end of its reply:
+                                        // resyncMaxMs and the whole configuration fit
     int pollIntervalMs = 1000;          // status poll
     int afterRunPauseMs = 1500;         // the unit restarts after "run"
     int reopenPauseMs = 1000;           // between the tries to reopen a restarting unit

@@ -68,10 +68,11 @@ bool isUnder(const QString& replyKey, const QString& key)
 enum class LineKind
 {
     Empty,
-    Ok,    // the answer "OK", exactly
-    Error, // a refusal
-    Value, // "key = value": the answer to a read
-    Own    // a line of the unit's own, no answer to anything the link sent
+    Ok,     // the answer "OK", exactly
+    Error,  // a refusal
+    Value,  // "key = value": the answer to a read
+    Record, // an unbroken run of letters and digits: a line of the event log
+    Own     // a line of the unit's own, no answer to anything the link sent
 };
 
 LineKind kindOf(const QString& text)
@@ -85,22 +86,9 @@ LineKind kindOf(const QString& text)
         return LineKind::Error;
     if (valueLine.match(text).hasMatch())
         return LineKind::Value;
+    if (serialline::isRecordLine(text.toLatin1()))
+        return LineKind::Record;
     return LineKind::Own;
-}
-
-// Whether received text holds a whole "key = value" line; empty lines, "OK" and lines of the
-// unit's own are no value.
-bool hasValueLine(const QByteArray& text)
-{
-    for (int start = 0; start < text.size();) {
-        int end = text.indexOf('\n', start);
-        if (end < 0)
-            break;
-        if (kindOf(serialline::lineText(text.mid(start, end - start))) == LineKind::Value)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 bool stopAsked()
@@ -116,6 +104,17 @@ QString byteCount(qint64 bytes)
 
 const QString probeKey = QStringLiteral("status.runmode");
 } // namespace
+
+bool serialline::isRecordLine(const QByteArray& line)
+{
+    if (line.isEmpty())
+        return false;
+    for (const char c : line) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
 
 // The text of a line up to its first zero byte, without CR and LF.
 QString serialline::lineText(const QByteArray& line)
@@ -264,42 +263,85 @@ bool LocalConnector::writeLine(const QString& command, bool countConfirmation)
 }
 
 LocalConnector::LineResult LocalConnector::readLine(QByteArray& line, int waitMs,
-                                                    const QDeadlineTimer& deadline)
+                                                    const QDeadlineTimer& deadline,
+                                                    QElapsedTimer* sinceAnswer)
 {
+    QElapsedTimer sincePiece;
+    if (!sinceAnswer) {
+        sincePiece.start();
+        sinceAnswer = &sincePiece;
+    }
     while (!port.canReadLine()) {
         // A closed port would only wait out the whole time.
         if (!port.isOpen())
             return LineResult::ReadError;
         port.clearError();
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
+        qint64 left = waitMs - sinceAnswer->elapsed();
+        const qint64 toDeadline = deadline.remainingTime();
+        if (toDeadline >= 0)
+            left = qMin(left, toDeadline);
+        if (left <= 0)
             return LineResult::Timeout;
-        if (!port.waitForReadyRead(left < 0 ? waitMs : int(qMin<qint64>(waitMs, left)))) {
+        if (!port.waitForReadyRead(int(left))) {
             if (portFailed()) {
                 dropFailedPort();
                 return LineResult::ReadError;
             }
             return LineResult::Timeout;
         }
+        // Part of a line came: it may be an answer's, so the wait starts again.
+        if (!port.canReadLine())
+            sinceAnswer->restart();
     }
     line = port.readLine();
     return LineResult::Line;
 }
 
-bool LocalConnector::drainConfirmations()
+bool LocalConnector::passLateProbeAnswer(const QByteArray& raw, bool* okDue) const
+{
+    if (isProbeAnswer(raw)) {
+        qDebug().noquote() << "Late answer to a question for getting back in step dropped:"
+                           << byteCount(raw.size());
+        // A unit may close its run-mode answer without "OK": then the "OK" taken here is the next
+        // answer's, and that answer fails instead of being taken for what it is not.
+        *okDue = true;
+        return true;
+    }
+    const LineKind kind = kindOf(lineText(raw));
+    if (kind == LineKind::Ok && *okDue) {
+        *okDue = false;
+        return true;
+    }
+    if (kind != LineKind::Empty && kind != LineKind::Own)
+        *okDue = false;
+    return false;
+}
+
+bool LocalConnector::drainConfirmations(const QDeadlineTimer& deadline)
 {
     // Writes that read no reply leave their confirmations behind; a reply read after them
-    // must not take those for its own. Lines of the unit's own among them are passed over.
+    // must not take those for its own. Lines of the unit's own among them are passed over, and
+    // so is the late answer to a question for getting back in step: its "OK" confirms no write.
     int ownLines = 0;
+    bool probeOkDue = false;
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     while (pendingConfirmations > 0) {
         QByteArray raw;
-        if (readLine(raw, LinkTiming::current().pieceWaitMs) != LineResult::Line) {
+        if (readLine(raw, LinkTiming::current().pieceWaitMs, deadline, &sinceAnswer) != LineResult::Line) {
             qDebug() << "Confirmations missing:" << pendingConfirmations;
             pendingConfirmations = 0;
             outOfStep = true;
             return false;
         }
-        switch (kindOf(lineText(raw))) {
+        if (passLateProbeAnswer(raw, &probeOkDue)) {
+            sinceAnswer.restart();
+            continue;
+        }
+        const LineKind kind = kindOf(lineText(raw));
+        if (kind != LineKind::Own && kind != LineKind::Empty)
+            sinceAnswer.restart();
+        switch (kind) {
         case LineKind::Empty:
             continue;
         case LineKind::Ok:
@@ -313,6 +355,7 @@ bool LocalConnector::drainConfirmations()
             ownLines = 0;
             continue;
         case LineKind::Value:
+        case LineKind::Record:
             // A read's answer among the confirmations: which of them came is unknown.
             qDebug().noquote() << "Reply to a read instead of a confirmation:" << byteCount(raw.size());
             break;
@@ -332,7 +375,11 @@ bool LocalConnector::drainConfirmations()
 bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* dropped)
 {
     // Whole lines are taken one by one, so that an earlier question's answer is counted; a
-    // line not yet whole when the unit falls silent stays for the probe's reading.
+    // line not yet whole when the unit falls silent stays for the probe's reading. Lines of the
+    // unit's own are no answer still on its way: a unit that talks on its own is quiet between them.
+    const int quietMs = LinkTiming::current().settleMs;
+    QElapsedTimer quiet;
+    quiet.start();
     forever
     {
         // The session may end while the unit talks on.
@@ -343,23 +390,29 @@ bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* drop
             *dropped += raw.size();
             if (probesOwed > 0 && isProbeAnswer(raw))
                 --probesOwed;
+            if (kindOf(lineText(raw)) != LineKind::Own)
+                quiet.restart();
             continue;
         }
         // A unit that never falls silent is not in step either.
         const qint64 left = deadline.remainingTime();
         if (left == 0 || !port.isOpen())
             return false;
+        const qint64 quietLeft = quietMs - quiet.elapsed();
+        if (quietLeft <= 0)
+            return true;
         port.clearError();
-        const int quietMs = LinkTiming::current().settleMs;
-        if (!port.waitForReadyRead(left < 0 ? quietMs : int(qMin<qint64>(quietMs, left)))) {
+        if (!port.waitForReadyRead(int(left < 0 ? quietLeft : qMin(quietLeft, left)))) {
             if (portFailed()) {
                 dropFailedPort();
                 return false;
             }
             if (deadline.hasExpired())
                 return false;
-            return true;
+            continue;
         }
+        if (!port.canReadLine())
+            quiet.restart(); // part of a line: something is still coming
     }
 }
 
@@ -369,7 +422,7 @@ bool LocalConnector::isProbeAnswer(const QByteArray& raw)
     return probeAnswer.match(lineText(raw)).hasMatch();
 }
 
-bool LocalConnector::resynchronise()
+bool LocalConnector::resynchronise(const QDeadlineTimer& exchangeDeadline)
 {
     // An answer that came after its wait may still be on its way, and the next command must not
     // take it for its own. What comes is dropped until the line is quiet; then a question whose
@@ -378,7 +431,8 @@ bool LocalConnector::resynchronise()
     // this question's own answer ends the dropping. The whole is bounded by time, long enough
     // for the longest reply the unit may still be sending.
     const LinkTiming& timing = LinkTiming::current();
-    const QDeadlineTimer deadline(timing.resyncMaxMs);
+    const QDeadlineTimer ownDeadline(timing.resyncMaxMs);
+    const QDeadlineTimer deadline = exchangeDeadline < ownDeadline ? exchangeDeadline : ownDeadline;
     // On a port just opened no answer was given up on: an "OK" that does not follow the run-mode
     // answer is waited for no longer than in a run-mode read.
     const int okWaitMs = justOpened ? timing.lateOkWaitMs : timing.pieceWaitMs;
@@ -393,19 +447,24 @@ bool LocalConnector::resynchronise()
         bool answered = false;
         bool answerLast = false; // a question's answer came, and no other answer after it
         LineResult result = LineResult::Line;
+        QElapsedTimer sinceAnswer; // lines of the unit's own are no answer
+        sinceAnswer.start();
         while (!answered) {
             QByteArray raw;
-            result = readLine(raw, timing.pieceWaitMs, deadline);
+            result = readLine(raw, timing.pieceWaitMs, deadline, &sinceAnswer);
             if (result != LineResult::Line)
                 break;
             if (isProbeAnswer(raw)) {
                 answerLast = true;
                 answered = --probesOwed == 0;
+                sinceAnswer.restart();
                 continue;
             }
             dropped += raw.size();
             const LineKind kind = kindOf(lineText(raw));
-            if (kind == LineKind::Value || kind == LineKind::Error)
+            if (kind != LineKind::Own)
+                sinceAnswer.restart();
+            if (kind == LineKind::Value || kind == LineKind::Record || kind == LineKind::Error)
                 answerLast = false;
         }
         if (!answered && answerLast && result == LineResult::Timeout && !deadline.hasExpired()) {
@@ -419,10 +478,12 @@ bool LocalConnector::resynchronise()
         if (!answered)
             break; // a unit that does not answer is not brought back by asking again
         // The run-mode answer may end without its "OK"; a line of the unit's own may come first.
+        QElapsedTimer sinceProbeAnswer;
+        sinceProbeAnswer.start();
         forever
         {
             QByteArray raw;
-            const LineResult okResult = readLine(raw, okWaitMs, deadline);
+            const LineResult okResult = readLine(raw, okWaitMs, deadline, &sinceProbeAnswer);
             if (okResult != LineResult::Line) {
                 inStep = okResult == LineResult::Timeout;
                 break;
@@ -444,14 +505,19 @@ bool LocalConnector::resynchronise()
     return inStep;
 }
 
-bool LocalConnector::beginExchange(bool readsReply)
+bool LocalConnector::beginExchange(bool readsReply, const QDeadlineTimer& deadline)
 {
     if (!portStillOpen())
         return false;
-    if (outOfStep && !resynchronise())
+    if (outOfStep && !resynchronise(deadline))
         return false;
-    if (readsReply && !drainConfirmations() && !resynchronise())
+    if (readsReply && !drainConfirmations(deadline) && !resynchronise(deadline))
         return false;
+    // Sent this late, the command would have no time left for its answer.
+    if (deadline.hasExpired()) {
+        qDebug() << "No time left for the command";
+        return false;
+    }
     return true;
 }
 
@@ -467,24 +533,34 @@ bool LocalConnector::sendCommand(const QString& command, bool readReply)
 
 bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
 {
-    if (!beginExchange(readReply) || !writeLine(command, !readReply))
+    // One deadline for the whole exchange: getting back in step, the line and its answer.
+    const QDeadlineTimer deadline(LinkTiming::current().exchangeMaxMs);
+    if (!beginExchange(readReply, deadline) || !writeLine(command, !readReply))
         return false;
     if (!readReply)
         return true;
 
     // A reply is judged line by line, once its line end has arrived: only an exact "OK" is
-    // success; lines of the unit's own are passed over.
+    // success; lines of the unit's own are passed over, and do not count as an answer coming.
     int ownLines = 0;
+    bool probeOkDue = false;
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     forever
     {
         QByteArray raw;
-        const LineResult result = readLine(raw, LinkTiming::current().pieceWaitMs);
+        const LineResult result = readLine(raw, LinkTiming::current().pieceWaitMs, deadline, &sinceAnswer);
         if (result != LineResult::Line) {
             qDebug() << (result == LineResult::ReadError ? "Read failed!" : "nothing recieved");
             outOfStep = true; // its answer may still come
             return false;
         }
-        switch (kindOf(lineText(raw))) {
+        if (passLateProbeAnswer(raw, &probeOkDue)) {
+            sinceAnswer.restart();
+            continue;
+        }
+        const LineKind kind = kindOf(lineText(raw));
+        switch (kind) {
         case LineKind::Empty:
             continue;
         case LineKind::Ok:
@@ -498,6 +574,7 @@ bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
                 continue;
             break;
         case LineKind::Value:
+        case LineKind::Record:
             // Another command's answer: this one's is still to come.
             qDebug().noquote() << "Reply to another command dropped:" << byteCount(raw.size());
             break;
@@ -521,62 +598,75 @@ QHash<QString, QVariant> LocalConnector::readValues(const QString& key, bool lin
 
 QHash<QString, QVariant> LocalConnector::exchangeRead(const QString& key, bool lineEnds)
 {
-    if (!beginExchange(true) || !writeLine(key + QLatin1Char('?'), false))
+    // One deadline for the whole exchange: getting back in step, the question and its answer.
+    const QDeadlineTimer deadline(LinkTiming::current().exchangeMaxMs);
+    if (!beginExchange(true, deadline) || !writeLine(key + QLatin1Char('?'), false))
         return {};
 
+    // The reply is judged line by line, each once whole (a value may hold "ERROR:" and end a
+    // piece there). Confirmations of earlier writes that came late, and the late answer to a
+    // question for getting back in step, come before it and are no part of it; the reply ends
+    // with its "OK", whatever the unit says on its own afterwards.
+    const bool probeRead = key == probeKey;
     QByteArray data;
+    qint64 received = 0;
     bool valueSeen = false;
     bool complete = false;
-    const int pieceWaitMs = LinkTiming::current().pieceWaitMs;
+    bool probeOkDue = false;
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     forever
     {
-        const QByteArray piece = port.readAll();
-        if (piece.isEmpty()) {
-            port.clearError();
-            if (port.waitForReadyRead(pieceWaitMs))
-                continue;
-            if (portFailed()) {
+        QByteArray raw;
+        const LineResult result = readLine(raw, LinkTiming::current().pieceWaitMs, deadline, &sinceAnswer);
+        if (result != LineResult::Line) {
+            if (result == LineResult::ReadError) {
                 qDebug() << "Read failed!";
                 data.clear();
-                dropFailedPort();
             } else {
                 qDebug() << "nothing recieved";
             }
             outOfStep = true; // the rest may still come
             break;
         }
-        data += piece;
-        // Lines are judged only once whole: a value may hold "ERROR:" and end a piece there.
-        if (!data.endsWith('\n'))
+        received += raw.size();
+        if (!valueSeen && !probeRead && passLateProbeAnswer(raw, &probeOkDue)) {
+            sinceAnswer.restart();
             continue;
-        const int lineStart = data.lastIndexOf('\n', data.size() - 2) + 1;
-        if (data.mid(lineStart, 6) == "ERROR:")
+        }
+        const LineKind kind = kindOf(lineText(raw));
+        if (kind == LineKind::Error)
             break;
-        // Confirmations of earlier writes that came late are no reply.
-        valueSeen = valueSeen || hasValueLine(data);
-        if (!valueSeen)
+        if (kind == LineKind::Ok) {
+            if (valueSeen) {
+                complete = true;
+                break;
+            }
             continue;
-        QByteArray tail = data.right(6);
-        tail.replace('\r', QByteArray());
-        if (tail.endsWith("\nOK\n") || lineEnds) {
+        }
+        data += raw;
+        if (kind == LineKind::Record)
+            sinceAnswer.restart(); // the tail of a log, coming before the answer
+        if (kind != LineKind::Value)
+            continue; // no answer yet
+        sinceAnswer.restart();
+        valueSeen = true;
+        if (lineEnds) {
             complete = true;
             break;
         }
     }
 
     if (complete) {
-        if (lineEnds && !data.endsWith("OK\r\n") && !data.endsWith("OK\n"))
+        if (lineEnds)
             takeLateOk();
         QString text = QString::fromUtf8(data);
         text.remove(QLatin1Char('\r'));
-        // Only the closing "OK" line goes; a value line ending the data stays.
-        if (text.endsWith(QLatin1String("\nOK\n")))
-            text.chop(3);
         const QHash<QString, QVariant> values = parseReply(text);
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
             if (!isUnder(it.key(), key)) {
                 // Another command's answer, come late: this one's is still to come.
-                qDebug().noquote() << "Reply to another command dropped:" << key << byteCount(data.size());
+                qDebug().noquote() << "Reply to another command dropped:" << key << byteCount(received);
                 outOfStep = true;
                 return {};
             }
@@ -586,30 +676,37 @@ QHash<QString, QVariant> LocalConnector::exchangeRead(const QString& key, bool l
     if (port.isOpen() && !port.clear())
         qDebug() << "Clear failed";
     qDebug().noquote() << "command:" << key;
-    qDebug().noquote() << "Error response:" << byteCount(data.size());
+    qDebug().noquote() << "Error response:" << byteCount(received);
     return {};
 }
 
 void LocalConnector::takeLateOk()
 {
     // A reply taken at its value's line end may still be followed by its "OK"; left in
-    // the buffer it would answer the next command.
+    // the buffer it would answer the next command. A line of the unit's own may come first.
     QElapsedTimer waited;
     waited.start();
-    while (!port.canReadLine()) {
-        const qint64 left = LinkTiming::current().lateOkWaitMs - waited.elapsed();
-        if (left <= 0)
-            return;
-        port.clearError();
-        if (!port.waitForReadyRead(int(left))) {
-            if (portFailed())
-                dropFailedPort();
-            return;
+    forever
+    {
+        while (!port.canReadLine()) {
+            const qint64 left = LinkTiming::current().lateOkWaitMs - waited.elapsed();
+            if (left <= 0)
+                return;
+            port.clearError();
+            if (!port.waitForReadyRead(int(left))) {
+                if (portFailed())
+                    dropFailedPort();
+                return;
+            }
         }
-    }
-    const QByteArray buffered = port.peek(port.bytesAvailable());
-    if (lineText(buffered.left(buffered.indexOf('\n') + 1)) == QLatin1String("OK"))
+        const QByteArray buffered = port.peek(port.bytesAvailable());
+        const LineKind kind = kindOf(lineText(buffered.left(buffered.indexOf('\n') + 1)));
+        if (kind != LineKind::Ok && kind != LineKind::Own && kind != LineKind::Empty)
+            return; // another answer's: it stays
         port.readLine();
+        if (kind == LineKind::Ok)
+            return;
+    }
 }
 
 QHash<QString, QVariant> LocalConnector::parseReply(const QString& text)

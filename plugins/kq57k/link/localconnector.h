@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -164,15 +165,20 @@ private:
     // Writes one command line; a line whose confirmation nobody reads is counted. False when
     // the line did not leave; the port is closed when it failed.
     bool writeLine(const QString& command, bool countConfirmation);
-    // Reads the confirmations still due; false when one did not come.
-    bool drainConfirmations();
+    // Reads the confirmations still due; false when one did not come before the deadline.
+    bool drainConfirmations(const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // Reads and drops until nothing came for the settling time; false when the port failed or
     // the unit did not fall silent before the deadline. Counts the bytes dropped.
     bool dropUntilQuiet(const QDeadlineTimer& deadline, qint64* dropped);
     static bool isProbeAnswer(const QByteArray& raw);
-    bool resynchronise();
-    // Every command starts here: false when it may not be sent.
-    bool beginExchange(bool readsReply);
+    // Whether the line belongs to the answer of a question for getting back in step that came after
+    // the line was taken as in step: its run-mode line, then (*okDue) its "OK". Such an answer
+    // is nobody's reply, wherever it comes.
+    bool passLateProbeAnswer(const QByteArray& raw, bool* okDue) const;
+    // Bounded by resyncMaxMs and by the exchange's deadline.
+    bool resynchronise(const QDeadlineTimer& exchangeDeadline);
+    // Every command starts here: false when it may not be sent, or no time is left for it.
+    bool beginExchange(bool readsReply, const QDeadlineTimer& deadline);
     bool exchangeCommand(const QString& command, bool readReply);
     QHash<QString, QVariant> exchangeRead(const QString& key, bool lineEnds);
     void takeLateOk();
@@ -182,8 +188,11 @@ private:
     // The identity from lastStatus and a read of "config.system".
     DeviceInfo collectDeviceInfo();
     // Waits up to waitMs for each piece, and not past the deadline. A failed port is closed.
+    // With sinceAnswer, the wait counts from that timer: the caller restarts it on each line that
+    // belongs to an answer, so that lines of the unit's own do not keep the wait going.
     LineResult readLine(QByteArray& line, int waitMs,
-                        const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+                        const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                        QElapsedTimer* sinceAnswer = nullptr);
     void pausePoll();
     void resumePoll();
     void stopPoll();

@@ -4,6 +4,7 @@
 #include "item.h"
 #include "linktiming.h"
 #include "localconnector.h"
+#include "localconnectorline.h"
 #include "sectionpasses.h"
 
 #include <QDeadlineTimer>
@@ -21,6 +22,7 @@ constexpr int logRecords = 384;
 constexpr int maxRecordBytes = 64;
 // How often a wait for the log's next piece looks whether it is to stop.
 constexpr int stopCheckMs = 50;
+
 } // namespace
 
 // ---- configuration ---------------------------------------------------------------------------
@@ -128,74 +130,100 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     if (!eventsItem || !connected)
         return EventsResult::Failed;
     pausePoll();
+    // One deadline for the whole exchange, the log included.
+    const LinkTiming& timing = LinkTiming::current();
+    const QDeadlineTimer deadline(timing.exchangeMaxMs);
     // A confirmation left behind by an earlier write would end the log at once, empty.
     // The log's closing "OK" answers the line itself, so it is not counted as a confirmation.
-    if (!beginExchange(true) || !writeLine(QStringLiteral("status.log_data=%1").arg(logRecords), false)) {
+    if (!beginExchange(true, deadline) ||
+        !writeLine(QStringLiteral("status.log_data=%1").arg(logRecords), false)) {
         resumePoll();
         return EventsResult::Failed;
     }
 
+    // The log is judged line by line, each once whole: records until the closing "OK". Lines of
+    // the unit's own are no records, and the late answer to a question for getting back in step,
+    // with its "OK", comes before the log and ends nothing.
     QByteArray text;
-    int lines = 0;      // complete lines that are not empty
-    int lineLength = 0; // characters of the line still coming
-    const int waitMs = LinkTiming::current().pieceWaitMs;
+    int records = 0;
+    bool probeOkDue = false;
+    bool ended = false;
     const auto stopAsked = [] { return QThread::currentThread()->isInterruptionRequested(); };
-    while (!text.endsWith("OK\n")) {
-        if (port.bytesAvailable() == 0) {
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
+    while (!ended && !stopAsked()) {
+        if (!port.canReadLine()) {
             // The wait is cut into short ones, so that a stop asked for (the session ends) is
             // noticed while the unit pauses.
-            const QDeadlineTimer pieceDeadline(waitMs);
-            bool arrived = false;
-            while (!arrived && !stopAsked() && !pieceDeadline.hasExpired()) {
-                port.clearError();
-                arrived =
-                    port.waitForReadyRead(int(qMin<qint64>(stopCheckMs, pieceDeadline.remainingTime())));
-                if (!arrived && portFailed())
-                    break;
-            }
-            if (!arrived && stopAsked())
-                break;
-            if (!arrived) {
-                // The rows stay as they were: a log that did not come is no empty log.
-                const bool lineLost = portFailed();
-                if (lineLost) {
-                    qDebug() << "Read failed!";
-                    dropFailedPort();
-                } else {
-                    qDebug() << "read failed!";
-                    emit showLoaderSignal(false, QString());
-                    port.clear();
-                }
-                outOfStep = true; // the rest of the log may still come
+            if (port.bytesAvailable() > 2 * maxRecordBytes + 2) {
+                qDebug() << "Event log line longer than a record";
+                outOfStep = true; // the rest is dropped before the next command
                 resumePoll();
-                return lineLost ? EventsResult::LineLost : EventsResult::Failed;
+                return EventsResult::Failed;
             }
+            qint64 left = timing.pieceWaitMs - sinceAnswer.elapsed();
+            const qint64 toDeadline = deadline.remainingTime();
+            if (toDeadline >= 0)
+                left = qMin(left, toDeadline);
+            if (left > 0) {
+                port.clearError();
+                if (port.waitForReadyRead(int(qMin<qint64>(stopCheckMs, left)))) {
+                    if (!port.canReadLine())
+                        sinceAnswer.restart(); // part of a line came
+                    continue;
+                }
+                if (!portFailed())
+                    continue; // a short wait ran out: the stop is looked at, then the wait goes on
+            }
+            const bool lineLost = portFailed();
+            // The rows stay as they were: a log that did not come is no empty log.
+            if (lineLost) {
+                qDebug() << "Read failed!";
+                dropFailedPort();
+            } else {
+                qDebug() << "read failed!";
+                emit showLoaderSignal(false, QString());
+                port.clear();
+            }
+            outOfStep = true; // the rest of the log may still come
+            resumePoll();
+            return lineLost ? EventsResult::LineLost : EventsResult::Failed;
         }
-        if (stopAsked())
-            break;
-        QByteArray piece = port.read(128);
-        const int zero = piece.indexOf('\0');
+        QByteArray line = port.readLine();
+        const int zero = line.indexOf('\0');
         if (zero >= 0)
-            piece.truncate(zero);
-        piece.replace('\r', QByteArray());
-        // No more records than asked for, none longer than a record, and the closing "OK".
-        for (const char c : qAsConst(piece)) {
-            if (c != '\n') {
-                ++lineLength;
-            } else if (lineLength > 0) {
-                ++lines;
-                lineLength = 0;
-            }
+            line.truncate(zero);
+        line.replace('\r', QByteArray()).replace('\n', QByteArray());
+        if (passLateProbeAnswer(line, &probeOkDue)) {
+            sinceAnswer.restart();
+            continue;
         }
-        if (lines > logRecords + 1 || lineLength > 2 * maxRecordBytes) {
+        if (line.isEmpty())
+            continue;
+        if (line == "OK") {
+            ended = true;
+            break;
+        }
+        if (line.startsWith("ERROR")) {
+            qDebug().noquote() << "Event log refused:" << line.size() << "bytes";
+            resumePoll();
+            return EventsResult::Failed;
+        }
+        if (!serialline::isRecordLine(line)) {
+            qDebug().noquote() << "Line of the unit's own passed over:" << line.size() << "bytes";
+            continue;
+        }
+        sinceAnswer.restart();
+        // No more records than asked for, and none longer than a record.
+        if (++records > logRecords || line.size() > 2 * maxRecordBytes) {
             qDebug() << "Event log longer than asked for";
             outOfStep = true; // the rest is dropped before the next command
             resumePoll();
             return EventsResult::Failed;
         }
-        text += piece;
+        text += line + '\n';
     }
-    if (!text.endsWith("OK\n")) {
+    if (!ended) {
         qDebug() << "Event log read stopped";
         outOfStep = true; // the rest of the log is still coming
         resumePoll();
@@ -204,9 +232,9 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     resumePoll();
 
     // The rows are the GUI thread's items: they are made and written there, in one pass.
-    const QVector<QVector<quint8>> records = eventRecords(text);
-    qDebug() << "Event records:" << records.size();
-    if (!Framework::GuiPass(eventsItem).run([&] { SectionPasses::fillEvents(eventsItem, records); }))
+    const QVector<QVector<quint8>> rows = eventRecords(text);
+    qDebug() << "Event records:" << rows.size();
+    if (!Framework::GuiPass(eventsItem).run([&] { SectionPasses::fillEvents(eventsItem, rows); }))
         return EventsResult::Abandoned;
     return EventsResult::Loaded;
 }
@@ -221,7 +249,7 @@ void LocalConnector::save(Framework::Item* topItem)
     if (result) {
         // A refusal of a line written before this save is not this save's.
         pausePoll();
-        drainConfirmations();
+        drainConfirmations(QDeadlineTimer(LinkTiming::current().exchangeMaxMs));
         resumePoll();
     }
     refusedConfirmations = 0;
@@ -242,7 +270,8 @@ void LocalConnector::save(Framework::Item* topItem)
         // The commit makes the written lines the unit's configuration: only when it took
         // every one of them, or it would keep part of the edits.
         pausePoll();
-        const bool taken = drainConfirmations() && refusedConfirmations == 0;
+        const bool taken = drainConfirmations(QDeadlineTimer(LinkTiming::current().exchangeMaxMs)) &&
+                           refusedConfirmations == 0;
         resumePoll();
         if (!taken)
             qDebug() << "Lines not taken:" << refusedConfirmations << "refused";

@@ -123,6 +123,10 @@ std::optional<QString> LocalConnector::findPortBySerial(DeviceInfo& di)
         emit allDevicesFound();
         return std::nullopt;
     }
+    // A unit in its bootloader has no serial number to give; it says so by its run mode, as
+    // it does to the search.
+    QStringList bootloaderPorts;
+    QString bootloaderIdentification;
     for (const SerialPortEntry& entry : candidates) {
         if (!openForProbe(entry.portName, "Unable to open port"))
             continue;
@@ -131,6 +135,17 @@ std::optional<QString> LocalConnector::findPortBySerial(DeviceInfo& di)
             port.close();
         }
         connected = true;
+        const std::optional<int> runMode = readRunMode();
+        if (runMode && *runMode == 0) {
+            writeLine(QStringLiteral("appversion"), false);
+            const QString identification = readApplicationIdentification();
+            if (!identification.isEmpty()) {
+                bootloaderPorts << entry.portName;
+                bootloaderIdentification = identification;
+            }
+            closePort();
+            continue;
+        }
         const QHash<QString, QVariant> reply = readValues(QStringLiteral("status.system.serial_number"));
         const QString serial =
             formatSerialNumber(reply.value(QStringLiteral("status.system.serial_number")).toString());
@@ -140,6 +155,14 @@ std::optional<QString> LocalConnector::findPortBySerial(DeviceInfo& di)
             return entry.portName;
         }
         closePort();
+    }
+    // Not running anywhere, and one unit waits in its bootloader: the one asked for, left there
+    // by an update that did not end. With more than one, which is which cannot be told.
+    if (bootloaderPorts.size() == 1) {
+        qDebug().noquote() << "Unit" << di.serialNumber
+                           << "not found running; one unit in its bootloader:" << bootloaderIdentification;
+        di.firmwareVersion = bootloaderIdentification;
+        return bootloaderPorts.first();
     }
     return std::nullopt;
 }

@@ -482,8 +482,14 @@ bool KQ_57K::connectSession(ConfigurationSource source)
             return true;
         if (!self)
             return false;
-        if (uploadFirmware(QString()))
+        if (uploadFirmware(QString())) {
+            // The unit runs the new application and the link polls it: a session like any other.
+            if (!self)
+                return false;
+            connectStatus();
+            _connected = true;
             return true;
+        }
         // The upload's box has told the user. At the program's first connect the host would
         // add a box of its own: the device work ends here instead, back at the start.
         if (self && source == SourceLocal && !_loaded)
@@ -553,6 +559,12 @@ void KQ_57K::stopThread()
 void KQ_57K::bailOut()
 {
     qDebug() << "communication error!";
+    // A write or an update under way fails with the link: its own box tells it and ends the
+    // session. One failure, one box.
+    if (_connected && (_writing || _uploading)) {
+        qDebug() << "Told by the write or update under way";
+        return;
+    }
     emit connectionStateChangedSignal(ConnectionNone);
     if (!_connected)
         return;

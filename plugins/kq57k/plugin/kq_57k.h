@@ -265,6 +265,9 @@ private:
     bool _configurationKnown = false;
     // The session had a unit and lost or left it: saves reach only the database now.
     bool _unitLeft = false;
+    // A write or a firmware update is under way: its own answer tells a lost link, in its own box.
+    bool _writing = false;
+    bool _uploading = false;
 
     // The marked edits kept over the read of a new connection.
     Framework::MarkedEdits _keptEdits;

@@ -122,6 +122,7 @@ bool KQ_57K::uploadFirmware(QString path)
                                                             done = true;
                                                             loop.quit();
                                                         });
+        _uploading = true;
         emit uploadFirmwareSignal(path);
         if (!done)
             loop.exec();
@@ -130,6 +131,7 @@ bool KQ_57K::uploadFirmware(QString path)
     }
     if (!self)
         return false;
+    _uploading = false;
     emit showLoaderSignal(false, QString());
 
     if (done && result == LocalConnector::UploadOk)

@@ -327,6 +327,7 @@ void KQ_57K::saveConfigurationToDevice()
         return;
     }
     Configuration* configuration = _configuration;
+    _writing = true;
     callLink(
         configuration, &Configuration::configurationSaved, [configuration] { configuration->save(); },
         [this] {
@@ -338,6 +339,7 @@ void KQ_57K::saveConfigurationToDevice()
 void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
+    _writing = false;
     _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
     // The host puts the record back that a failed write had replaced: what was not stored
     // before is not stored now either.
