@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -131,18 +130,6 @@ DatabaseArchive::Status readArchive(const QString& path, QJsonObject* info, QByt
     }
     *data = content.data;
     return status;
-}
-
-// Replaces the file by these bytes, or leaves it as it is.
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qWarning() << "Unable to write" << path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 // The archive a save would replace, with its "info" checked like a reader's.
@@ -290,7 +277,7 @@ bool Configuration::restore(QSettings& settings, const Previous& previous)
             (status == DatabaseArchive::Status::Complete || status == DatabaseArchive::Status::InfoOnly) &&
             info.value(serialKey).toString() == now.value(serialKey).toString();
         if (!sameUnit && !previous.file.isEmpty()) {
-            restored = writeWhole(previous.path, previous.file);
+            restored = DatabaseArchive::writeWhole(previous.path, previous.file);
         } else {
             if (sameUnit) {
                 for (const QLatin1String key : {QLatin1String("vorx"), QLatin1String("installation")}) {

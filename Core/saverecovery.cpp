@@ -1,5 +1,6 @@
 #include "saverecovery.h"
 
+#include "databasearchive.h"
 #include "datafolder.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace core {
@@ -20,17 +20,6 @@ namespace {
 const QString RegistryGroup = QStringLiteral("Configurations");
 const QString NoteSuffix = QStringLiteral(".json");
 const QString LockSuffix = QStringLiteral(".lock");
-
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qWarning() << "Unable to write" << path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 // Takes the lock of a note whose program has ended; false while that program still runs.
 bool takeAbandoned(QLockFile& lock)
@@ -103,7 +92,8 @@ SaveRecovery::SaveRecovery(const Configuration::Previous& previous)
                      {QStringLiteral("registry"), registry}};
     if (previous.existed)
         note.insert(QStringLiteral("file"), QString::fromLatin1(previous.file.toBase64()));
-    written = writeAtomically(base + NoteSuffix, QJsonDocument(note).toJson(QJsonDocument::Compact));
+    written =
+        DatabaseArchive::writeWhole(base + NoteSuffix, QJsonDocument(note).toJson(QJsonDocument::Compact));
 }
 
 SaveRecovery::~SaveRecovery()
@@ -145,7 +135,7 @@ QList<SaveRecovery::Outcome> SaveRecovery::recoverAbandoned(QSettings& settings)
                 QFile current(outcome.path);
                 changed = !current.open(QIODevice::ReadOnly) || current.readAll() != bytes;
                 current.close();
-                outcome.restored = !changed || writeAtomically(outcome.path, bytes);
+                outcome.restored = !changed || DatabaseArchive::writeWhole(outcome.path, bytes);
             } else {
                 changed = QFileInfo::exists(outcome.path);
                 outcome.restored = !changed || QFile::remove(outcome.path);
