@@ -253,6 +253,11 @@ void KQ_31::showImport()
 
 void KQ_31::configurationSaveRequest()
 {
+    if (!configurationKnown) {
+        // Nothing of this unit read or loaded yet: the description's defaults are nobody's.
+        configurationWasNotSaved();
+        return;
+    }
     if (pageFrame && pageFrame->isLocked()) {
         // Nothing of this unit was read: the pages hold no configuration to store or write.
         if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText()))
@@ -399,8 +404,9 @@ void KQ_31::discard()
 
 ConfigurationState KQ_31::configurationState()
 {
-    // Locked pages hold nothing that could be stored.
-    if (pageFrame && pageFrame->isLocked())
+    // Locked pages hold nothing that could be stored, nor do pages before anything was read or
+    // loaded for the unit (the firmware update offered right after connecting): only defaults.
+    if ((pageFrame && pageFrame->isLocked()) || !configurationKnown)
         return ConfigurationState();
     if (configuration) {
         const Item::State state = configuration->topItem()->flags();
