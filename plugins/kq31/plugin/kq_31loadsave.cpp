@@ -253,15 +253,15 @@ void KQ_31::showImport()
 
 void KQ_31::configurationSaveRequest()
 {
-    if (!configurationKnown) {
-        // Nothing of this unit read or loaded yet: the description's defaults are nobody's.
-        configurationWasNotSaved();
-        return;
-    }
     if (pageFrame && pageFrame->isLocked()) {
         // Nothing of this unit was read: the pages hold no configuration to store or write.
         if (!runBox(QMessageBox::Warning, tr("Varování"), unreadableText()))
             return;
+        configurationWasNotSaved();
+        return;
+    }
+    if (!unitConfigurationKnown()) {
+        // Nothing of this unit read or loaded yet: the description's defaults are not its own.
         configurationWasNotSaved();
         return;
     }
@@ -402,11 +402,17 @@ void KQ_31::discard()
     emit requestConfigurationLoadSignal();
 }
 
+bool KQ_31::unitConfigurationKnown() const
+{
+    // Offline, a new configuration starts from the defaults by the user's choice.
+    return configurationKnown || source == SourceOffline;
+}
+
 ConfigurationState KQ_31::configurationState()
 {
-    // Locked pages hold nothing that could be stored, nor do pages before anything was read or
-    // loaded for the unit (the firmware update offered right after connecting): only defaults.
-    if ((pageFrame && pageFrame->isLocked()) || !configurationKnown)
+    // Locked pages hold nothing that could be stored, nor do a unit's pages before anything was
+    // read or loaded for it (the firmware update offered right after connecting): only defaults.
+    if ((pageFrame && pageFrame->isLocked()) || !unitConfigurationKnown())
         return ConfigurationState();
     if (configuration) {
         const Item::State state = configuration->topItem()->flags();
