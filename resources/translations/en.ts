@@ -325,6 +325,10 @@ Save the configuration to another file.</translation>
         <source>Firmware zařízení je aktuální</source>
         <translation>The device firmware is up to date</translation>
     </message>
+    <message>
+        <source>Připojování k zařízení</source>
+        <translation>Connecting to the device</translation>
+    </message>
 </context>
 <context>
     <name>core::DownloadDialog</name>
@@ -833,6 +837,25 @@ Save the configuration to another file.</translation>
         <location line="+2"/>
         <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
         <translation>The phone number must start with “+” and a digit, or with “00”.</translation>
+    </message>
+</context>
+<context>
+    <name>core::SaveRecovery</name>
+    <message>
+        <source>Program byl ukončen během ukládání konfigurace, dříve než zařízení zápis potvrdilo.</source>
+        <translation>The program was ended while it saved the configuration, before the device confirmed the write.</translation>
+    </message>
+    <message>
+        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
+        <translation>The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
+    </message>
+    <message>
+        <source>Databáze %1 byla vrácena do stavu před tímto uložením.</source>
+        <translation>The database %1 was put back as it was before this save.</translation>
+    </message>
+    <message>
+        <source>Databáze %1 vzniklá tímto uložením byla odstraněna.</source>
+        <translation>The database %1, created by this save, was removed.</translation>
     </message>
 </context>
 <context>
@@ -2088,6 +2111,10 @@ Set it from the computer?</translation>
     <message>
         <source>Webová stránka</source>
         <translation>Web page</translation>
+    </message>
+    <message>
+        <source>Aktualizace firmware</source>
+        <translation>Firmware update</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
@@ -291,6 +292,35 @@ private slots:
             QVERIFY(QFileInfo::exists(core::SaveRecovery::folder() + notes.first()));
         }
         QVERIFY(QDir(core::SaveRecovery::folder()).entryList({"*.json"}, QDir::Files).isEmpty());
+    }
+
+    // The box after a hard stop speaks the language the program runs in.
+    void boxInTheChosenLanguage()
+    {
+        QTranslator english;
+        QVERIFY(english.load(testsupport::buildPath(QStringLiteral("bin/languages/en.qm"))));
+        QCoreApplication::installTranslator(&english);
+        core::SaveRecovery::Outcome replaced;
+        replaced.path = QStringLiteral("/data/a.kqb");
+        replaced.existed = true;
+        replaced.restored = true;
+        core::SaveRecovery::Outcome created = replaced;
+        created.path = QStringLiteral("/data/b.kqb");
+        created.existed = false;
+        core::SaveRecovery::Outcome stuck = replaced;
+        stuck.path = QStringLiteral("/data/c.kqb");
+        stuck.restored = false;
+        const QString text = core::SaveRecovery::describe({replaced, created, stuck});
+        QCoreApplication::removeTranslator(&english);
+        QCOMPARE(
+            text.split(QLatin1Char('\n')),
+            QStringList({QStringLiteral("The program was ended while it saved the configuration, before the "
+                                        "device confirmed the write."),
+                         QStringLiteral("The database /data/a.kqb was put back as it was before this save."),
+                         QStringLiteral("The database /data/b.kqb, created by this save, was removed."),
+                         QStringLiteral("The database /data/c.kqb could not be put back as it was before the "
+                                        "save. It still holds the configuration that was not written to "
+                                        "the device.")}));
     }
 };
 

@@ -52,7 +52,7 @@ class tst_Kq31BootloaderFailure : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("MORVANE_KQ31SIM_UNITS", "3");
+        qputenv("MORVANE_KQ31SIM_UNITS", "4");
         kq31testbus::install();
         moduleKQ_31::PluginTiming timing;
         timing.firstSearchWaitMs = 3000;
@@ -125,6 +125,39 @@ private slots:
         QCOMPARE(indicator.last().at(0).value<ConnectionState>(), ConnectionNone);
         if (!unplug)
             QVERIFY(kq31TestBus()->inBootloader(*unit));
+    }
+
+    // The update offered right after connecting runs before anything of the unit is read: the
+    // pages hold only the description's defaults, which no question may offer to store or write,
+    // and the overlay keeps the window's "Online", "Load" and closing away from the first moment
+    // (the link reads the file after a wait, and only then shows its progress).
+    void nothingReadBeforeTheUpdate()
+    {
+        kq31sim::SimUnit* unit = kq31TestUnit(3);
+        QVERIFY(unit);
+        unit->firmwareId = "KQ31V12";
+        const QString path = platform::firmwareFolder() + QStringLiteral("KQ31_de_V12.hfe");
+        QVERIFY(writeFirmwareFile(path));
+        Session s;
+        QVERIFY(s.start());
+        QCOMPARE(s.plugin->deviceInfo()->serialNumber, QStringLiteral("KQ31-SI-M000-0004"));
+        QCOMPARE(int(s.plugin->configurationState()), 0);
+        QSignalSpy stores(s.plugin.get(), SIGNAL(requestConfigurationSaveSignal(QString)));
+        QSignalSpy saveEnds(s.plugin.get(), SIGNAL(configurationSaveDoneSignal()));
+        s.plugin->configurationSaveRequest();
+        QCOMPARE(stores.size(), 0);
+        QCOMPARE(saveEnds.size(), 1);
+
+        bool overlay = false;
+        bool overlayAtUpload = false;
+        connect(s.plugin.get(), &moduleKQ_31::KQ_31::showLoaderSignal, this,
+                [&](bool show, const QString&) { overlay = show; });
+        connect(s.plugin.get(), &moduleKQ_31::KQ_31::uploadFirmwareSignal, this,
+                [&] { overlayAtUpload = overlay; });
+        QVERIFY(s.plugin->uploadFirmware(path));
+        QVERIFY(overlayAtUpload);
+        QVERIFY(!overlay);
+        QCOMPARE(int(s.plugin->configurationState()), 0);
     }
 };
 

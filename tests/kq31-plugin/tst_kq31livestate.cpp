@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMutex>
 #include <QSettings>
 #include <QtTest>
 
@@ -68,16 +69,35 @@ class LogCapture
 public:
     LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
     ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList& lines()
+    // The link's thread writes its lines too: the list is read and changed under one lock.
+    static QStringList lines()
     {
-        static QStringList all;
-        return all;
+        QMutexLocker locker(&guard());
+        return all();
+    }
+    static void clear()
+    {
+        QMutexLocker locker(&guard());
+        all().clear();
     }
 
 private:
+    static QStringList& all()
+    {
+        static QStringList list;
+        return list;
+    }
+    static QMutex& guard()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
-        lines() << text;
+        {
+            QMutexLocker locker(&guard());
+            all() << text;
+        }
         if (previous)
             previous(type, context, text);
     }
@@ -369,7 +389,7 @@ private slots:
         }
         if (unlocked)
             answerer.press(QMessageBox::No);
-        LogCapture::lines().clear();
+        LogCapture::clear();
         {
             LogCapture capture;
             QVERIFY(s.load(QByteArray()));

@@ -234,6 +234,7 @@ private:
     bool bailOutShowing = false;
     // The tree holds a configuration of the unit: read from it, or stored for it.
     bool configurationKnown = false;
+    bool unitConfigurationKnown() const;
     // An upload waits for the link: its own box reports a failure, the link's errors none.
     bool uploading = false;
     bool lostWhileUploading = false;

@@ -89,6 +89,9 @@ bool KQ_31::uploadFirmware(QString path)
     // upload's failure, which its own box reports.
     uploading = true;
     lostWhileUploading = false;
+    // The overlay keeps the window's actions away from the first moment: the link reads the file
+    // after a wait, and only then shows its progress.
+    emit showLoaderSignal(true, tr("Aktualizace firmware"));
     emit uploadFirmwareSignal(path);
     // The link always answers, also when it gives up; the overlay shows its progress meanwhile.
     if (!answered)
@@ -97,6 +100,7 @@ bool KQ_31::uploadFirmware(QString path)
     if (!self)
         return false;
     uploading = false;
+    emit showLoaderSignal(false, QString());
     if (connector)
         disconnect(this, &KQ_31::uploadFirmwareSignal, connector, &LocalConnector::uploadFirmware);
 

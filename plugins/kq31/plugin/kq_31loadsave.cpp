@@ -260,6 +260,11 @@ void KQ_31::configurationSaveRequest()
         configurationWasNotSaved();
         return;
     }
+    if (!unitConfigurationKnown()) {
+        // Nothing of this unit read or loaded yet: the description's defaults are not its own.
+        configurationWasNotSaved();
+        return;
+    }
     setFrameEnabled(false);
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
     emit requestConfigurationSaveSignal(configuration ? configuration->jsonToStore() : QString());
@@ -397,10 +402,17 @@ void KQ_31::discard()
     emit requestConfigurationLoadSignal();
 }
 
+bool KQ_31::unitConfigurationKnown() const
+{
+    // Offline, a new configuration starts from the defaults by the user's choice.
+    return configurationKnown || source == SourceOffline;
+}
+
 ConfigurationState KQ_31::configurationState()
 {
-    // Locked pages hold nothing that could be stored.
-    if (pageFrame && pageFrame->isLocked())
+    // Locked pages hold nothing that could be stored, nor do a unit's pages before anything was
+    // read or loaded for it (the firmware update offered right after connecting): only defaults.
+    if ((pageFrame && pageFrame->isLocked()) || !unitConfigurationKnown())
         return ConfigurationState();
     if (configuration) {
         const Item::State state = configuration->topItem()->flags();
