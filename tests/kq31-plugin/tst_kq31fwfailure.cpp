@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -43,6 +44,9 @@ const QString DatabaseOnly =
     QStringLiteral("Informace|Zařízení není připojeno: nastavení bylo uloženo jen do "
                    "databáze, do zařízení zapsáno nebylo.");
 constexpr int ReportAddress = 0x07E; // IN1's activation report, 20 bytes
+constexpr int NameAddress = 0x000;   // the unit's name, 20 bytes
+const QString Differs =
+    QStringLiteral("Varování|Nastavení zařízení se liší od posledního záznamu v Historii");
 
 enum class Failure
 {
@@ -99,6 +103,11 @@ struct Program : ProgramBase
         return view ? view->model()->index(0, 2) : QModelIndex();
     }
     QString reportText() const { return report().data().toString(); }
+    QString name() const
+    {
+        auto* edit = frame()->findChild<QLineEdit*>(QStringLiteral("leName"));
+        return edit ? edit->text() : QStringLiteral("(no field)");
+    }
     bool setReport(const QString& text)
     {
         return const_cast<QAbstractItemModel*>(report().model())->setData(report(), text);
@@ -345,6 +354,8 @@ private slots:
             const QByteArray storedNow = p.stored(p.db());
             QVERIFY(storedNow.contains("ZMENA"));
             QCOMPARE(p.reportText(), QStringLiteral("ZMENA"));
+            // The pages show the database now, in place of the unit that failed the update.
+            QCOMPARE(p.notice(), p.noticeFor(p.db()));
             // "Online" still finds no unit: the pages show the database's configuration, and say so.
             p.answerer.press(QMessageBox::Ok);
             const int tried = p.answerer.records().size();
@@ -376,20 +387,28 @@ private slots:
             p.leave();
             QCOMPARE(rawFile(p.db()), dbBefore);
         } else {
-            // "Online" reads the unit again with the edit kept over it; Save writes exactly the edit.
+            // Renamed meanwhile, the unit no longer holds the database's record. "Online" reads it
+            // again with the edit kept over it; Save writes exactly the edit over the unit's values.
             QFile::remove(firmwarePath());
+            unit->setConfigBytes(NameAddress, padded("DVUR"));
+            p.answerer.press(QMessageBox::Ok);
             online->trigger();
             QVERIFY(online->isChecked());
             QVERIFY(p.waitForPages());
             QTRY_COMPARE(p.reportText(), QStringLiteral("ZMENA"));
+            QCOMPARE(boxes(p.answerer).last(), Differs);
+            QCOMPARE(p.name(), QStringLiteral("DVUR"));
             QVERIFY(p.state().testFlag(Changed));
             QByteArray expected = unit->configMemory();
             expected.replace(ReportAddress, 20, padded("ZMENA"));
             QVERIFY(p.save());
             QVERIFY(p.waitForPages());
-            QCOMPARE(unit->configMemory(), expected);
+            QCOMPARE(unit->configMemory().toHex(), expected.toHex());
             const QByteArray storedNow = p.stored(p.db());
             QVERIFY(storedNow.contains("ZMENA"));
+            QVERIFY(storedNow.contains("DVUR"));
+            QCOMPARE(p.name(), QStringLiteral("DVUR"));
+            QCOMPARE(p.state(), ConfigurationState());
             p.leave();
         }
         QVERIFY2(p.answerer.allAnswered(),
