@@ -45,6 +45,7 @@ const QString DatabaseOnly =
                    "databáze, do zařízení zapsáno nebylo.");
 constexpr int ReportAddress = 0x07E; // IN1's activation report, 20 bytes
 constexpr int NameAddress = 0x000;   // the unit's name, 20 bytes
+const QString BootloaderOffer = QStringLiteral("Varování|Nalezen nepodporovaný firmware, aktualizovat?");
 const QString Differs =
     QStringLiteral("Varování|Nastavení zařízení se liší od posledního záznamu v Historii");
 
@@ -416,6 +417,86 @@ private slots:
         // The unit took nothing but a Save made with it.
         if (road != QLatin1String("online") || failure == int(Failure::NoSync))
             QCOMPARE(unit->configMemory(), memory);
+    }
+
+    // A unit left in its bootloader by a failed update from the menu hears no command: "Online"
+    // offers the update, as the only way back. Whatever the answer, the edit made before stays
+    // marked and the database unchanged; declined or failed, the next "Online" offers it again.
+    void onlineOffersTheUpdateToAUnitInItsBootloader_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("taken") << "yes";
+        QTest::newRow("declined, then taken") << "no";
+        QTest::newRow("taken without the default file, then with it") << "no file";
+    }
+
+    void onlineOffersTheUpdateToAUnitInItsBootloader()
+    {
+        QFETCH(QString, answer);
+        Watchdog watchdog(90);
+        kq31sim::SimUnit* unit = kq31TestUnit(7);
+        kq31TestBus()->restoreUnit(*unit);
+        unit->resetToDefaults();
+        unit->firmwareId = "KQ31V12";
+        Program p;
+        QVERIFY(p.installed);
+        QVERIFY(storeDatabase(p, 7));
+        const QByteArray dbBefore = rawFile(p.db());
+        const QByteArray memory = unit->configMemory();
+        QVERIFY(p.choose(serialOf(7)));
+        QVERIFY(p.waitForPages());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        QVERIFY(writeFirmwareFile(firmwarePath(), false));
+        arm(unit, Failure::NoSync);
+        p.answerer.chooseFile(firmwarePath()).press(QMessageBox::Ok);
+        p.action("actionCheckFirmwareUpdate")->trigger();
+        QVERIFY(p.answerer.waitForRecords(2, 20000));
+        QVERIFY(p.waitForPages());
+        QAction* online = p.action("actionLocally");
+        QTRY_VERIFY(!online->isChecked());
+        QVERIFY(kq31TestBus()->inBootloader(*unit));
+        kq31TestBus()->bootloader(*unit).faults = kq31sim::BootloaderFaults();
+
+        const QStringList before = boxes(p.answerer);
+        if (answer == QLatin1String("no")) {
+            p.answerer.press(QMessageBox::No);
+        } else if (answer == QLatin1String("no file")) {
+            QFile::remove(firmwarePath());
+            p.answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
+        }
+        if (answer != QLatin1String("yes")) {
+            online->trigger();
+            QVERIFY(p.waitForPages());
+            QTRY_COMPARE(p.answerer.pendingAnswers(), 0);
+            QVERIFY(!online->isChecked());
+            QStringList expected = before;
+            expected << BootloaderOffer;
+            if (answer == QLatin1String("no file"))
+                expected << UploadFailedOffline;
+            QCOMPARE(boxes(p.answerer), expected);
+            QVERIFY(kq31TestBus()->inBootloader(*unit));
+            QCOMPARE(p.reportText(), QStringLiteral("ZMENA"));
+            QVERIFY(p.state().testFlag(Changed));
+            QVERIFY(writeFirmwareFile(firmwarePath(), false));
+        }
+        // Taken: the default file is flashed, the unit read, the edit kept over it.
+        const QStringList beforeTaken = boxes(p.answerer);
+        p.answerer.press(QMessageBox::Yes);
+        online->trigger();
+        QVERIFY(p.waitForPages());
+        QTRY_VERIFY(online->isChecked());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("ZMENA"));
+        QCOMPARE(boxes(p.answerer), beforeTaken + QStringList{BootloaderOffer});
+        QVERIFY(!kq31TestBus()->inBootloader(*unit));
+        QCOMPARE(unit->firmwareId, kq31TestBus()->bootloader(*unit).newFirmwareId);
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(p.notice(), QString());
+        QCOMPARE(rawFile(p.db()), dbBefore);
+        QCOMPARE(unit->configMemory(), memory);
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
     }
 };
 
