@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMutex>
 #include <QSettings>
 #include <QtTest>
 
@@ -62,22 +63,41 @@ ModalAnswerer::Answer typeCode(const QString& code)
     };
 }
 
-// Every diagnostic line written while it lives, passed on to the test's own output.
+// Every diagnostic line written while it lives, passed on to the test's own output. The link's
+// thread writes lines too: the list is taken under a lock.
 class LogCapture
 {
 public:
     LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
     ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList& lines()
+    static QStringList lines()
     {
-        static QStringList all;
-        return all;
+        QMutexLocker lock(&mutex());
+        return all();
+    }
+    static void clear()
+    {
+        QMutexLocker lock(&mutex());
+        all().clear();
     }
 
 private:
+    static QStringList& all()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static QMutex& mutex()
+    {
+        static QMutex lock;
+        return lock;
+    }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
-        lines() << text;
+        {
+            QMutexLocker lock(&mutex());
+            all() << text;
+        }
         if (previous)
             previous(type, context, text);
     }
@@ -369,7 +389,7 @@ private slots:
         }
         if (unlocked)
             answerer.press(QMessageBox::No);
-        LogCapture::lines().clear();
+        LogCapture::clear();
         {
             LogCapture capture;
             QVERIFY(s.load(QByteArray()));
