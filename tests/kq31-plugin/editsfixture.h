@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -21,7 +22,8 @@
 // The rows of "Online" coming back to a KQ-31 that is not as the program last saw it. A row is a
 // road: it starts from a database that holds the unit as a first session stored it (named
 // "KQ31"), renames the unit to "DVUR" behind the program's back, lets the user edit IN1's report
-// (or not), and leaves the program online with the unit read. checkSaveWritesTheEdit then checks
+// (or not; or the unit's own phone number on the information page), and leaves the program online
+// with the unit read. checkSaveWritesTheEdit then checks
 // what every row must hold: the pages show the unit's values, unmarked, with the user's edit alone
 // over them; the database holds nothing the unit did not take; Save writes the unit's own
 // configuration with exactly that edit.
@@ -29,10 +31,14 @@ namespace kq31edits {
 
 const QString NamePath = QStringLiteral("settings/gbPasswords/lName/leName");
 const QString PasswordPath = QStringLiteral("settings/gbPasswords/lPassword/lePassword");
+const QString PhonePath = QStringLiteral("informations/values/ownphonenumber");
 const QString Kq3Filter = QStringLiteral("Soubor KQ-31 Config (*.kq3)");
 constexpr int NameOffset = 0x000;
 constexpr int PasswordOffset = 0x014;
 constexpr int ReportOffset = 0x07E;
+constexpr int PhoneOffset = 0x191;
+// "+420601234567" as the unit holds it: a nibble a sign, + as B, filled up with F.
+const QByteArray PackedPhone = QByteArray::fromHex("b420601234567fff");
 constexpr int TextSize = 20;
 
 inline QByteArray padded(const QByteArray& text)
@@ -70,6 +76,31 @@ struct Program : ProgramBase
     QAction* online() const { return hub->window().findChild<QAction*>(QStringLiteral("actionLocally")); }
     QTabBar* views() { return window().viewTabBar(); }
     void renameUnit() { unit->setConfigBytes(NameOffset, padded("DVUR")); }
+    // The unit's own phone number on the information page; an edit of it a road leaves marked.
+    QModelIndex phoneCell() const
+    {
+        for (auto* view : frame()->findChildren<QTableView*>(QStringLiteral("tableView"))) {
+            QAbstractItemModel* model = view->model();
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                if (model->index(row, 0).data().toString() == QStringLiteral("Telefonní číslo zařízení"))
+                    return model->index(row, 1);
+            }
+        }
+        return QModelIndex();
+    }
+    QString phone() const { return phoneCell().data().toString(); }
+    bool setPhone(const QString& text)
+    {
+        phoneEdit = text;
+        return const_cast<QAbstractItemModel*>(phoneCell().model())->setData(phoneCell(), text);
+    }
+    QString phoneEdit;
+    // The red line above the tabs, when shown.
+    QString notice() const
+    {
+        auto* label = frame()->findChild<QLabel*>(QStringLiteral("storedNotice"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
 
     // The host's Save; true once the plug-in reported its end.
     bool save()
@@ -122,18 +153,24 @@ inline void checkSaveWritesTheEdit(Program& p, const QString& report)
     QTest::qWait(200);
     QCOMPARE(p.field("leName"), QStringLiteral("DVUR"));
     QCOMPARE(p.report(), report);
-    QCOMPARE(p.state().testFlag(Changed), !report.isEmpty());
-    QCOMPARE(valueIn(p.stored(p.db), NamePath).toString(), QStringLiteral("KQ31"));
     const QByteArray unitBefore = p.unit->configMemory();
+    if (!p.phoneEdit.isEmpty())
+        QCOMPARE(p.phone(), p.phoneEdit);
+    QCOMPARE(p.state().testFlag(Changed), !report.isEmpty() || !p.phoneEdit.isEmpty());
+    QCOMPARE(valueIn(p.stored(p.db), NamePath).toString(), QStringLiteral("KQ31"));
 
     QVERIFY(p.save());
     QVERIFY(p.waitForPages());
     QByteArray expected = unitBefore;
     expected.replace(ReportOffset, TextSize, padded(report.toUtf8()));
+    if (!p.phoneEdit.isEmpty())
+        expected.replace(PhoneOffset, PackedPhone.size(), PackedPhone);
     QCOMPARE(p.unit->configMemory().toHex(), expected.toHex());
     const QByteArray after = p.stored(p.db);
     QCOMPARE(valueIn(after, NamePath).toString(), QStringLiteral("DVUR"));
     QCOMPARE(valueIn(after, PasswordPath).toString(), QString::fromLatin1(unitBefore.mid(PasswordOffset, 4)));
+    if (!p.phoneEdit.isEmpty())
+        QCOMPARE(valueIn(after, PhonePath).toString(), p.phoneEdit);
     QCOMPARE(p.report(), report);
     QCOMPARE(p.state(), ConfigurationState());
     p.leave();

@@ -36,6 +36,16 @@ private slots:
                    p.renameUnit();
                    QVERIFY(p.toggleOnline(true));
                });
+        QTest::newRow("unit's view: Online off, own phone number edited, unit changed, Online on")
+            << Road([](Program& p, QString* report) {
+                   QVERIFY(p.connectLocally());
+                   QVERIFY(p.toggleOnline());
+                   report->clear();
+                   QVERIFY(p.setPhone(QStringLiteral("+420601234567")));
+                   QCOMPARE(p.phone(), QStringLiteral("+420601234567"));
+                   p.renameUnit();
+                   QVERIFY(p.toggleOnline(true));
+               });
         QTest::newRow("offline after a failed read: the database shown and edited, Online")
             << Road([](Program& p, QString* report) {
                    p.renameUnit();
@@ -113,6 +123,9 @@ private slots:
                    QVERIFY(p.save());
                    QVERIFY(p.waitForPages());
                    QVERIFY(p.stored(p.db).contains("ZMENA"));
+                   // The pages show the database because the user went offline, not because the
+                   // unit could not be read: no red line.
+                   QCOMPARE(p.notice(), QString());
                    // Stored, it is no longer marked: the read shows the unit's own report.
                    report->clear();
                    p.renameUnit();

@@ -60,6 +60,7 @@ constexpr int RealBoundMs = 20000;  // what any one operation may take on the wa
 const QByteArray NewFirmware = "KQ31V20";
 const QString Differs =
     QStringLiteral("Varování|Nastavení zařízení se liší od posledního záznamu v Historii");
+const QString UpdateOffer = QStringLiteral("Varování|Nalezen nepodporovaný firmware, aktualizovat?");
 
 // The longest the link may spend in one operation, on the unit's (simulated) clock: its exchanges,
 // each bounded by replyMaxMs, and its fixed pauses.
@@ -400,6 +401,14 @@ private slots:
         unit->setConfigBytes(ReportOffset, reportBytes("ZNOVU"));
         kq31TestBus()->bootloader(*unit).newFirmwareId = "KQ31V21";
         const int afterFault = p.answerer.records().size();
+        // A unit left in its bootloader hears nothing but an upload: the connect offers the update,
+        // which flashes the default file.
+        const QString defaultFile = platform::firmwareFolder() + QStringLiteral("KQ31_cs_514.hfe");
+        if (leftInBootloader) {
+            QFile::remove(defaultFile);
+            QVERIFY(QFile::copy(firmwarePath, defaultFile));
+            p.answerer.press(QMessageBox::Yes);
+        }
         if (!p.inSession()) {
             QVERIFY(QTest::qWaitFor([&] { return p.settled(); }, RealBoundMs));
             QVERIFY2(p.searchAndConnect(), "the unit is not found again");
@@ -411,18 +420,21 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return p.settled() && p.inSession(); }, RealBoundMs));
         if (leftInBootloader) {
-            // Said once, not twice; what it should be is the offer of the update.
-            QVERIFY2(p.boxesSince(afterFault).size() <= 1, qPrintable(p.boxesSince(afterFault).join(" / ")));
-            QEXPECT_FAIL("", "a KQ-31 left in its bootloader is not offered the update on \"Online\"", Abort);
+            QFile::remove(defaultFile);
+            QCOMPARE(p.boxesSince(afterFault), QStringList{UpdateOffer});
+            QCOMPARE(p.answerer.pendingAnswers(), 0);
+            QCOMPARE(unit->firmwareId, QByteArray("KQ31V21"));
+        } else {
+            QVERIFY2(p.boxesSince(afterFault).isEmpty(), qPrintable(p.boxesSince(afterFault).join(" / ")));
         }
-        QVERIFY2(p.boxesSince(afterFault).isEmpty(), qPrintable(p.boxesSince(afterFault).join(" / ")));
         QVERIFY(p.online());
         if (operation != Op::Save)
             QCOMPARE(p.report(), QStringLiteral("ZNOVU"));
         if (operation == Op::Connect || operation == Op::Read)
             return;
+        const int beforeAgain = p.answerer.records().size();
         const Outcome again = run(p, operation, QStringLiteral("again"));
-        QVERIFY2(p.boxesSince(afterFault).isEmpty(), qPrintable(p.boxesSince(afterFault).join(" / ")));
+        QVERIFY2(p.boxesSince(beforeAgain).isEmpty(), qPrintable(p.boxesSince(beforeAgain).join(" / ")));
         QVERIFY(p.online());
         switch (operation) {
         case Op::Save:

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -43,6 +44,10 @@ const QString DatabaseOnly =
     QStringLiteral("Informace|Zařízení není připojeno: nastavení bylo uloženo jen do "
                    "databáze, do zařízení zapsáno nebylo.");
 constexpr int ReportAddress = 0x07E; // IN1's activation report, 20 bytes
+constexpr int NameAddress = 0x000;   // the unit's name, 20 bytes
+const QString BootloaderOffer = QStringLiteral("Varování|Nalezen nepodporovaný firmware, aktualizovat?");
+const QString Differs =
+    QStringLiteral("Varování|Nastavení zařízení se liší od posledního záznamu v Historii");
 
 enum class Failure
 {
@@ -99,6 +104,11 @@ struct Program : ProgramBase
         return view ? view->model()->index(0, 2) : QModelIndex();
     }
     QString reportText() const { return report().data().toString(); }
+    QString name() const
+    {
+        auto* edit = frame()->findChild<QLineEdit*>(QStringLiteral("leName"));
+        return edit ? edit->text() : QStringLiteral("(no field)");
+    }
     bool setReport(const QString& text)
     {
         return const_cast<QAbstractItemModel*>(report().model())->setData(report(), text);
@@ -345,6 +355,8 @@ private slots:
             const QByteArray storedNow = p.stored(p.db());
             QVERIFY(storedNow.contains("ZMENA"));
             QCOMPARE(p.reportText(), QStringLiteral("ZMENA"));
+            // The pages show the database now, in place of the unit that failed the update.
+            QCOMPARE(p.notice(), p.noticeFor(p.db()));
             // "Online" still finds no unit: the pages show the database's configuration, and say so.
             p.answerer.press(QMessageBox::Ok);
             const int tried = p.answerer.records().size();
@@ -376,20 +388,28 @@ private slots:
             p.leave();
             QCOMPARE(rawFile(p.db()), dbBefore);
         } else {
-            // "Online" reads the unit again with the edit kept over it; Save writes exactly the edit.
+            // Renamed meanwhile, the unit no longer holds the database's record. "Online" reads it
+            // again with the edit kept over it; Save writes exactly the edit over the unit's values.
             QFile::remove(firmwarePath());
+            unit->setConfigBytes(NameAddress, padded("DVUR"));
+            p.answerer.press(QMessageBox::Ok);
             online->trigger();
             QVERIFY(online->isChecked());
             QVERIFY(p.waitForPages());
             QTRY_COMPARE(p.reportText(), QStringLiteral("ZMENA"));
+            QCOMPARE(boxes(p.answerer).last(), Differs);
+            QCOMPARE(p.name(), QStringLiteral("DVUR"));
             QVERIFY(p.state().testFlag(Changed));
             QByteArray expected = unit->configMemory();
             expected.replace(ReportAddress, 20, padded("ZMENA"));
             QVERIFY(p.save());
             QVERIFY(p.waitForPages());
-            QCOMPARE(unit->configMemory(), expected);
+            QCOMPARE(unit->configMemory().toHex(), expected.toHex());
             const QByteArray storedNow = p.stored(p.db());
             QVERIFY(storedNow.contains("ZMENA"));
+            QVERIFY(storedNow.contains("DVUR"));
+            QCOMPARE(p.name(), QStringLiteral("DVUR"));
+            QCOMPARE(p.state(), ConfigurationState());
             p.leave();
         }
         QVERIFY2(p.answerer.allAnswered(),
@@ -397,6 +417,86 @@ private slots:
         // The unit took nothing but a Save made with it.
         if (road != QLatin1String("online") || failure == int(Failure::NoSync))
             QCOMPARE(unit->configMemory(), memory);
+    }
+
+    // A unit left in its bootloader by a failed update from the menu hears no command: "Online"
+    // offers the update, as the only way back. Whatever the answer, the edit made before stays
+    // marked and the database unchanged; declined or failed, the next "Online" offers it again.
+    void onlineOffersTheUpdateToAUnitInItsBootloader_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("taken") << "yes";
+        QTest::newRow("declined, then taken") << "no";
+        QTest::newRow("taken without the default file, then with it") << "no file";
+    }
+
+    void onlineOffersTheUpdateToAUnitInItsBootloader()
+    {
+        QFETCH(QString, answer);
+        Watchdog watchdog(90);
+        kq31sim::SimUnit* unit = kq31TestUnit(7);
+        kq31TestBus()->restoreUnit(*unit);
+        unit->resetToDefaults();
+        unit->firmwareId = "KQ31V12";
+        Program p;
+        QVERIFY(p.installed);
+        QVERIFY(storeDatabase(p, 7));
+        const QByteArray dbBefore = rawFile(p.db());
+        const QByteArray memory = unit->configMemory();
+        QVERIFY(p.choose(serialOf(7)));
+        QVERIFY(p.waitForPages());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        QVERIFY(writeFirmwareFile(firmwarePath(), false));
+        arm(unit, Failure::NoSync);
+        p.answerer.chooseFile(firmwarePath()).press(QMessageBox::Ok);
+        p.action("actionCheckFirmwareUpdate")->trigger();
+        QVERIFY(p.answerer.waitForRecords(2, 20000));
+        QVERIFY(p.waitForPages());
+        QAction* online = p.action("actionLocally");
+        QTRY_VERIFY(!online->isChecked());
+        QVERIFY(kq31TestBus()->inBootloader(*unit));
+        kq31TestBus()->bootloader(*unit).faults = kq31sim::BootloaderFaults();
+
+        const QStringList before = boxes(p.answerer);
+        if (answer == QLatin1String("no")) {
+            p.answerer.press(QMessageBox::No);
+        } else if (answer == QLatin1String("no file")) {
+            QFile::remove(firmwarePath());
+            p.answerer.press(QMessageBox::Yes).press(QMessageBox::Ok);
+        }
+        if (answer != QLatin1String("yes")) {
+            online->trigger();
+            QVERIFY(p.waitForPages());
+            QTRY_COMPARE(p.answerer.pendingAnswers(), 0);
+            QVERIFY(!online->isChecked());
+            QStringList expected = before;
+            expected << BootloaderOffer;
+            if (answer == QLatin1String("no file"))
+                expected << UploadFailedOffline;
+            QCOMPARE(boxes(p.answerer), expected);
+            QVERIFY(kq31TestBus()->inBootloader(*unit));
+            QCOMPARE(p.reportText(), QStringLiteral("ZMENA"));
+            QVERIFY(p.state().testFlag(Changed));
+            QVERIFY(writeFirmwareFile(firmwarePath(), false));
+        }
+        // Taken: the default file is flashed, the unit read, the edit kept over it.
+        const QStringList beforeTaken = boxes(p.answerer);
+        p.answerer.press(QMessageBox::Yes);
+        online->trigger();
+        QVERIFY(p.waitForPages());
+        QTRY_VERIFY(online->isChecked());
+        QTRY_COMPARE(p.reportText(), QStringLiteral("ZMENA"));
+        QCOMPARE(boxes(p.answerer), beforeTaken + QStringList{BootloaderOffer});
+        QVERIFY(!kq31TestBus()->inBootloader(*unit));
+        QCOMPARE(unit->firmwareId, kq31TestBus()->bootloader(*unit).newFirmwareId);
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(p.notice(), QString());
+        QCOMPARE(rawFile(p.db()), dbBefore);
+        QCOMPARE(unit->configMemory(), memory);
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        p.answerer.run(testsupport::clickButton(QStringLiteral("ignoreButton")));
+        p.leave();
+        QVERIFY(p.hub->isInitialDialogVisible());
     }
 };
 

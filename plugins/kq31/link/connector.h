@@ -12,7 +12,9 @@ namespace moduleKQ_31 {
 enum ConnectionResult
 {
     ConnectionConnected = 0,
-    ConnectionNoAnswer = 1
+    ConnectionNoAnswer = 1,
+    // The port is open, but the unit sits in its bootloader: only a firmware upload brings it back.
+    ConnectionInBootloader = 2
 };
 
 enum FirmwareUploadResult

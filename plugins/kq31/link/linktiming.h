@@ -23,6 +23,8 @@ struct LinkTiming
     int firmwareAfterMs = 500;       // pause after it
     int syncIntervalMs = 10;         // pause between two bootloader synchronisation bytes
     int syncTries = 1000;            // synchronisation bytes sent before giving up
+    int bootProbeTries = 50;         // synchronisation bytes a connect sends to find a unit left in its
+                                     // bootloader, which answers them at once
     int serialWriteTimeoutMs = 1000; // longest wait for one write to leave a real serial port
     // The bootloader: the BREAK that starts it, the waits around its frames, the upload driver's pauses.
     int breakHoldMs = 2000;       // the line is held in BREAK this long

@@ -157,6 +157,9 @@ public:
 
     // The firmware update: file, bootloader sequence, result.
     bool loadFirmwareFile(const QString& path);
+    // Whether the selected unit answers the bootloader's synchronisation byte within a short probe;
+    // what it answered is dropped.
+    bool bootloaderAnswers();
     int uploadFirmwareSteps();
     // The firmware files' descrambling offset, setting KQ-31/firmwareOffset.
     static quint8 firmwareOffset();
@@ -234,6 +237,9 @@ protected:
     bool resyncNeeded = false;
     // The last constant-data read found the unit silent to its status request.
     bool statusFailed = false;
+    // A bootloader sequence failed and the unit did not answer afterwards: it may sit in its
+    // bootloader, which the next connect asks before it takes the unit for running.
+    bool mayBeInBootloader = false;
     Framework::GuiPass guiPass;
 };
 

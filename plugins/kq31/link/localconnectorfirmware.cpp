@@ -107,10 +107,32 @@ int LocalConnector::uploadFirmwareSteps()
         port.sleepMs(timing.uploadRunMs);
         emit setLoaderValue(ProgressMax);
     }
+    // A unit that answers the re-read runs its application, whatever the sequence did.
+    mayBeInBootloader = value <= 0;
     reloadConstantData();
     emit setLoaderValue(ProgressMax);
     emit showLoader(false, text);
     return value;
+}
+
+bool LocalConnector::bootloaderAnswers()
+{
+    const LinkTiming& timing = LinkTiming::current();
+    port.dropWaiting();
+    for (int i = 0; i < timing.bootProbeTries; ++i) {
+        if (!port.write(&QTFTDI::FTDIEnc::SyncByte, 1))
+            return false;
+        port.sleepMs(timing.syncIntervalMs);
+        const int waiting = port.bytesOnPort();
+        if (waiting < 0)
+            return false;
+        if (waiting > 0) {
+            port.sleepMs(timing.syncIntervalMs);
+            port.dropWaiting();
+            return true;
+        }
+    }
+    return false;
 }
 
 void LocalConnector::uploadFirmware(QString path)

@@ -121,6 +121,13 @@ void LocalConnector::connectDevice()
     }
     connected = true;
     createPingTimer();
+    // After a failed update the unit may wait in its bootloader, deaf to commands: then only an
+    // upload brings it back, and the connect says so.
+    if (mayBeInBootloader && bootloaderAnswers()) {
+        qDebug() << "the unit waits in its bootloader";
+        emit connectionResult(ConnectionInBootloader);
+        return;
+    }
     emit connectionResult(ConnectionConnected);
 }
 
@@ -174,6 +181,7 @@ void LocalConnector::reloadStatus(bool forceSend)
     qDebug() << "*** Reload Data (forceSend - " << forceSend << ")";
     const QByteArray payload = getAnswer(QStringLiteral("$RD_STATUS$"));
     if (!payload.isEmpty()) {
+        mayBeInBootloader = false;
         const KQ31StatusData decoded = KQ31Command::parseStatus(payload);
         KQ31Status status;
         {
@@ -199,6 +207,7 @@ bool LocalConnector::reloadConstantData()
         emitCommunicationError(Q_FUNC_INFO);
         return false;
     }
+    mayBeInBootloader = false;
     try {
         const KQ31StatusData decodedStatus = KQ31Command::parseStatus(status);
         {

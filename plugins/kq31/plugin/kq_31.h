@@ -170,7 +170,8 @@ private:
     void connectUpdates();
     void disconnectUpdates();
     void fillInformation();
-    void setInformationValue(const QString& row, const QVariant& value);
+    // keepEdit: a cell the user marked keeps the edit.
+    void setInformationValue(const QString& row, const QVariant& value, bool keepEdit = false);
     void setStateCells(Framework::Item* top, const QList<IoState>& states);
     // Runs a message box without a parent (the host may release the frame while it is up); false
     // when this object was destroyed meanwhile: the caller then touches nothing of it.
@@ -245,6 +246,9 @@ private:
     bool unitRead = false;
     // The session had a unit and has it no more: a save reaches the database only, and says so.
     bool unitLeft = false;
+    // The unit failed the session (a read, the link, an upload, a connect): the pages stand for it
+    // with what the database holds until a read succeeds. Not so when the user went offline.
+    bool unitLost = false;
     bool databaseOnlySave = false;
     // The pages show the database's configuration because the unit's could not be read.
     bool showingStored = false;

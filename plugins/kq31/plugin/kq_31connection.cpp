@@ -101,23 +101,26 @@ void KQ_31::stopSearch()
     searchWait = 0;
 }
 
-void KQ_31::setInformationValue(const QString& row, const QVariant& value)
+void KQ_31::setInformationValue(const QString& row, const QVariant& value, bool keepEdit)
 {
     if (!configuration)
         return;
     Item* values =
         configuration->informationsItem() ? configuration->informationsItem()->children().value(1) : nullptr;
-    if (Item* cell = childNamed(values, row))
+    Item* cell = childNamed(values, row);
+    if (cell && !(keepEdit && cell->flags().testFlag(Item::Changed)))
         cell->setValue(value);
 }
 
 void KQ_31::fillInformation()
 {
-    setInformationValue(QStringLiteral("registerKey"), deviceRecord.vorx.rk);
-    setInformationValue(QStringLiteral("firmware"), deviceRecord.firmwareVersion);
-    setInformationValue(QStringLiteral("hardware"), deviceRecord.hardwareVersion);
-    setInformationValue(QStringLiteral("serial"), deviceRecord.serialNumber);
-    setInformationValue(QStringLiteral("ownphonenumber"), deviceRecord.vorx.phone);
+    // The record's values are the unit's; an edit the user made without the unit (its own phone
+    // number) stays marked over them, for the read that follows to keep.
+    setInformationValue(QStringLiteral("registerKey"), deviceRecord.vorx.rk, true);
+    setInformationValue(QStringLiteral("firmware"), deviceRecord.firmwareVersion, true);
+    setInformationValue(QStringLiteral("hardware"), deviceRecord.hardwareVersion, true);
+    setInformationValue(QStringLiteral("serial"), deviceRecord.serialNumber, true);
+    setInformationValue(QStringLiteral("ownphonenumber"), deviceRecord.vorx.phone, true);
 }
 
 bool KQ_31::connectDevice(ConfigurationSource newSource)
@@ -174,6 +177,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     disconnect(this, &KQ_31::localDeviceSelectedSignal, connector, &LocalConnector::deviceSelected);
     disconnect(selectionAnswer);
     if (!selected) {
+        unitLost = true;
         disconnectDevice();
         runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"));
         return false;
@@ -221,6 +225,23 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     disconnect(this, &KQ_31::connectDeviceSignal, connector, &LocalConnector::connectDevice);
     disconnect(connectionAnswer);
 
+    if (result == ConnectionInBootloader) {
+        // Left in its bootloader by a failed update, the unit hears no command: only an upload
+        // brings it back, so that is what the connect offers.
+        QPointer<KQ_31> self(this);
+        bool yes = false;
+        if (!askYesNo(tr("Varování"), tr("Nalezen nepodporovaný firmware, aktualizovat?"), nullptr, yes))
+            return false;
+        if (!yes) {
+            unitLost = true;
+            disconnectDevice();
+            return false;
+        }
+        // A failed upload has said so in its box and ended the connection.
+        if (!uploadFirmware(QString()) || !self)
+            return false;
+        result = ConnectionConnected;
+    }
     if (result == ConnectionConnected) {
         connectUpdates();
         online = true;
@@ -235,6 +256,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     }
     if (result == ConnectionNoAnswer) {
         qDebug() << "Zarizeni neodpovida!";
+        unitLost = true;
         emit disconnectDeviceSignal();
         disconnectDevice();
         runBox(QMessageBox::Critical, tr("Chyba"), tr("Zařízení neodpovídá!"));
@@ -321,8 +343,10 @@ void KQ_31::bailOut()
     bailOutShowing = true;
     emit connectionStateChangedSignal(ConnectionNone);
     emit showLoaderSignal(false, QString());
-    if (online)
+    if (online) {
+        unitLost = true;
         disconnectDevice();
+    }
     if (saving) {
         bailOutShowing = false;
         return;

@@ -117,6 +117,7 @@ bool KQ_31::uploadFirmware(QString path)
     // The session ends before the box, which says so: the unit may sit in its bootloader, and
     // the next "Online" opens the port anew. Before anything of the unit was read (the update
     // offered right after connecting) the device work ends instead, back at the start.
+    unitLost = true;
     disconnectDevice();
     runBox(QMessageBox::Critical, tr("Chyba"),
            configurationKnown

@@ -69,12 +69,14 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         if (pageFrame)
             pageFrame->setLocked(QString());
         // Read from the unit; without one, from the database again (after a save), of a new date.
-        // A session that lost or left its unit (a failed upload, a lost link) shows the database's
-        // configuration from then on, and says so as after a failed first read.
+        // A session whose unit failed it (a failed upload, a lost link, a failed "Online") shows
+        // the database's configuration from then on, and says so as after a failed first read;
+        // one the user took offline does not: the unit was read.
         if (online) {
             unitRead = true;
+            unitLost = false;
             showStoredNotice(false);
-        } else if (showingStored || unitLeft) {
+        } else if (showingStored || unitLost) {
             showStoredNotice(true);
         }
     } else if (!configurationKnown) {
@@ -89,8 +91,10 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         if (online) {
             // A connection that never read its unit is no session with it: the pages hold the
             // database's configuration or nothing, and a save must not write that over the unit.
-            if (!unitRead)
+            if (!unitRead) {
+                unitLost = true;
                 disconnectDevice();
+            }
             if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Čtení konfigurace ze zařízení selhalo!")))
                 return;
         }
