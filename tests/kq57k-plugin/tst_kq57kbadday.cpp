@@ -427,6 +427,46 @@ private slots:
         QCOMPARE(seen, (QStringList{QStringLiteral("(unsaved-work question)"), ReadFailed, DatabaseOnly}));
     }
 
+    // A read that breaks off after the pages were filled (the unit drops off in its event log):
+    // the pages show again what they held, the edit still marked, and a save stores that, not
+    // the broken read's values.
+    void readBreaksOffPartWay()
+    {
+        unit->setConfiguration(QStringLiteral("config.user[3].name"), QStringLiteral("\"Třetí\""));
+        firstSession();
+        Answerer answerer;
+        QStringList seen;
+        QString third;
+        QString edited;
+        Script script;
+        script.steps = {
+            connectStep(answerer, seen),
+            {QStringLiteral("read"), [&] { return settled() && userName(2) == QStringLiteral("Třetí"); },
+             [&] {
+                 QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
+                 unit->clearLog();
+                 kq57ksim::Faults drop;
+                 drop.logReadError = true;
+                 unit->setFaults(drop);
+                 action("actionReloadConfiguration")->trigger();
+             }},
+            {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
+             [&] {
+                 third = userName(2);
+                 edited = userName(1);
+                 action("actionSave")->trigger();
+             }},
+            {QStringLiteral("saved"), [&] { return stored().contains("Svoboda") && idle(); },
+             [&] { hub->window().close(); }},
+        };
+        QCOMPARE(run(script), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(third, QStringLiteral("Třetí"));
+        QCOMPARE(edited, QStringLiteral("Svoboda"));
+        QVERIFY(stored().contains("Třetí"));
+        QCOMPARE(written(), QStringList());
+    }
+
     // The unit takes none of the written lines: the database and the unit keep what they held.
     void refusedWrite()
     {

@@ -5,6 +5,7 @@
 #include "item.h"
 #include "markededits.h"
 #include "objectsconnector.h"
+#include "valuesnapshot.h"
 
 #include <QList>
 #include <QObject>
@@ -271,6 +272,9 @@ private:
 
     // The marked edits kept over the read of a new connection.
     Framework::MarkedEdits _keptEdits;
+    // What the pages held before a read of a known configuration: a read that fails part way
+    // leaves values nobody can vouch for.
+    Framework::ValueSnapshot _beforeRead;
     // The view the pages show: 0 "Aktuální", 1 the history, 2 an import.
     int _view = 0;
 };

@@ -87,6 +87,9 @@ void KQ_57K::loadConfiguration(const QByteArray& data, bool import, const QStrin
         emit showLoaderSignal(false, QString());
         return;
     }
+    _beforeRead.clear();
+    if (_configurationKnown && !(_widget && _widget->isLocked()))
+        _beforeRead = Framework::ValueSnapshot(&_configuration->topItem);
     _configuration->setDynamicConfiguration(data);
     Configuration* configuration = _configuration;
     callLink(
@@ -104,13 +107,19 @@ void KQ_57K::configurationLoaded(bool state)
     // before it has ended.
     const bool firstLoad = !_loaded;
     _loaded = true;
+    // A unit lost during the read has its box from bailOut already, which may still be open;
+    // what was read before the loss is no configuration to store or write back.
+    const bool lossReported = _source != SourceOffline && !_connected;
+    if ((!state || lossReported) && !_beforeRead.isEmpty()) {
+        // Before any box: the pages show again what they held, edits and marks included.
+        _keptEdits.clear();
+        _beforeRead.restore();
+    }
+    _beforeRead.clear();
     // Before any box: what the user sees is the unit's values with the edits over them.
     putKeptEditsBack();
     if (_widget)
         _widget->setEnabled(true);
-    // A unit lost during the read has its box from bailOut already, which may still be open;
-    // what was read before the loss is no configuration to store or write back.
-    const bool lossReported = _source != SourceOffline && !_connected;
     if (state && !lossReported) {
         _configurationKnown = true;
         if (_widget) {
