@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <unistd.h>
+
 // Every fault switch of the simulated unit against every operation of a local session, driven
 // through the device object as the host drives it. Whatever the fault, each operation ends
 // within its bound with at most one box, a failure is told in that box and never passes for
@@ -163,6 +165,20 @@ void answerBoxes(ModalAnswerer& answerer, bool yesToUpdate)
             return QString();
         });
     }
+}
+
+// Whether a file descriptor of this process still refers to the terminal.
+bool heldOpen(const QString& terminal)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[512];
+        const ssize_t n = ::readlink(QFile::encodeName(fd.filePath()).constData(), target, sizeof target);
+        const QString path = n > 0 ? QString::fromLocal8Bit(target, int(n)) : QString();
+        if (path == terminal || path.startsWith(terminal + QLatin1Char(' ')))
+            return true;
+    }
+    return false;
 }
 
 QString boxTexts(const ModalAnswerer& answerer)
@@ -450,6 +466,12 @@ private:
         edited.insert(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob 1\""));
         const QMap<QString, QString> stored = s.unit.storedConfiguration();
         QVERIFY2(stored == before || (op == Operation::Save && stored == edited), qPrintable(context));
+        // A port whose line dropped is closed: nothing more is sent down a line that is gone. (A new
+        // terminal of the unit may take the number of the one it dropped.)
+        for (const QString& terminal : s.unit.droppedTerminals()) {
+            QVERIFY2(terminal == s.unit.terminalPath() || !heldOpen(terminal),
+                     qPrintable(QStringLiteral("still open: ") + terminal + QStringLiteral("; ") + context));
+        }
 
         // The fault cleared: back online where the session ended, and the operation once more.
         s.clearFault();
