@@ -3,6 +3,7 @@
 // - a full "config" reply (about 1,600 lines) read and parsed by readValues;
 // - a full configuration load into the parameter tree (load);
 // - a full save with every user field changed, as after an import (save);
+// - one status poll (ping) and the whole event log of 384 records (loadEvents);
 // - a new connection (connectDevice) to a unit whose run-mode answer ends with "OK" and to one
 //   whose answer has none, against a plain run-mode question on a freshly opened port.
 
@@ -51,6 +52,16 @@ QMap<QString, QString> fullConfiguration()
         }
     }
     return c;
+}
+
+// A full event log: as many records as the link asks for.
+QStringList fullEventLog()
+{
+    QStringList records;
+    for (int n = 0; n < 384; ++n)
+        records +=
+            QStringLiteral("A3%1000000040D").arg(n % 256, 2, 16, QLatin1Char('0')).leftJustified(120, '0');
+    return records;
 }
 
 // The parameter tree as the configuration model builds it.
@@ -301,6 +312,43 @@ int main(int argc, char* argv[])
         load.lines = loadLines.size();
         save.lines = saveLines.size();
     }
+
+    // One status poll, and the whole event log.
+    unit.setEventLog(fullEventLog());
+    bool eventsLoaded = false;
+    QObject::connect(&link, &LocalConnector::eventsLoaded, [&](bool ok) { eventsLoaded = ok; });
+    Framework::Item* eventsItem = top.children().value(S::Events);
+    Case poll("KQ-57K status poll");
+    Case events("KQ-57K event log read, 384 records");
+    for (int round = 0; round < exchangeRounds; ++round) {
+        link.connectDevice();
+        unit.clearLog();
+        QElapsedTimer t;
+        t.start();
+        link.ping(true);
+        poll.linkMs.push_back(t.nsecsElapsed() / 1e6);
+        const QStringList pollLines = unit.log();
+        if (!link.isConnected()) {
+            std::fprintf(stderr, "status poll failed\n");
+            return 1;
+        }
+        unit.clearLog();
+        eventsLoaded = false;
+        t.restart();
+        link.loadEvents(eventsItem);
+        events.linkMs.push_back(t.nsecsElapsed() / 1e6);
+        const QStringList eventLines = unit.log();
+        if (!eventsLoaded) {
+            std::fprintf(stderr, "event log read failed\n");
+            return 1;
+        }
+        link.disconnectDevice();
+
+        poll.plainMs.push_back(plainReplay(unit.linkPath(), pollLines, &poll.bytes));
+        events.plainMs.push_back(plainReplay(unit.linkPath(), eventLines, &events.bytes));
+        poll.lines = pollLines.size();
+        events.lines = eventLines.size();
+    }
     unit.stop();
 
     // The first round warms caches on both sides.
@@ -312,7 +360,7 @@ int main(int argc, char* argv[])
     std::printf("readValues (read + parse): median %.2f ms over %zu reads\n", l, linkMs.size());
     std::printf("plain read of the same bytes: median %.2f ms over %zu reads\n", p, plainMs.size());
     std::printf("ratio readValues / plain read: %.2f\n", l / p);
-    for (Case* c : {&load, &save, &connectWithOk, &connectWithoutOk}) {
+    for (Case* c : {&load, &save, &poll, &events, &connectWithOk, &connectWithoutOk}) {
         c->linkMs.erase(c->linkMs.begin());
         c->plainMs.erase(c->plainMs.begin());
         print(*c);

@@ -65,6 +65,12 @@ QString SimulatedUnit::terminalPath() const
     return state->terminalPath;
 }
 
+QStringList SimulatedUnit::droppedTerminals() const
+{
+    QMutexLocker lock(&state->mutex);
+    return state->droppedTerminals;
+}
+
 SimulatedUnit::Mode SimulatedUnit::mode() const
 {
     QMutexLocker lock(&state->mutex);

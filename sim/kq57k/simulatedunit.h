@@ -91,6 +91,8 @@ public:
 
     QString linkPath() const;
     QString terminalPath() const;
+    // The terminals the unit dropped off the line of (a fault), in turn; none is ever used again.
+    QStringList droppedTerminals() const;
 
     Mode mode() const;
     void setMode(Mode mode);

@@ -41,6 +41,7 @@ struct SimulatedUnit::State
     QByteArray identification = QByteArrayLiteral("TV70215\r\n");
     int restartMs = 200;
     QStringList log;
+    QStringList droppedTerminals; // terminals whose line dropped, in turn
     int commits = 0;
     QStringList eventLog;
     Programming programming;
@@ -389,6 +390,10 @@ private:
         ::close(slave);
         master = slave = -1;
         received.clear();
+        {
+            QMutexLocker lock(&state->mutex);
+            state->droppedTerminals += terminalPath;
+        }
         QString error;
         if (!open(&error))
             qWarning("%s", qPrintable(error));
@@ -408,6 +413,7 @@ private:
         received.clear();
         restarting = true; // nothing more is read or answered
         QMutexLocker lock(&state->mutex);
+        state->droppedTerminals += terminalPath;
         state->away = true;
         QFile::remove(state->linkPath);
     }

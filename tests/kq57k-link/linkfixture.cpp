@@ -3,6 +3,7 @@
 #include "frameworktiming.h"
 #include "linktiming.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <future>
+
+#include <unistd.h>
 
 using moduleKQ_57K::Connector;
 using moduleKQ_57K::LinkTiming;
@@ -319,6 +322,24 @@ QStringList LogCapture::secretsFound(const QStringList& more) const
             found += secret;
     }
     return found;
+}
+
+QString droppedTerminalHeldOpen(const kq57ksim::SimulatedUnit& unit)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    const QFileInfoList entries = fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& terminal : unit.droppedTerminals()) {
+        if (terminal == unit.terminalPath())
+            continue;
+        for (const QFileInfo& fd : entries) {
+            char target[512];
+            const ssize_t n = ::readlink(QFile::encodeName(fd.filePath()).constData(), target, sizeof target);
+            const QString path = n > 0 ? QString::fromLocal8Bit(target, int(n)) : QString();
+            if (path == terminal || path.startsWith(terminal + QLatin1Char(' ')))
+                return terminal;
+        }
+    }
+    return QString();
 }
 
 void useShortTiming()

@@ -133,6 +133,10 @@ private:
 // Short waits for every test; the defaults are restored when the fixture ends.
 void useShortTiming();
 
+// A terminal the unit dropped off the line of that a file descriptor of this process still holds
+// open, or an empty text. (A new terminal of the unit may take the number of one it dropped.)
+QString droppedTerminalHeldOpen(const kq57ksim::SimulatedUnit& unit);
+
 // Simulated units on pseudo-terminals and one local connector in a worker thread.
 class LinkFixture
 {

@@ -464,6 +464,8 @@ void TestKq57kFaults::commandAfterAFault()
     QVERIFY(stored == old || stored == run.edited);
     QCOMPARE(stored == old ? QStringLiteral("old") : QStringLiteral("new"), memory);
     QCOMPARE(log.secretsFound({QStringLiteral("svc-se")}), QStringList());
+    // A port whose line dropped is closed, though the link lives on.
+    QCOMPARE(kq57ktest::droppedTerminalHeldOpen(run.unit), QString());
 }
 
 void TestKq57kFaults::unitThatKeepsTalking_data()

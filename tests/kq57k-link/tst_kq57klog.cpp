@@ -224,6 +224,8 @@ void TestKq57kLog::failedReadKeepsTheRows()
 
     QCOMPARE(l.loadEvents(fault == "no item" ? nullptr : l.events()), std::optional<bool>(false));
     QCOMPARE(table(l.events()), before);
+    // The dropped line's port is closed at once, though the link lives on.
+    QCOMPARE(kq57ktest::droppedTerminalHeldOpen(l.unit), QString());
     const bool asked = fault == "silence" || fault == "read error" || fault == "beyond count";
     QCOMPARE(l.unit.log().contains("status.log_data=384"), asked);
     if (fault == "beyond count") {

@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <unistd.h>
+
 // Every fault switch of the simulated unit against every operation of a local session, driven
 // through the device object as the host drives it. Whatever the fault, each operation ends
 // within its bound with at most one box, a failure is told in that box and never passes for
@@ -163,6 +165,20 @@ void answerBoxes(ModalAnswerer& answerer, bool yesToUpdate)
             return QString();
         });
     }
+}
+
+// Whether a file descriptor of this process still refers to the terminal.
+bool heldOpen(const QString& terminal)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[512];
+        const ssize_t n = ::readlink(QFile::encodeName(fd.filePath()).constData(), target, sizeof target);
+        const QString path = n > 0 ? QString::fromLocal8Bit(target, int(n)) : QString();
+        if (path == terminal || path.startsWith(terminal + QLatin1Char(' ')))
+            return true;
+    }
+    return false;
 }
 
 QString boxTexts(const ModalAnswerer& answerer)
@@ -330,6 +346,70 @@ private slots:
     void firmwareUpdate_data() { rows(); }
     void firmwareUpdate() { run(Operation::Firmware); }
 
+    // Save pressed while a status poll waits for an answer that does not come, the unit sending
+    // lines of its own all the while: the poll gives up within its bound and the save is tried,
+    // and once the unit falls quiet one failure is told once.
+    void savePressedDuringPollOfTalkingUnit()
+    {
+        Watchdog watchdog(120, "a save during a poll of a talking unit");
+        Session s;
+        QVERIFY(s.start());
+        moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+        timing.exchangeMaxMs = 1500;
+        moduleKQ_57K::LinkTiming::set(timing);
+        // The poll under way and each exchange of the failed save, with its question for getting
+        // back in step, end within their bounds.
+        const int boundMs = 4 * timing.exchangeMaxMs + 1000;
+        const QMap<QString, QString> before = s.unit.storedConfiguration();
+
+        Faults talking;
+        talking.silent = true;
+        talking.talkEveryMs = 40; // more often than the link waits for a piece of a reply
+        s.unit.setFaults(talking);
+        s.unit.clearLog();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QString& line : s.unit.log())
+                    if (line.startsWith(QLatin1String("status")))
+                        return true;
+                return false;
+            },
+            5000));
+
+        ModalAnswerer answerer;
+        answerBoxes(answerer, false);
+        const int savesBefore = s.saveDone.size();
+        QVERIFY(s.plugin.configuration()->usersModel->setData(1, 0, QStringLiteral("Bob 1"), Qt::EditRole));
+        const QString record = s.host.stored;
+        QElapsedTimer clock;
+        clock.start();
+        s.plugin.configurationSaveRequest();
+        const bool ended = QTest::qWaitFor([&] { return s.saveDone.size() > savesBefore; }, boundMs);
+        const qint64 took = clock.elapsed();
+        // The unit falls quiet: whatever was still waiting for it gives up now.
+        Faults quiet;
+        quiet.silent = true;
+        s.unit.setFaults(quiet);
+        QVERIFY(QTest::qWaitFor([&] { return s.saveDone.size() > savesBefore; }, BoundMs));
+        QTest::qWait(3 * timing.pieceWaitMs + 1000);
+        const QString context = QStringLiteral("after %1 ms; boxes: %2").arg(took).arg(boxTexts(answerer));
+        QVERIFY2(ended, qPrintable(QStringLiteral("over its bound: ") + context));
+        QCOMPARE(s.plugin.lastDeviceWrite(), DeviceWriteFailed);
+        QVERIFY2(answerer.records().size() == 1, qPrintable(context));
+        QCOMPARE(answerer.records().first().text, failureText(Operation::Save));
+        QCOMPARE(s.unit.storedConfiguration(), before);
+        s.host.stored = record;
+
+        // The unit answers again: back online, and the save goes through.
+        s.clearFault();
+        ModalAnswerer next;
+        answerBoxes(next, true);
+        if (!s.live())
+            QCOMPARE(s.online(), QStringLiteral("done"));
+        QCOMPARE(s.save(), QStringLiteral("done"));
+        QVERIFY2(next.records().isEmpty(), qPrintable(boxTexts(next)));
+    }
+
 private:
     void rows()
     {
@@ -386,6 +466,12 @@ private:
         edited.insert(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob 1\""));
         const QMap<QString, QString> stored = s.unit.storedConfiguration();
         QVERIFY2(stored == before || (op == Operation::Save && stored == edited), qPrintable(context));
+        // A port whose line dropped is closed: nothing more is sent down a line that is gone. (A new
+        // terminal of the unit may take the number of the one it dropped.)
+        for (const QString& terminal : s.unit.droppedTerminals()) {
+            QVERIFY2(terminal == s.unit.terminalPath() || !heldOpen(terminal),
+                     qPrintable(QStringLiteral("still open: ") + terminal + QStringLiteral("; ") + context));
+        }
 
         // The fault cleared: back online where the session ended, and the operation once more.
         s.clearFault();

@@ -445,6 +445,60 @@ private slots:
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
     }
 
+    // Started with a unit in its bootloader, the offer to update declined: no session starts with
+    // a unit that answers nothing a session asks; back at the start, nothing read or stored.
+    void bootloaderAtStartUpdateDeclined()
+    {
+        setAutoUpdate(false);
+        auto unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit-declined")));
+        unit->setMode(kq57ksim::SimulatedUnit::Mode::Bootloader);
+        unit->setApplicationIdentification("TV47290\r\n");
+        QString error;
+        QVERIFY2(unit->start(&error), qPrintable(error));
+        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+        writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216", bodyOf(200, 4));
+        const QString db = tmp.filePath(QStringLiteral("declined.kqb"));
+        QFile::remove(db);
+        testsupport::ModalAnswerer answerer;
+        answerer.ignore(QStringLiteral("core::InitialDialog"));
+        answerer.ignore(QStringLiteral("core::Loader"));
+        QStringList boxes;
+        answerer.answer([&](QDialog* dialog) {
+            answerAll(answerer, boxes, db, QString());
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box || !box->button(QMessageBox::No))
+                return QStringLiteral("not the offer");
+            boxes << box->text();
+            box->button(QMessageBox::No)->click();
+            return QString();
+        });
+        bool started = false;
+        bool leftTheWork = false;
+        Script script;
+        script.steps = {
+            startStep([&] { started = true; }),
+            {QStringLiteral("back at the start"),
+             [&] {
+                 return started && !boxes.isEmpty() && hub->startDialog().isVisible() &&
+                        !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             },
+             [&] {
+                 QTest::qWait(500); // a box would come now
+                 leftTheWork = !controller->currentDevice();
+                 hub->startDialog().reject();
+             },
+             programscript::StartDialog},
+        };
+        run(script);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QCOMPARE(boxes, QStringList{QStringLiteral("Nalezen nepodporovaný firmware, aktualizovat?")});
+        QVERIFY(leftTheWork);
+        QVERIFY(!QFile::exists(db));
+        QVERIFY(unit->programmedBody().isEmpty());
+        QCOMPARE(unit->mode(), kq57ksim::SimulatedUnit::Mode::Bootloader);
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+    }
+
     // The update offered right after connecting fails: one box, then the start dialog. Nothing of
     // the unit was read, so no pages of the description's defaults stand for it: no database comes
     // into being, nothing is registered, and the unit holds what it held.

@@ -103,22 +103,49 @@ void TestKq57kPlugin::connectsToARunningUnit()
     QVERIFY2(answerer.records().isEmpty(), qPrintable(problems(answerer)));
 }
 
-void TestKq57kPlugin::declinedFirmwareOfferKeepsTheSessionQuiet()
+void TestKq57kPlugin::declinedFirmwareOfferStartsNoSession_data()
 {
+    QTest::addColumn<bool>("online");
+    QTest::newRow("first connect") << false;
+    QTest::newRow("Online after a loaded session") << true;
+}
+
+// A unit left in its bootloader answers nothing a session asks: the offer declined, no session
+// starts with it. At the program's first connect the device work ends, back at the start;
+// "Online" leaves the session offline. Nothing more is said either way.
+void TestKq57kPlugin::declinedFirmwareOfferStartsNoSession()
+{
+    QFETCH(bool, online);
+    using Mode = kq57ksim::SimulatedUnit::Mode;
     PluginRig rig;
-    kq57ksim::SimulatedUnit& unit = rig.addUnit(QString(), kq57ksim::SimulatedUnit::Mode::Bootloader);
+    kq57ksim::SimulatedUnit& unit = rig.addUnit(QString(), online ? Mode::Application : Mode::Bootloader);
     unit.setApplicationIdentification("TV47290\r\n");
+    if (online) {
+        ModalAnswerer quiet;
+        QVERIFY(rig.connectFirst());
+        QVERIFY(rig.load());
+        QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
+        rig.plugin->disconnectDevice();
+        unit.setMode(Mode::Bootloader);
+    }
+    QSignalSpy close(rig.plugin.get(), &KQ_57K::close);
+    QSignalSpy state(rig.plugin.get(), &KQ_57K::connectionStateChangedSignal);
     ModalAnswerer answerer;
     answerer.press(QMessageBox::No);
-    QVERIFY(rig.connectFirst());
+    const bool connected = online ? rig.plugin->connectDevice(SourceLocal) : rig.connectFirst();
+    QVERIFY(!connected);
     QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
     QCOMPARE(answerer.records().at(0).text, QStringLiteral("Nalezen nepodporovaný firmware, aktualizovat?"));
-
-    // Not connected: a communication error only reports the connection state.
-    QSignalSpy state(rig.plugin.get(), &KQ_57K::connectionStateChangedSignal);
-    emit rig.plugin->connector()->communicationError();
-    QCOMPARE(state.size(), 1);
+    QCOMPARE(close.size(), online ? 0 : 1);
+    if (!online)
+        QCOMPARE(close.first(), (QVariantList{false, true}));
+    QTRY_VERIFY(!rig.plugin->connector());
+    QVERIFY(!state.isEmpty());
+    QCOMPARE(state.last().first().value<ConnectionState>(), ConnectionNone);
+    QTest::qWait(300); // a box of a read or poll that failed would come now
     QCOMPARE(answerer.records().size(), 1);
+    QVERIFY(unit.programmedBody().isEmpty());
+    QCOMPARE(unit.mode(), Mode::Bootloader);
 }
 
 void TestKq57kPlugin::silentUnitGetsTheBoxAndFalse()

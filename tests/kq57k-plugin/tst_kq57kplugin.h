@@ -113,7 +113,8 @@ private slots:
     void searchHandsOutTwoUnitsThenNull();
     void stopSearchEndsTheWaitAtOnce();
     void connectsToARunningUnit();
-    void declinedFirmwareOfferKeepsTheSessionQuiet();
+    void declinedFirmwareOfferStartsNoSession_data();
+    void declinedFirmwareOfferStartsNoSession();
     void silentUnitGetsTheBoxAndFalse();
     void offlineAndUnknownSources();
     void liveValuesFillTheCells();

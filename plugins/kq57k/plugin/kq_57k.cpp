@@ -478,8 +478,18 @@ bool KQ_57K::connectSession(ConfigurationSource source)
         return false;
     case Connector::UnsupportedFirmware:
         if (QMessageBox::warning(nullptr, tr("Varování"), tr("Nalezen nepodporovaný firmware, aktualizovat?"),
-                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return true;
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            // Declined: the unit stays in its bootloader and answers nothing a session asks, so
+            // no session starts with it. At the program's first connect the device work ends,
+            // back at the start as when an offered update is declined there; "Online" leaves the
+            // session offline.
+            if (!self)
+                return false;
+            disconnectDevice();
+            if (source == SourceLocal && !_loaded)
+                emit close(false, true);
+            return false;
+        }
         if (!self)
             return false;
         if (uploadFirmware(QString())) {
