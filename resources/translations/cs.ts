@@ -70,29 +70,30 @@
 <context>
     <name>core::Configuration</name>
     <message>
-        <location filename="../../Core/configuration.cpp" line="+166"/>
-        <location line="+133"/>
+        <location filename="../../Core/configuration.cpp" line="+190"/>
+        <location line="+213"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-27"/>
+        <location line="-33"/>
         <source>Soubor nelze přečíst</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+10"/>
         <source>Heslo databáze neodpovídá souboru %1.
 Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+62"/>
+        <location line="+6"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+14"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -107,15 +108,18 @@ Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="-15"/>
         <source>Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je poškozená. Uložení ji nepřepíše, soubor zůstane beze změny.
 Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>Uložit jako</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Storno</source>
         <translation type="unfinished"></translation>
     </message>
@@ -177,10 +181,13 @@ Uložte konfiguraci do jiného souboru.</source>
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+81"/>
+        <location filename="../../Core/core.cpp" line="+91"/>
+        <location line="+147"/>
+        <location line="+52"/>
+        <location line="+74"/>
+        <location line="+23"/>
+        <location filename="../../Core/coredevicework.cpp" line="+43"/>
         <location line="+90"/>
-        <location line="+55"/>
-        <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
         <location line="+105"/>
         <source>Chyba</source>
@@ -197,19 +204,22 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location filename="../../Core/coredevicework.cpp" line="-89"/>
+        <location filename="../../Core/corepluginscan.cpp" line="+87"/>
         <source>Program pro dané zařízení nelze načíst</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-144"/>
+        <location filename="../../Core/core.cpp" line="-295"/>
         <source>Databázi nelze otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+115"/>
-        <location line="+20"/>
-        <location filename="../../Core/coredevicework.cpp" line="-57"/>
+        <location line="-20"/>
+        <location line="+270"/>
+        <location line="+29"/>
+        <location line="+10"/>
+        <location filename="../../Core/coredevicework.cpp" line="+32"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -224,7 +234,7 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+98"/>
         <source>Vzdálené připojení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -234,8 +244,13 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-61"/>
-        <location line="+21"/>
+        <location line="+112"/>
+        <source>Připojování k zařízení</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../Core/core.cpp" line="-183"/>
+        <location line="+46"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -245,21 +260,24 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+52"/>
         <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+52"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+29"/>
+        <location line="+10"/>
         <source>Vybrané nastavení neodpovídá stávajícímu typu zařízení!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-17"/>
+        <location line="+23"/>
         <source>Soubor nelze přečíst</source>
         <translation type="unfinished"></translation>
     </message>
@@ -274,7 +292,7 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+41"/>
         <source>Aktualizovat</source>
         <translation type="unfinished"></translation>
     </message>
@@ -310,7 +328,7 @@ Uložte konfiguraci do jiného souboru.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -337,7 +355,7 @@ Uložte konfiguraci do jiného souboru.</source>
     <name>core::DownloadModuleDialog</name>
     <message>
         <location line="-17"/>
-        <location filename="../../Core/downloadmoduledialog.cpp" line="+60"/>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="+65"/>
         <source>Přehled změn:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -370,7 +388,7 @@ Uložte konfiguraci do jiného souboru.</source>
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+322"/>
+        <location filename="../../Core/downloader.cpp" line="+325"/>
         <source>Kontrola aktualizací</source>
         <translation type="unfinished"></translation>
     </message>
@@ -392,12 +410,12 @@ Uložte konfiguraci do jiného souboru.</source>
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location filename="../../Core/downloaderfetch.cpp" line="+261"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="+273"/>
         <source>Čekejte prosím</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/downloaderfetch.cpp" line="-183"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="-191"/>
         <source>Stahování aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -407,7 +425,7 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+14"/>
         <source>Stahování seznamu změn</source>
         <translation type="unfinished"></translation>
     </message>
@@ -422,34 +440,39 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+107"/>
+        <location line="+108"/>
         <source>Aktualizace byla nainstalována:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="-25"/>
         <source>zásuvný modul %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="+14"/>
         <source>firmware %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+12"/>
         <source>Aktualizace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../../Core/downloaderfetch.cpp" line="-14"/>
         <source>program %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../../Core/downloader.cpp" line="-7"/>
         <source>Tyto aktualizace se nepodařilo nainstalovat:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>U nich se nic nezměnilo, zůstávají dosavadní verze.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -616,7 +639,7 @@ Uložte konfiguraci do jiného souboru.</source>
 <context>
     <name>core::MainWindow</name>
     <message>
-        <location filename="../../Core/mainwindow.cpp" line="+249"/>
+        <location filename="../../Core/mainwindow.cpp" line="+251"/>
         <source>Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -742,7 +765,7 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+329"/>
+        <location line="+356"/>
         <source>po USB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -757,7 +780,7 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -815,6 +838,29 @@ Uložte konfiguraci do jiného souboru.</source>
     <message>
         <location line="+2"/>
         <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>core::SaveRecovery</name>
+    <message>
+        <location filename="../../Core/saverecovery.cpp" line="+161"/>
+        <source>Program byl ukončen během ukládání konfigurace, dříve než zařízení zápis potvrdilo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Databáze %1 byla vrácena do stavu před tímto uložením.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Databáze %1 vzniklá tímto uložením byla odstraněna.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1760,12 +1806,12 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+376"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+445"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-16"/>
+        <location line="-53"/>
         <source>Neplatný formát souboru.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1811,17 +1857,17 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+231"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+184"/>
-        <location line="+56"/>
-        <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+114"/>
-        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
-        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+76"/>
-        <location line="+146"/>
-        <location line="+68"/>
-        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+236"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+182"/>
+        <location line="+80"/>
+        <location line="+92"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+122"/>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+98"/>
+        <location line="+230"/>
+        <location line="+125"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1831,59 +1877,68 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-111"/>
-        <location line="+56"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-172"/>
+        <location line="+80"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="-29"/>
+        <source>Nalezen nepodporovaný firmware, aktualizovat?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+121"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-251"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-410"/>
         <source>Načítání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+55"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+5"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+26"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+104"/>
+        <location line="+129"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+44"/>
         <source>Zápis konfigurace do zařízení selhal!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
-        <location line="+15"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-36"/>
-        <location line="+94"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
+        <location line="+16"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-121"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
+        <location line="+181"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1905,20 +1960,20 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="-14"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="-15"/>
         <source>Současně s vynulováním čítače budou uložena i změněná data.
 Pokračovat?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Současně s vymazáním historie čítače budou uložena i změněná data.
 Pokračovat?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="-21"/>
-        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-18"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-17"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1939,17 +1994,18 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-122"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+14"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+0"/>
         <source>SMS s heslem odeslána na servisní čísla.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>SMS s heslem se nepodařilo odeslat.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1984,35 +2040,44 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+0"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-28"/>
+        <source>Aktualizace firmware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <location line="+2"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+19"/>
         <source>Nahrávání firmware selhalo!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+1"/>
+        <location line="-1"/>
         <source>Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-16"/>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-30"/>
         <source>Uložit jako</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+31"/>
         <source>Historii nelze uložit do souboru %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="-38"/>
         <source>Formát PDF</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>CSV (oddělený středníkem)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Webová stránka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2294,7 +2359,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+328"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+333"/>
         <source>Nastavení </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2630,13 +2695,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events/events.cpp" line="+34"/>
-        <location line="+100"/>
+        <location filename="../../plugins/kq57k/events/events.cpp" line="+35"/>
+        <location line="+106"/>
         <source>Načíst</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-65"/>
         <source>Pomocí tlačítka Nastavení filtru lze omezit počet zobrazených událostí.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2737,7 +2802,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+140"/>
+        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+142"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2747,17 +2812,17 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+93"/>
         <source>Uložit jako</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-86"/>
         <source>Formát PDF</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>CSV (oddělený středníkem)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2793,33 +2858,31 @@ Synchronizovat čas podle PC?</source>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+118"/>
-        <location line="+86"/>
-        <location line="+8"/>
-        <location line="+59"/>
+        <location line="+276"/>
+        <location line="+16"/>
+        <location line="+58"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
-        <location line="+35"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+127"/>
-        <location line="+175"/>
+        <location line="+46"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+144"/>
+        <location line="+247"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-271"/>
+        <location line="-350"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+118"/>
-        <location line="+86"/>
+        <location line="+292"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-67"/>
+        <location line="-45"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-97"/>
         <location line="+11"/>
-        <location line="+151"/>
+        <location line="+189"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2829,34 +2892,34 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+29"/>
         <source>Chyba autorizace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+74"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-328"/>
-        <location line="+342"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-425"/>
+        <location line="+439"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-284"/>
+        <location line="-364"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+47"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+19"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2867,31 +2930,33 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+49"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+27"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+43"/>
         <source>Chyba ukládání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="-3"/>
         <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-148"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+194"/>
+        <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2901,7 +2966,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+67"/>
         <source>Chyba importu!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2926,18 +2991,18 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-35"/>
-        <location line="+35"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-46"/>
+        <location line="+46"/>
         <source>Aktualizace firmware selhala!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+1"/>
+        <location line="+1"/>
         <source>Spojení se zařízením bylo ukončeno.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-31"/>
+        <location line="-43"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2947,7 +3012,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+39"/>
         <source>Načítání událostí</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2955,7 +3020,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+232"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+264"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2986,7 +3051,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+155"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+172"/>
         <source>Připojování k zařízení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2996,12 +3061,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+106"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+129"/>
+        <location line="+161"/>
         <source>Stahování nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+262"/>
+        <location line="+162"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>

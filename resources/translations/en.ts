@@ -70,18 +70,18 @@
 <context>
     <name>core::Configuration</name>
     <message>
-        <location filename="../../Core/configuration.cpp" line="+166"/>
-        <location line="+133"/>
+        <location filename="../../Core/configuration.cpp" line="+190"/>
+        <location line="+213"/>
         <source>Databáze Morvane</source>
         <translation>Morvane database</translation>
     </message>
     <message>
-        <location line="-27"/>
+        <location line="-33"/>
         <source>Soubor nelze přečíst</source>
         <translation>Cannot read the file</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+10"/>
         <source>Heslo databáze neodpovídá souboru %1.
 Soubor byl uložen s jiným heslem, než určuje nastavení „%2“.</source>
         <translation>The database password does not fit the file %1.
@@ -89,11 +89,12 @@ The file was saved with a password other than the one the setting “%2” gives
     </message>
     <message>
         <location line="+62"/>
+        <location line="+6"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+14"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
@@ -108,16 +109,19 @@ The file was saved with a password other than the one the setting “%2” gives
         <translation>If you answer NO, you will be asked for the name of a new database.</translation>
     </message>
     <message>
+        <location line="-15"/>
         <source>Databázi %1 nelze přečíst: byla uložena s jiným heslem, nebo je poškozená. Uložení ji nepřepíše, soubor zůstane beze změny.
 Uložte konfiguraci do jiného souboru.</source>
         <translation>The database %1 cannot be read: it was saved with another password, or it is damaged. Saving will not overwrite it; the file stays as it is.
 Save the configuration to another file.</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>Uložit jako</source>
         <translation>Save as</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Storno</source>
         <translation>Cancel</translation>
     </message>
@@ -179,10 +183,13 @@ Save the configuration to another file.</translation>
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+81"/>
+        <location filename="../../Core/core.cpp" line="+91"/>
+        <location line="+147"/>
+        <location line="+52"/>
+        <location line="+74"/>
+        <location line="+23"/>
+        <location filename="../../Core/coredevicework.cpp" line="+43"/>
         <location line="+90"/>
-        <location line="+55"/>
-        <location filename="../../Core/coredevicework.cpp" line="+126"/>
         <location filename="../../Core/corepluginscan.cpp" line="+70"/>
         <location line="+105"/>
         <source>Chyba</source>
@@ -199,19 +206,22 @@ Save the configuration to another file.</translation>
         <translation>Loading devices</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location filename="../../Core/coredevicework.cpp" line="-89"/>
+        <location filename="../../Core/corepluginscan.cpp" line="+87"/>
         <source>Program pro dané zařízení nelze načíst</source>
         <translation>The program for this device cannot be loaded</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-144"/>
+        <location filename="../../Core/core.cpp" line="-295"/>
         <source>Databázi nelze otevřít</source>
         <translation>Cannot open the database</translation>
     </message>
     <message>
-        <location line="+115"/>
-        <location line="+20"/>
-        <location filename="../../Core/coredevicework.cpp" line="-57"/>
+        <location line="-20"/>
+        <location line="+270"/>
+        <location line="+29"/>
+        <location line="+10"/>
+        <location filename="../../Core/coredevicework.cpp" line="+32"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -226,7 +236,7 @@ Save the configuration to another file.</translation>
         <translation>Cannot connect to the device!</translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+98"/>
         <source>Vzdálené připojení</source>
         <translation>Remote connection</translation>
     </message>
@@ -240,8 +250,8 @@ Save the configuration to another file.</translation>
         <translation type="vanished">Remote connection is not available in this version of the program.</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-61"/>
-        <location line="+21"/>
+        <location filename="../../Core/core.cpp" line="-183"/>
+        <location line="+46"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving the configuration</translation>
     </message>
@@ -251,21 +261,24 @@ Save the configuration to another file.</translation>
         <translation>Could not save the configuration to the database</translation>
     </message>
     <message>
+        <location line="+52"/>
         <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
         <translation>The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+52"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation>The import will replace the current configuration. Continue?</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+29"/>
+        <location line="+10"/>
         <source>Vybrané nastavení neodpovídá stávajícímu typu zařízení!</source>
         <translation>The selected settings do not match the current device type!</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-17"/>
+        <location line="+23"/>
         <source>Soubor nelze přečíst</source>
         <translation>Cannot read the file</translation>
     </message>
@@ -280,7 +293,7 @@ Save the configuration to another file.</translation>
         <translation>The update server address is not set (Update/serverUrl).</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+41"/>
         <source>Aktualizovat</source>
         <translation>Update</translation>
     </message>
@@ -316,7 +329,7 @@ Save the configuration to another file.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>Informace</source>
         <translation>Information</translation>
     </message>
@@ -326,6 +339,7 @@ Save the configuration to another file.</translation>
         <translation>The device firmware is up to date</translation>
     </message>
     <message>
+        <location filename="../../Core/coredevicework.cpp" line="+112"/>
         <source>Připojování k zařízení</source>
         <translation>Connecting to the device</translation>
     </message>
@@ -347,7 +361,7 @@ Save the configuration to another file.</translation>
     <name>core::DownloadModuleDialog</name>
     <message>
         <location line="-17"/>
-        <location filename="../../Core/downloadmoduledialog.cpp" line="+60"/>
+        <location filename="../../Core/downloadmoduledialog.cpp" line="+65"/>
         <source>Přehled změn:</source>
         <translation>Changes:</translation>
     </message>
@@ -380,7 +394,7 @@ Save the configuration to another file.</translation>
 <context>
     <name>core::Downloader</name>
     <message>
-        <location filename="../../Core/downloader.cpp" line="+322"/>
+        <location filename="../../Core/downloader.cpp" line="+325"/>
         <source>Kontrola aktualizací</source>
         <translation>Checking for updates</translation>
     </message>
@@ -402,12 +416,12 @@ Save the configuration to another file.</translation>
     <message>
         <location line="+3"/>
         <location line="+43"/>
-        <location filename="../../Core/downloaderfetch.cpp" line="+261"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="+273"/>
         <source>Čekejte prosím</source>
         <translation>Please wait</translation>
     </message>
     <message>
-        <location filename="../../Core/downloaderfetch.cpp" line="-183"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="-191"/>
         <source>Stahování aktualizace</source>
         <translation>Downloading the update</translation>
     </message>
@@ -417,7 +431,7 @@ Save the configuration to another file.</translation>
         <translation>Downloading firmware</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+14"/>
         <source>Stahování seznamu změn</source>
         <translation>Downloading the change log</translation>
     </message>
@@ -432,34 +446,39 @@ Save the configuration to another file.</translation>
         <translation>The file %1 will be downloaded.</translation>
     </message>
     <message>
-        <location line="+107"/>
+        <location line="+108"/>
         <source>Aktualizace byla nainstalována:</source>
         <translation>The update has been installed:</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="-25"/>
         <source>zásuvný modul %1</source>
         <translation>plug-in %1</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../Core/downloaderfetch.cpp" line="+14"/>
         <source>firmware %1</source>
         <translation>firmware %1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+12"/>
         <source>Aktualizace</source>
         <translation>Update</translation>
     </message>
     <message>
+        <location filename="../../Core/downloaderfetch.cpp" line="-14"/>
         <source>program %1</source>
         <translation>program %1</translation>
     </message>
     <message>
+        <location filename="../../Core/downloader.cpp" line="-7"/>
         <source>Tyto aktualizace se nepodařilo nainstalovat:</source>
         <translation>These updates could not be installed:</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>U nich se nic nezměnilo, zůstávají dosavadní verze.</source>
         <translation>Nothing was changed for these; the versions installed so far remain.</translation>
     </message>
@@ -637,7 +656,7 @@ Save the configuration to another file.</translation>
 <context>
     <name>core::MainWindow</name>
     <message>
-        <location filename="../../Core/mainwindow.cpp" line="+249"/>
+        <location filename="../../Core/mainwindow.cpp" line="+251"/>
         <source>Morvane</source>
         <translation>Morvane</translation>
     </message>
@@ -763,7 +782,7 @@ Save the configuration to another file.</translation>
         <translation>Import</translation>
     </message>
     <message>
-        <location line="+329"/>
+        <location line="+356"/>
         <source>po USB</source>
         <translation>USB</translation>
     </message>
@@ -778,7 +797,7 @@ Save the configuration to another file.</translation>
         <translation>offline</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>Informace</source>
         <translation>Information</translation>
     </message>
@@ -842,18 +861,22 @@ Save the configuration to another file.</translation>
 <context>
     <name>core::SaveRecovery</name>
     <message>
+        <location filename="../../Core/saverecovery.cpp" line="+161"/>
         <source>Program byl ukončen během ukládání konfigurace, dříve než zařízení zápis potvrdilo.</source>
         <translation>The program was ended while it saved the configuration, before the device confirmed the write.</translation>
     </message>
     <message>
+        <location line="+5"/>
         <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
         <translation>The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>Databáze %1 byla vrácena do stavu před tímto uložením.</source>
         <translation>The database %1 was put back as it was before this save.</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Databáze %1 vzniklá tímto uložením byla odstraněna.</source>
         <translation>The database %1, created by this save, was removed.</translation>
     </message>
@@ -1853,12 +1876,12 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+376"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+445"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
     <message>
-        <location line="-16"/>
+        <location line="-53"/>
         <source>Neplatný formát souboru.</source>
         <translation>Invalid file format.</translation>
     </message>
@@ -1904,17 +1927,17 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::KQ_31</name>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+231"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+184"/>
-        <location line="+56"/>
-        <location line="+55"/>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+114"/>
-        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+78"/>
-        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+58"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+76"/>
-        <location line="+146"/>
-        <location line="+68"/>
-        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+93"/>
+        <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+236"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+182"/>
+        <location line="+80"/>
+        <location line="+92"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+122"/>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
+        <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+98"/>
+        <location line="+230"/>
+        <location line="+125"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -1924,59 +1947,68 @@ after a power failure.</translation>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-111"/>
-        <location line="+56"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-172"/>
+        <location line="+80"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="-29"/>
+        <source>Nalezen nepodporovaný firmware, aktualizovat?</source>
+        <translation>Unsupported firmware found. Update it?</translation>
+    </message>
+    <message>
+        <location line="+121"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-251"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-410"/>
         <source>Načítání konfigurace</source>
         <translation>Loading configuration</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+55"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation>Reading the configuration from the device failed!</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
         <translation>The configuration could not be read from the device, so it cannot be saved. Load it again.</translation>
     </message>
     <message>
+        <location line="+5"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
+        <location line="+26"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database on %1.</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi.</source>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
     </message>
     <message>
-        <location line="+104"/>
+        <location line="+129"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+44"/>
         <source>Zápis konfigurace do zařízení selhal!</source>
         <translation>Writing the configuration to the device failed!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+47"/>
-        <location line="+15"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-36"/>
-        <location line="+94"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
+        <location line="+16"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-121"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
+        <location line="+181"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -1998,14 +2030,14 @@ after a power failure.</translation>
         <translation>Active</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="-14"/>
+        <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="-15"/>
         <source>Současně s vynulováním čítače budou uložena i změněná data.
 Pokračovat?</source>
         <translation>Resetting the counter also saves the changed data.
 Continue?</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Současně s vymazáním historie čítače budou uložena i změněná data.
 Pokračovat?</source>
         <translation>Clearing the counter history also saves the changed data.
@@ -2013,7 +2045,7 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="-21"/>
-        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-18"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="-17"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
@@ -2035,17 +2067,18 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-122"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+14"/>
         <source>Informace</source>
         <translation>Information</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+0"/>
         <source>SMS s heslem odeslána na servisní čísla.</source>
         <translation>The SMS with the password was sent to the service numbers.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>SMS s heslem se nepodařilo odeslat.</source>
         <translation>The SMS with the password could not be sent.</translation>
     </message>
@@ -2080,39 +2113,44 @@ Set it from the computer?</translation>
         <translation>State: </translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+0"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+2"/>
+        <location line="+2"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+19"/>
         <source>Nahrávání firmware selhalo!</source>
         <translation>Firmware upload failed!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+1"/>
+        <location line="-1"/>
         <source>Spojení se zařízením bylo ukončeno. Znovu se připojíte volbou Online.</source>
         <translation>The connection to the device was closed. Connect again with Online.</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-16"/>
+        <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="-30"/>
         <source>Uložit jako</source>
         <translation>Save as</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+31"/>
         <source>Historii nelze uložit do souboru %1.</source>
         <translation>The history could not be saved to the file %1.</translation>
     </message>
     <message>
+        <location line="-38"/>
         <source>Formát PDF</source>
         <translation>PDF format</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>CSV (oddělený středníkem)</source>
         <translation>CSV (semicolon separated)</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Webová stránka</source>
         <translation>Web page</translation>
     </message>
     <message>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-31"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
@@ -2394,7 +2432,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+328"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+333"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -2730,13 +2768,13 @@ Set it from the computer?</translation>
         <translation>Filter settings</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/events/events.cpp" line="+34"/>
-        <location line="+100"/>
+        <location filename="../../plugins/kq57k/events/events.cpp" line="+35"/>
+        <location line="+106"/>
         <source>Načíst</source>
         <translation>Load</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-65"/>
         <source>Pomocí tlačítka Nastavení filtru lze omezit počet zobrazených událostí.</source>
         <translation>Use the Filter settings button to limit the events shown.</translation>
     </message>
@@ -2837,7 +2875,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::HistoryExport</name>
     <message>
-        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+140"/>
+        <location filename="../../plugins/kq57k/events/historyexport.cpp" line="+142"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -2847,17 +2885,17 @@ Set it from the computer?</translation>
         <translation>The history could not be saved!</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+93"/>
         <source>Uložit jako</source>
         <translation>Save as</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-86"/>
         <source>Formát PDF</source>
         <translation>PDF document</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>CSV (oddělený středníkem)</source>
         <translation>CSV (semicolon separated)</translation>
     </message>
@@ -2893,33 +2931,31 @@ Set it from the computer?</translation>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+118"/>
-        <location line="+86"/>
-        <location line="+8"/>
-        <location line="+59"/>
+        <location line="+276"/>
+        <location line="+16"/>
+        <location line="+58"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
-        <location line="+35"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+127"/>
-        <location line="+175"/>
+        <location line="+46"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+144"/>
+        <location line="+247"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-271"/>
+        <location line="-350"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+118"/>
-        <location line="+86"/>
+        <location line="+292"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-67"/>
+        <location line="-45"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-97"/>
         <location line="+11"/>
-        <location line="+151"/>
+        <location line="+189"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2929,34 +2965,34 @@ Set it from the computer?</translation>
         <translation>Unsupported firmware found. Update it?</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+29"/>
         <source>Chyba autorizace!</source>
         <translation>Authorisation error!</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+74"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-328"/>
-        <location line="+342"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-425"/>
+        <location line="+439"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
     <message>
-        <location line="-284"/>
+        <location line="-364"/>
         <source>Chyba načítání konfigurace!</source>
         <translation>Error loading the configuration!</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+47"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.</source>
         <translation>The configuration could not be read from the device, so it cannot be saved. Load it again.</translation>
     </message>
     <message>
         <location line="+65"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+19"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation>Question</translation>
     </message>
@@ -2968,31 +3004,33 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+49"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation>Cannot save. Please correct the highlighted items</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+27"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+43"/>
         <source>Chyba ukládání konfigurace!</source>
         <translation>Error saving the configuration!</translation>
     </message>
     <message>
+        <location line="-3"/>
         <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.</source>
         <translation>Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-148"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+194"/>
+        <location line="+47"/>
         <source>Informace</source>
         <translation>Information</translation>
     </message>
@@ -3002,7 +3040,7 @@ Set it from the computer?</translation>
         <translation>The device settings differ from the last record in the History</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+67"/>
         <source>Chyba importu!</source>
         <translation>Import error!</translation>
     </message>
@@ -3027,18 +3065,18 @@ Set it from the computer?</translation>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-35"/>
-        <location line="+35"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-46"/>
+        <location line="+46"/>
         <source>Aktualizace firmware selhala!</source>
         <translation>Firmware update failed!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+1"/>
+        <location line="+1"/>
         <source>Spojení se zařízením bylo ukončeno.</source>
         <translation>The connection to the device was closed.</translation>
     </message>
     <message>
-        <location line="-31"/>
+        <location line="-43"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
@@ -3048,7 +3086,7 @@ Set it from the computer?</translation>
         <translation>Do you want to change the communicator&apos;s language?</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+38"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kevents.cpp" line="+39"/>
         <source>Načítání událostí</source>
         <translation>Loading events</translation>
     </message>
@@ -3056,7 +3094,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+232"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+264"/>
         <source>Restartování zařízení</source>
         <translation>Restarting the device</translation>
     </message>
@@ -3087,7 +3125,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+155"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+172"/>
         <source>Připojování k zařízení</source>
         <translation>Connecting to the device</translation>
     </message>
@@ -3097,12 +3135,13 @@ Set it from the computer?</translation>
         <translation>Waiting for the device to answer</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+106"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnectorconfig.cpp" line="+129"/>
+        <location line="+161"/>
         <source>Stahování nastavení</source>
         <translation>Downloading the settings</translation>
     </message>
     <message>
-        <location line="+262"/>
+        <location line="+162"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
