@@ -20,13 +20,11 @@
 #include "valuesnapshot.h"
 #include "widget.h"
 
-#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QSettings>
 #include <QTextStream>
 #include <QThread>
@@ -117,29 +115,18 @@ void KQ_31::showStoredNotice(bool shown)
     showingStored = shown;
     if (!pageFrame)
         return;
-    if (!storedNotice) {
-        if (!shown)
-            return;
-        // Above the tabs, on every page.
-        auto* layout = qobject_cast<QBoxLayout*>(pageFrame->layout());
-        if (!layout)
-            return;
-        storedNotice = new QLabel(pageFrame);
-        storedNotice->setObjectName(QStringLiteral("storedNotice"));
-        storedNotice->setWordWrap(true);
-        storedNotice->setMargin(6);
-        storedNotice->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-        layout->insertWidget(0, storedNotice);
+    if (!shown) {
+        pageFrame->setNotice(QString());
+        return;
     }
     const QDateTime date = configuration ? configuration->storedDate() : QDateTime();
-    storedNotice->setText(
+    pageFrame->setNotice(
         date.isValid()
             ? tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
                  "databázi %1.")
                   .arg(date.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm")))
             : tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
                  "databázi."));
-    storedNotice->setVisible(shown);
 }
 
 void KQ_31::fillFromImport(const KQ31_Config& config, Item* root)
