@@ -227,6 +227,12 @@ QString Widget::notice() const
     return noticeLabel && !noticeLabel->isHidden() ? noticeLabel->text() : QString();
 }
 
+void Widget::closeEditors(bool commit)
+{
+    for (TableView* view : findChildren<TableView*>())
+        view->closeOpenEditor(commit);
+}
+
 void Widget::updateState()
 {
     if (auto* item = qobject_cast<Item*>(sender()))

@@ -42,6 +42,9 @@ public:
     // A red line above the tabs on every page, saying where the shown configuration comes from;
     // an empty text hides it.
     void setNotice(const QString& text);
+    // Closes the cell editors left open on the pages, their texts taken first when `commit`:
+    // an editor must not outlive the view it was opened in.
+    void closeEditors(bool commit);
     QString notice() const;
 
 signals:

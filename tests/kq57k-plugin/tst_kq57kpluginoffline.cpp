@@ -2,6 +2,8 @@
 
 #include "tst_kq57kplugin.h"
 
+#include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 using namespace kq57kpluginsuite;
@@ -66,6 +68,45 @@ void TestKq57kPlugin::failedImportReturnsToTheStoredConfiguration()
     QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba importu!"));
     QCOMPARE(import.size(), 1);
     QCOMPARE(reload.size(), 1);
+}
+
+// A cell editor still open when the history is shown closes with "Aktuální": what was typed
+// stays there, marked; the history shows its own value and takes no typing.
+void TestKq57kPlugin::openEditorStaysWithItsView()
+{
+    PluginRig rig;
+    rig.addUnit();
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok); // the unit differs from the database's record
+    QVERIFY(rig.load(withValue(p.configuration()->topItem.toJsonString().toUtf8(), FirstUserName,
+                               QStringLiteral("Chata"))));
+    QVERIFY(answerer.waitForRecords(1));
+    QTableView* users = nullptr;
+    for (QTableView* view : rig.frame->findChildren<QTableView*>()) {
+        if (qstrcmp(view->metaObject()->className(), "moduleKQ_57K::Users") == 0)
+            users = view;
+    }
+    QVERIFY(users);
+    // The first user, whom the history's record names "Chata".
+    const QModelIndex cell = users->model()->index(0, 1);
+    users->setCurrentIndex(cell);
+    users->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(users->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Svoboda"));
+
+    p.showHistory();
+    QCoreApplication::processEvents();
+    QVERIFY(!users->indexWidget(cell));
+    QCOMPARE(cell.data().toString(), QStringLiteral("Chata"));
+
+    p.showActual();
+    QCOMPARE(cell.data().toString(), QStringLiteral("Svoboda"));
+    QVERIFY(p.configurationState().testFlag(Changed));
+    QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
 }
 
 // ---- factory defaults never take the place of a configuration -----------------------------

@@ -172,6 +172,9 @@ void KQ_31::leaveViews()
 
 void KQ_31::showActual()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (pageFrame)
+        pageFrame->closeEditors(shownView == 0);
     shownView = 0;
     // Only what the import or history view put into the tree goes: edits made here stay, for the
     // question on leaving to find.
@@ -191,6 +194,9 @@ void KQ_31::showActual()
 
 void KQ_31::showHistory()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (pageFrame)
+        pageFrame->closeEditors(shownView == 0);
     shownView = 1;
     if (configuration)
         configuration->leaveImport();
@@ -207,6 +213,9 @@ void KQ_31::showHistory()
 
 void KQ_31::showImport()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (pageFrame)
+        pageFrame->closeEditors(shownView == 0);
     disconnectUpdates();
     if (configuration)
         configuration->setEditable(false);

@@ -466,6 +466,9 @@ void KQ_57K::enableHistory()
 
 void KQ_57K::showActual()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (_widget)
+        _widget->closeEditors(_view == 0);
     _view = 0;
     if (!_configuration)
         return;
@@ -487,6 +490,9 @@ void KQ_57K::showActual()
 
 void KQ_57K::showHistory()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (_widget)
+        _widget->closeEditors(_view == 0);
     if (!_configuration)
         return;
     _view = 1;
@@ -508,6 +514,9 @@ void KQ_57K::showHistory()
 
 void KQ_57K::showImport()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (_widget)
+        _widget->closeEditors(_view == 0);
     if (!_configuration)
         return;
     _configuration->leaveView();
