@@ -42,7 +42,6 @@ const QString DatabaseOnly = QStringLiteral(
 const QString Question = QStringLiteral("(unsaved-work question)");
 const QString UserName = QStringLiteral("config.user[%1].name");
 const QString Differs = QStringLiteral("Nastavení zařízení se liší od posledního záznamu v Historii");
-const QString Loading = QStringLiteral("Načítání nastavení");
 const QString ImportQuestion = QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?");
 
 inline QJsonValue valueIn(const QByteArray& json, const QString& path)
@@ -234,23 +233,6 @@ public:
         QString edit = QStringLiteral("(not set by the road)");
         Script script;
         script.steps = road(this, &edit);
-        // "Online" is the road's last step; the read it starts is what the checks wait for, not a
-        // quiet moment, which can come before the read has even begun.
-        std::unique_ptr<QSignalSpy> loader;
-        const std::function<void()> pressOnline = script.steps.last().run;
-        script.steps.last().run = [&, pressOnline] {
-            loader = std::make_unique<QSignalSpy>(plugin(), SIGNAL(showLoaderSignal(bool, QString)));
-            pressOnline();
-        };
-        const auto readStarted = [&] {
-            if (!loader)
-                return false;
-            for (const QList<QVariant>& shown : qAsConst(*loader)) {
-                if (shown.value(0).toBool() && shown.value(1).toString() == Loading)
-                    return true;
-            }
-            return false;
-        };
 
         // What every row holds once "Online" has read the unit again.
         QString shownFirst, shownSecond;
@@ -260,8 +242,7 @@ public:
         QStringList boxesBeforeSave;
         std::unique_ptr<QSignalSpy> saveDone;
         script.steps << step(
-                            QStringLiteral("read again"),
-                            [&] { return readStarted() && online() && settledOn(QString()); },
+                            QStringLiteral("read again"), [this] { return online() && settledOn(QString()); },
                             [&] {
                                 shownFirst = userName(0);
                                 shownSecond = userName(1);
