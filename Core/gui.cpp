@@ -191,6 +191,8 @@ void Gui::close(bool quit, bool force)
     }
 
     mainWindow.releaseWidget();
+    // The device work has ended: no connection is left for the tool bar to show.
+    setConnectionState(ConnectionNone);
 
     if (quit) {
         initialDialog.close();
@@ -475,6 +477,8 @@ void Gui::showMainWindow(bool autoUpdates)
 
 void Gui::showInitialDialog()
 {
+    // The start dialog stands for no device work, whatever the tool bar showed before.
+    setConnectionState(ConnectionNone);
     mainWindow.restoreAndShow();
     QCoreApplication::processEvents();
     showCentered(&initialDialog);

@@ -296,6 +296,22 @@ bool TableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     return QTableView::edit(index, trigger, event);
 }
 
+void TableView::closeOpenEditor(bool commit)
+{
+    // Closing must not open the next row's editor.
+    editingIndex = QPersistentModelIndex();
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    const QModelIndex index = currentIndex();
+    // The open editor of the current cell (closeEditor leaves a persistent one where it is).
+    QWidget* editor = indexWidget(index);
+    if (!editor)
+        return;
+    if (commit)
+        commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);

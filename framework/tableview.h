@@ -29,6 +29,8 @@ public:
 
     void applyColumnVisibility();
     void applyRowVisibility();
+    // Closes the cell editor left open, its text taken into the model first when `commit`.
+    void closeOpenEditor(bool commit);
 
     // Every page sets its section widths here.
     virtual void resizeColumns() = 0;

@@ -206,6 +206,33 @@ void Widget::setLocked(const QString& reason)
     currentTabChanged(ui->tabWidget->currentIndex());
 }
 
+void Widget::setNotice(const QString& text)
+{
+    if (!noticeLabel) {
+        if (text.isEmpty())
+            return;
+        noticeLabel = new QLabel(this);
+        noticeLabel->setObjectName(QStringLiteral("storedNotice"));
+        noticeLabel->setWordWrap(true);
+        noticeLabel->setMargin(6);
+        noticeLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+        ui->verticalLayout->insertWidget(0, noticeLabel);
+    }
+    noticeLabel->setText(text);
+    noticeLabel->setVisible(!text.isEmpty());
+}
+
+QString Widget::notice() const
+{
+    return noticeLabel && !noticeLabel->isHidden() ? noticeLabel->text() : QString();
+}
+
+void Widget::closeEditors(bool commit)
+{
+    for (TableView* view : findChildren<TableView*>())
+        view->closeOpenEditor(commit);
+}
+
 void Widget::updateState()
 {
     if (auto* item = qobject_cast<Item*>(sender()))

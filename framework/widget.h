@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QShortcut;
 
 namespace Framework {
@@ -38,6 +39,13 @@ public:
     // in place of the page's help text. An empty reason unlocks.
     void setLocked(const QString& reason);
     bool isLocked() const { return !lockReason.isEmpty(); }
+    // A red line above the tabs on every page, saying where the shown configuration comes from;
+    // an empty text hides it.
+    void setNotice(const QString& text);
+    // Closes the cell editors left open on the pages, their texts taken first when `commit`:
+    // an editor must not outlive the view it was opened in.
+    void closeEditors(bool commit);
+    QString notice() const;
 
 signals:
     void discardClicked();
@@ -69,6 +77,7 @@ private:
     const bool extendedAvailable;
     bool extended = false;
     QString lockReason;
+    QPointer<QLabel> noticeLabel;
 };
 
 } // namespace Framework

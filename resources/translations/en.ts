@@ -2991,6 +2991,14 @@ Set it from the computer?</translation>
         <translation>The configuration could not be read from the device, so it cannot be saved. Load it again.</translation>
     </message>
     <message>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
+        <translation>The configuration could not be read from the device. The pages show the configuration stored in the database on %1.</translation>
+    </message>
+    <message>
+        <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi.</source>
+        <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
+    </message>
+    <message>
         <location line="+65"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>

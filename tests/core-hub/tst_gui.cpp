@@ -266,6 +266,7 @@ private slots:
         di.type = QStringLiteral("KQ-31");
         di.serialNumber = QStringLiteral("SN1");
         hub->setDeviceInfo(di);
+        hub->setConnectionState(ConnectionLocal);
 
         hub->close(quit, force);
         // The controller ends the program, not the hub.
@@ -277,6 +278,11 @@ private slots:
         QVERIFY(hub->window().isVisible());
         // Back to the start dialog: shown over the main window on its first page.
         QCOMPARE(hub->isInitialDialogVisible(), ended && !quit);
+        // The tool bar shows the connection that is true: none once the work has ended.
+        const auto& form = hub->window().form();
+        QCOMPARE(form.actionLocally->isChecked(), !ended);
+        QCOMPARE(form.actionReloadConfiguration->isEnabled(), !ended);
+        QCOMPARE(hub->currentConnectionState(), ended ? ConnectionNone : ConnectionLocal);
     }
 
     void refusedLeaveLetsTheNextCloseAskAgain()
@@ -625,7 +631,10 @@ private slots:
     void startDialogComesAndGoes()
     {
         hub->window().resize(800, 600);
+        hub->setConnectionState(ConnectionLocal);
         hub->showInitialDialog();
+        QVERIFY(!hub->window().form().actionLocally->isChecked());
+        QCOMPARE(hub->currentConnectionState(), ConnectionNone);
         core::InitialDialog& start = hub->startDialog();
         QVERIFY(hub->window().isVisible());
         QVERIFY(hub->isInitialDialogVisible());

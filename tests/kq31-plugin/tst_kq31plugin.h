@@ -147,6 +147,8 @@ private slots:
     void failedRead();
     void reconnectWithoutSearch();
     void reconnectKeepsEditsNotTheHistory();
+    void openEditorStaysWithItsView_data();
+    void openEditorStaysWithItsView();
     void import_data();
     void import();
     void failedFirstRead_data();

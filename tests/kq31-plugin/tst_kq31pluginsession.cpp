@@ -374,3 +374,54 @@ void tst_Kq31Plugin::reconnectKeepsEditsNotTheHistory()
     QVERIFY(s.item(passwordPath)->flags().testFlag(Item::Changed));
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
 }
+
+// A cell editor still open when the history or an import is shown closes with "Aktuální": what
+// was typed stays there, marked, and is what a save writes; the read-only view shows its own
+// value and takes no typing.
+void tst_Kq31Plugin::openEditorStaysWithItsView_data()
+{
+    QTest::addColumn<bool>("history");
+    QTest::newRow("history") << true;
+    QTest::newRow("import") << false;
+}
+
+void tst_Kq31Plugin::openEditorStaysWithItsView()
+{
+    QFETCH(bool, history);
+    Session s;
+    QVERIFY(s.start());
+    QVERIFY(s.load(QByteArray()));
+    ModalAnswerer answerer;
+    if (history) {
+        answerer.press(QMessageBox::Ok); // the unit differs from what is stored
+        QVERIFY(s.load(withValue(s.root()->toJsonString().toUtf8(), NamePath.split(QLatin1Char('/')),
+                                 QStringLiteral("SKLEP"))));
+        QVERIFY(answerer.waitForRecords(1));
+    }
+    auto* table = s.frame->findChild<QAbstractItemView*>(QStringLiteral("moduleKQ_31::Inputs"));
+    QVERIFY(table);
+    const QModelIndex cell = table->model()->index(0, 2);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("OTEVRENO"));
+
+    if (history) {
+        s.plugin->showHistory();
+    } else {
+        s.plugin->loadConfiguration(siteFile(*unit, "Sklep", "5555"), true,
+                                    s.plugin->importFilters().first());
+        s.plugin->showImport();
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!table->indexWidget(cell));
+    QVERIFY(cell.data().toString() != QStringLiteral("OTEVRENO"));
+
+    s.plugin->showActual();
+    QCOMPARE(cell.data().toString(), QStringLiteral("OTEVRENO"));
+    QVERIFY(s.plugin->configurationState().testFlag(Changed));
+    QVERIFY(s.save().contains("OTEVRENO"));
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
+}

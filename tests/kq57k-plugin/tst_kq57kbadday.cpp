@@ -167,6 +167,12 @@ class TestKq57kBadDay : public QObject, public programscript::Program
     }
     QElapsedTimer settling;
     bool locked() const { return frame() && !frame()->findChild<QTabWidget*>()->isEnabled(); }
+    // The line above the pages that says what they show in place of the unit's configuration.
+    QString notice() const
+    {
+        auto* label = frame() ? frame()->findChild<QLabel*>(QStringLiteral("storedNotice")) : nullptr;
+        return label && label->isVisible() ? label->text() : QString();
+    }
     ConfigurationState state() const { return controller->currentDevice()->configurationState(); }
 
     QString userName(int row) const
@@ -365,6 +371,7 @@ private slots:
         Answerer answerer;
         QStringList seen;
         QString shownName;
+        QString shownNotice;
         bool wasLocked = true;
         ConfigurationState afterRead = ConfigurationState(0xFF);
         unit->clearLog();
@@ -374,6 +381,7 @@ private slots:
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  shownName = userName(0);
+                 shownNotice = notice();
                  wasLocked = locked();
                  afterRead = state();
                  shoot(QStringLiteral("1-silent-first-read-database"));
@@ -383,6 +391,14 @@ private slots:
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(shownName, QStringLiteral("Novák"));
+        // Said so, with the date the first session stored it.
+        const QDateTime storedAt = QDateTime::fromString(
+            QJsonDocument::fromJson(before).object().value(QStringLiteral("_stored")).toString(),
+            Qt::ISODate);
+        QVERIFY(storedAt.isValid());
+        QCOMPARE(shownNotice, QStringLiteral("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují "
+                                             "konfiguraci uloženou v databázi %1.")
+                                  .arg(storedAt.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm"))));
         QVERIFY(!wasLocked);
         QCOMPARE(afterRead, ConfigurationState());
         QCOMPARE(seen, QStringList{ReadFailed});
@@ -398,6 +414,7 @@ private slots:
         Answerer answerer;
         QStringList seen;
         QString kept;
+        QString keptNotice = QStringLiteral("(not seen)");
         Script script;
         script.steps = {
             connectStep(answerer, seen),
@@ -411,6 +428,7 @@ private slots:
             {QStringLiteral("user told"), [&] { return seen.contains(ReadFailed) && idle(); },
              [&] {
                  kept = userName(1);
+                 keptNotice = notice();
                  action("actionSave")->trigger();
              }},
             {QStringLiteral("saved"), [&] { return stored().contains("Svoboda") && idle(); },
@@ -419,6 +437,8 @@ private slots:
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(kept, QStringLiteral("Svoboda"));
+        // The pages still show what was read from the unit, not the database's record.
+        QCOMPARE(keptNotice, QString());
         const QByteArray json = stored();
         QCOMPARE(valueIn(json, FirstUserName).toString(), QStringLiteral("Novák"));
         QCOMPARE(valueIn(json, ProgrammingCode).toString(), QStringLiteral("svc-secret"));

@@ -122,6 +122,7 @@ private slots:
     void deviceRecordKeepsHeldAccessCodeAndTunnelParameters();
     void offlineFlowFlagsAndSaves();
     void failedImportReturnsToTheStoredConfiguration();
+    void openEditorStaysWithItsView();
     void failedFirstRead_data();
     void failedFirstRead();
     void importLeftForTheLiveViewKeepsTheUnit_data();

@@ -2,6 +2,8 @@
 
 #include "tst_kq57kplugin.h"
 
+#include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 using namespace kq57kpluginsuite;
@@ -68,6 +70,45 @@ void TestKq57kPlugin::failedImportReturnsToTheStoredConfiguration()
     QCOMPARE(reload.size(), 1);
 }
 
+// A cell editor still open when the history is shown closes with "Aktuální": what was typed
+// stays there, marked; the history shows its own value and takes no typing.
+void TestKq57kPlugin::openEditorStaysWithItsView()
+{
+    PluginRig rig;
+    rig.addUnit();
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok); // the unit differs from the database's record
+    QVERIFY(rig.load(withValue(p.configuration()->topItem.toJsonString().toUtf8(), FirstUserName,
+                               QStringLiteral("Chata"))));
+    QVERIFY(answerer.waitForRecords(1));
+    QTableView* users = nullptr;
+    for (QTableView* view : rig.frame->findChildren<QTableView*>()) {
+        if (qstrcmp(view->metaObject()->className(), "moduleKQ_57K::Users") == 0)
+            users = view;
+    }
+    QVERIFY(users);
+    // The first user, whom the history's record names "Chata".
+    const QModelIndex cell = users->model()->index(0, 1);
+    users->setCurrentIndex(cell);
+    users->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(users->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Svoboda"));
+
+    p.showHistory();
+    QCoreApplication::processEvents();
+    QVERIFY(!users->indexWidget(cell));
+    QCOMPARE(cell.data().toString(), QStringLiteral("Chata"));
+
+    p.showActual();
+    QCOMPARE(cell.data().toString(), QStringLiteral("Svoboda"));
+    QVERIFY(p.configurationState().testFlag(Changed));
+    QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
+}
+
 // ---- factory defaults never take the place of a configuration -----------------------------
 
 // The first read of a session fails: what the database holds is shown as it is; without it
@@ -75,19 +116,36 @@ void TestKq57kPlugin::failedImportReturnsToTheStoredConfiguration()
 void TestKq57kPlugin::failedFirstRead_data()
 {
     QTest::addColumn<bool>("stored");
-    QTest::newRow("nothing stored") << false;
-    QTest::newRow("database holds the unit") << true;
+    QTest::addColumn<QString>("storedAt");
+    QTest::addColumn<QString>("notice");
+    const QString shown = QStringLiteral(
+        "Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi");
+    const QDateTime at(QDate(2026, 3, 4), QTime(5, 6), Qt::UTC);
+    QTest::newRow("nothing stored") << false << QString() << QString();
+    QTest::newRow("database holds the unit")
+        << true << at.toString(Qt::ISODate)
+        << shown + QLatin1Char(' ') + at.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm")) +
+               QLatin1Char('.');
+    QTest::newRow("database holds the unit, stored without a date")
+        << true << QString() << shown + QLatin1Char('.');
 }
 
 void TestKq57kPlugin::failedFirstRead()
 {
     QFETCH(bool, stored);
+    QFETCH(QString, storedAt);
+    QFETCH(QString, notice);
     PluginRig rig;
     kq57ksim::SimulatedUnit& unit = rig.addUnit();
     QVERIFY(rig.connectFirst());
     KQ_57K& p = *rig.plugin;
-    const QByteArray json =
+    QByteArray json =
         withValue(p.configuration()->topItem.toJsonString().toUtf8(), FirstUserName, QStringLiteral("Chata"));
+    if (!storedAt.isEmpty()) {
+        QJsonObject object = QJsonDocument::fromJson(json).object();
+        object.insert(QStringLiteral("_stored"), storedAt);
+        json = QJsonDocument(object).toJson();
+    }
     // Everything but the configuration is answered; its reply comes too late for the read.
     kq57ksim::Faults late;
     late.lateReplies.insert(QStringLiteral("config?"), 1000);
@@ -102,6 +160,10 @@ void TestKq57kPlugin::failedFirstRead()
         QCOMPARE(boxes(failure), QStringList{"Chyba|Chyba načítání konfigurace!"});
         QVERIFY2(failure.allAnswered(), qPrintable(problems(failure)));
     }
+    // The pages say where what they show comes from.
+    auto* frame = qobject_cast<Framework::Widget*>(rig.frame.data());
+    QVERIFY(frame);
+    QCOMPARE(frame->notice(), notice);
     ModalAnswerer answerer;
     QVERIFY(!p.configuration()->topItem.flags().testFlag(Framework::Item::Changed));
     QCOMPARE(p.configurationState(), ConfigurationState());
@@ -111,6 +173,14 @@ void TestKq57kPlugin::failedFirstRead()
     if (stored) {
         QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0), QStringLiteral("Chata"));
         QVERIFY(tabs->isEnabled());
+        // Read at last: the pages show the unit's configuration, and the line goes.
+        unit.stop();
+        unit.setFaults(kq57ksim::Faults());
+        QVERIFY(unit.start());
+        HostStandIn host(&p);
+        QVERIFY(p.connectDevice(SourceLocal));
+        QVERIFY(rig.load(json));
+        QCOMPARE(frame->notice(), QString());
         return;
     }
     QVERIFY(!tabs->isEnabled());

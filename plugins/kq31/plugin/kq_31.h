@@ -252,7 +252,6 @@ private:
     bool databaseOnlySave = false;
     // The pages show the database's configuration because the unit's could not be read.
     bool showingStored = false;
-    QPointer<QLabel> storedNotice;
     // The view the pages show: 0 "Aktuální", 1 the history, 2 an import.
     int shownView = 0;
     QList<QPointer<QMessageBox>> openBoxes;

@@ -20,13 +20,11 @@
 #include "valuesnapshot.h"
 #include "widget.h"
 
-#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QSettings>
 #include <QTextStream>
 #include <QThread>
@@ -121,29 +119,18 @@ void KQ_31::showStoredNotice(bool shown)
     showingStored = shown;
     if (!pageFrame)
         return;
-    if (!storedNotice) {
-        if (!shown)
-            return;
-        // Above the tabs, on every page.
-        auto* layout = qobject_cast<QBoxLayout*>(pageFrame->layout());
-        if (!layout)
-            return;
-        storedNotice = new QLabel(pageFrame);
-        storedNotice->setObjectName(QStringLiteral("storedNotice"));
-        storedNotice->setWordWrap(true);
-        storedNotice->setMargin(6);
-        storedNotice->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-        layout->insertWidget(0, storedNotice);
+    if (!shown) {
+        pageFrame->setNotice(QString());
+        return;
     }
     const QDateTime date = configuration ? configuration->storedDate() : QDateTime();
-    storedNotice->setText(
+    pageFrame->setNotice(
         date.isValid()
             ? tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
                  "databázi %1.")
                   .arg(date.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm")))
             : tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
                  "databázi."));
-    storedNotice->setVisible(shown);
 }
 
 void KQ_31::fillFromImport(const KQ31_Config& config, Item* root)
@@ -189,6 +176,9 @@ void KQ_31::leaveViews()
 
 void KQ_31::showActual()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (pageFrame)
+        pageFrame->closeEditors(shownView == 0);
     shownView = 0;
     // Only what the import or history view put into the tree goes: edits made here stay, for the
     // question on leaving to find.
@@ -208,6 +198,9 @@ void KQ_31::showActual()
 
 void KQ_31::showHistory()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (pageFrame)
+        pageFrame->closeEditors(shownView == 0);
     shownView = 1;
     if (configuration)
         configuration->leaveImport();
@@ -224,6 +217,9 @@ void KQ_31::showHistory()
 
 void KQ_31::showImport()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (pageFrame)
+        pageFrame->closeEditors(shownView == 0);
     disconnectUpdates();
     if (configuration)
         configuration->setEditable(false);

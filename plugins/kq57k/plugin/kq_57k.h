@@ -7,6 +7,7 @@
 #include "objectsconnector.h"
 #include "valuesnapshot.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -218,6 +219,9 @@ private:
     // when the host handed one over, else the pages locked until a read succeeds.
     void showStoredOrLock();
     static QString unreadableText();
+    // The line above the pages saying they show the database's configuration, stored on
+    // `_storedDate`, because the unit's could not be read.
+    void showStoredNotice(bool shown);
     static QString databaseOnlyText();
     // The box of a failed save: a remote save whose outcome could not be found out says so.
     QString saveFailedText() const;
@@ -249,6 +253,10 @@ private:
     QTimer _searchTimer;
     int _searchWait;
     bool _historyNoticeShown = false;
+    bool _showingStored = false;
+    QDateTime _storedDate;
+    // When the configuration a save hands to the host was made: the date it is stored with.
+    QDateTime _storingDate;
     ConfigurationSource _source = ConfigurationSource(3);
     bool _connected = false;
     bool _unsaved = false;

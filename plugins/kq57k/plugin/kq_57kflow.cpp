@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -25,12 +27,25 @@ namespace {
 
 const char* const SettingsGroup = "KQ-57K";
 const char* const ExtendedKey = "extended";
+const char* const StoredDateKey = "_stored";
 const char* const DeviceClockFormat = "yyyy-MM-dd,HH:mm:ss";
 constexpr int SettingsSection = 0;
 constexpr int StatusCommandRow = 3;
 constexpr int TimeSection = 3;
 constexpr int ClockRow = 0;
 constexpr int ClockSourceRow = 1;
+
+// The configuration as the database keeps it, with the date it was stored as its first member.
+QString jsonToStore(const Framework::Item& root, const QDateTime& date)
+{
+    QString json = root.toJsonString();
+    const int open = json.indexOf(QLatin1Char('{'));
+    if (open < 0 || root.children().isEmpty())
+        return json;
+    json.insert(open + 1, QStringLiteral("\n    \"%1\": \"%2\",")
+                              .arg(QLatin1String(StoredDateKey), date.toString(Qt::ISODate)));
+    return json;
+}
 
 bool hasFlag(const Framework::Item& item, Framework::Item::StateFlag flag)
 {
@@ -122,6 +137,8 @@ void KQ_57K::configurationLoaded(bool state)
         _widget->setEnabled(true);
     if (state && !lossReported) {
         _configurationKnown = true;
+        if (_source != SourceOffline)
+            showStoredNotice(false);
         if (_widget) {
             _widget->setLocked(QString());
             _widget->showExtended(_extended);
@@ -191,11 +208,33 @@ QString KQ_57K::unreadableText()
     return tr("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
 }
 
+void KQ_57K::showStoredNotice(bool shown)
+{
+    _showingStored = shown;
+    if (!_widget)
+        return;
+    if (!shown) {
+        _widget->setNotice(QString());
+        return;
+    }
+    _widget->setNotice(
+        _storedDate.isValid()
+            ? tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
+                 "databázi %1.")
+                  .arg(_storedDate.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm")))
+            : tr("Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v "
+                 "databázi."));
+}
+
 void KQ_57K::showStoredOrLock()
 {
     // The unit's configuration is unknown: the description's defaults must never pass for it.
     if (_configuration && _configuration->showStoredConfiguration()) {
         _configurationKnown = true;
+        const QJsonObject stored = QJsonDocument::fromJson(_configuration->dynamicConfiguration).object();
+        _storedDate =
+            QDateTime::fromString(stored.value(QLatin1String(StoredDateKey)).toString(), Qt::ISODate);
+        showStoredNotice(true);
         return;
     }
     _unsaved = false;
@@ -299,7 +338,8 @@ void KQ_57K::configurationSaveRequest(bool force)
     const Framework::Item& root = _configuration->topItem;
     if (force || ((!_widget || _widget->validate()) && !hasFlag(root, Framework::Item::Invalid) &&
                   !hasFlag(root, Framework::Item::Error))) {
-        emit requestConfigurationSaveSignal(root.toJsonString());
+        _storingDate = QDateTime::currentDateTimeUtc();
+        emit requestConfigurationSaveSignal(jsonToStore(root, _storingDate));
         return;
     }
     QMessageBox::warning(nullptr, tr("Varování"),
@@ -373,6 +413,10 @@ void KQ_57K::configurationSaved(bool state)
         } else if (_source == SourceOffline) {
             if (_configuration)
                 _configuration->topItem.apply();
+            if (_showingStored) {
+                _storedDate = _storingDate;
+                showStoredNotice(true);
+            }
             // The title and the pages still look like the session with the unit: say where the
             // save went.
             if (_unitLeft)
@@ -431,6 +475,9 @@ void KQ_57K::enableHistory()
 
 void KQ_57K::showActual()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (_widget)
+        _widget->closeEditors(_view == 0);
     _view = 0;
     if (!_configuration)
         return;
@@ -452,6 +499,9 @@ void KQ_57K::showActual()
 
 void KQ_57K::showHistory()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (_widget)
+        _widget->closeEditors(_view == 0);
     if (!_configuration)
         return;
     _view = 1;
@@ -473,6 +523,9 @@ void KQ_57K::showHistory()
 
 void KQ_57K::showImport()
 {
+    // An edit under way belongs to "Aktuální"; the history and an import take none.
+    if (_widget)
+        _widget->closeEditors(_view == 0);
     if (!_configuration)
         return;
     _configuration->leaveView();

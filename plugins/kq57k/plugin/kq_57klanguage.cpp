@@ -22,6 +22,8 @@ void KQ_57K::languageChanged()
         localiseTexts(true);
     if (_widget)
         _widget->retranslate(&_configuration->topItem);
+    if (_showingStored)
+        showStoredNotice(true);
     if (_events)
         _events->setLanguage(language);
     emit requestPing(true);
