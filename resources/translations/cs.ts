@@ -40,13 +40,13 @@
     <name>Framework::Widget</name>
     <message>
         <location filename="../../framework/widget.cpp" line="+97"/>
-        <location line="+181"/>
+        <location line="+208"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-184"/>
+        <location line="-211"/>
         <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
         <translation type="unfinished"></translation>
     </message>
@@ -61,7 +61,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+172"/>
         <location line="+37"/>
         <source>Základní</source>
         <translation type="unfinished"></translation>
@@ -1864,8 +1864,8 @@ po výpadku napájení.</source>
         <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+122"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+98"/>
-        <location line="+230"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
+        <location line="+228"/>
         <location line="+125"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
@@ -1893,7 +1893,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-410"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-408"/>
         <source>Načítání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1913,7 +1913,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+16"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1923,7 +1923,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+129"/>
+        <location line="+137"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
@@ -2863,8 +2863,8 @@ Synchronizovat čas podle PC?</source>
         <location line="+58"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+46"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+144"/>
-        <location line="+247"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+161"/>
+        <location line="+274"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2880,9 +2880,9 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="-45"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-97"/>
-        <location line="+11"/>
-        <location line="+189"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-102"/>
+        <location line="+12"/>
+        <location line="+202"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2902,13 +2902,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-425"/>
-        <location line="+439"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-463"/>
+        <location line="+477"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-364"/>
+        <location line="-400"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2918,15 +2918,17 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+14"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+70"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
@@ -2938,7 +2940,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+50"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2958,12 +2960,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-148"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-171"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+194"/>
+        <location line="+221"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
@@ -2974,7 +2976,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+76"/>
         <source>Chyba importu!</source>
         <translation type="unfinished"></translation>
     </message>

@@ -40,13 +40,13 @@
     <name>Framework::Widget</name>
     <message>
         <location filename="../../framework/widget.cpp" line="+97"/>
-        <location line="+181"/>
+        <location line="+208"/>
         <location line="+37"/>
         <source>Rozšířené</source>
         <translation>Advanced</translation>
     </message>
     <message>
-        <location line="-184"/>
+        <location line="-211"/>
         <source>Přepínání vzhledu mezi zjednodušeným a plným zobrazením parametrů</source>
         <translation>Switch between the simplified and the full view of the parameters</translation>
     </message>
@@ -61,7 +61,7 @@
         <translation>Discard</translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+172"/>
         <location line="+37"/>
         <source>Základní</source>
         <translation>Basic</translation>
@@ -1934,8 +1934,8 @@ after a power failure.</translation>
         <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+122"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+98"/>
-        <location line="+230"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
+        <location line="+228"/>
         <location line="+125"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
@@ -1963,7 +1963,7 @@ after a power failure.</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-410"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-408"/>
         <source>Načítání konfigurace</source>
         <translation>Loading configuration</translation>
     </message>
@@ -1983,7 +1983,7 @@ after a power failure.</translation>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+16"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database on %1.</translation>
     </message>
@@ -1993,7 +1993,7 @@ after a power failure.</translation>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
     </message>
     <message>
-        <location line="+129"/>
+        <location line="+137"/>
         <location line="+11"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
@@ -2936,8 +2936,8 @@ Set it from the computer?</translation>
         <location line="+58"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+46"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+144"/>
-        <location line="+247"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+161"/>
+        <location line="+274"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -2953,9 +2953,9 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="-45"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-97"/>
-        <location line="+11"/>
-        <location line="+189"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-102"/>
+        <location line="+12"/>
+        <location line="+202"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2975,13 +2975,13 @@ Set it from the computer?</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-425"/>
-        <location line="+439"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-463"/>
+        <location line="+477"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
     <message>
-        <location line="-364"/>
+        <location line="-400"/>
         <source>Chyba načítání konfigurace!</source>
         <translation>Error loading the configuration!</translation>
     </message>
@@ -2991,15 +2991,17 @@ Set it from the computer?</translation>
         <translation>The configuration could not be read from the device, so it cannot be saved. Load it again.</translation>
     </message>
     <message>
+        <location line="+14"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi %1.</source>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database on %1.</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>Konfiguraci se nepodařilo načíst ze zařízení. Stránky ukazují konfiguraci uloženou v databázi.</source>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+70"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation>Question</translation>
@@ -3012,7 +3014,7 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+50"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation>Cannot save. Please correct the highlighted items</translation>
     </message>
@@ -3032,12 +3034,12 @@ Set it from the computer?</translation>
         <translation>Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-148"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-171"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
-        <location line="+194"/>
+        <location line="+221"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation>Information</translation>
@@ -3048,7 +3050,7 @@ Set it from the computer?</translation>
         <translation>The device settings differ from the last record in the History</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+76"/>
         <source>Chyba importu!</source>
         <translation>Import error!</translation>
     </message>
