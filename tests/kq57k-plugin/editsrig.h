@@ -242,7 +242,12 @@ public:
         QStringList boxesBeforeSave;
         std::unique_ptr<QSignalSpy> saveDone;
         script.steps << step(
-                            QStringLiteral("read again"), [this] { return online() && settledOn(QString()); },
+                            QStringLiteral("read again"),
+                            // The read's own notice comes after the read has settled: the row waits for
+                            // its boxes, not for a time.
+                            [this, &boxes] {
+                                return online() && settledOn(QString()) && seen.size() >= boxes.size();
+                            },
                             [&] {
                                 shownFirst = userName(0);
                                 shownSecond = userName(1);
