@@ -57,7 +57,8 @@ public slots:
     // Hide and show one column, remembering the width of a column this view hid.
     void hideColumn(int column);
     void showColumn(int column);
-    void processMultiSelection(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+    void processMultiSelection(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QVector<int>& roles);
     // Restores the column widths from the settings.
     void reloadState();
 

@@ -482,7 +482,7 @@ void BulkTest::lostMapIsAskedForAgain_data()
 {
     QTest::addColumn<QByteArray>("answer"); // to the first repeat
     QTest::addColumn<bool>("success");
-    QTest::addColumn<int>("sent"); // commands in all
+    QTest::addColumn<int>("sent");                                                      // commands in all
     QTest::newRow("the final map") << QByteArray(1, '\0') << true << 1 + 3 + 1 + 1 + 1; // EOF after it too
     // Block 2 and EOF again, then three repeats unanswered.
     QTest::newRow("a map asking for one block") << QByteArray(1, '\x04') << false << 1 + 3 + 1 + 1 + 2 + 3;
