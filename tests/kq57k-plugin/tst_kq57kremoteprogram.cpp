@@ -212,6 +212,20 @@ class TestKq57kRemoteProgram : public QObject, public programscript::Program
         ~Servers() { relay.setDevice(nullptr); }
     };
 
+    // The program idle with the unit's configuration image asked for and read.
+    bool imageRead(const Servers& servers)
+    {
+        return plugin() && idle() &&
+               std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(), isConfigRead);
+    }
+    // The start dialog, answered by opening the database remotely.
+    Script::Step remoteStartStep(testsupport::ModalAnswerer& answerer, Answers& answers)
+    {
+        return {QStringLiteral("start dialog"), [this] { return hub && hub->startDialog().isVisible(); },
+                [this, &answerer, &answers] { openRemoteDatabase(answerer, answers); },
+                programscript::StartDialog};
+    }
+
     static QString leaked(const LogCapture& log, const QStringList& secrets)
     {
         QStringList found;
@@ -280,14 +294,8 @@ private slots:
         QList<QByteArray> exchange;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
-            {QStringLiteral("image read"),
-             [&] {
-                 return plugin() && idle() &&
-                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
-                                    isConfigRead);
-             },
+            remoteStartStep(answerer, answers),
+            {QStringLiteral("image read"), [&] { return imageRead(servers); },
              [&] {
                  const auto& in = servers.unit.received();
                  const auto& out = servers.unit.sent();
@@ -335,12 +343,7 @@ private slots:
                  openRemoteDatabase(answerer, answers);
              },
              programscript::StartDialog},
-            {QStringLiteral("image read"),
-             [&] {
-                 return plugin() && idle() &&
-                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
-                                    isConfigRead);
-             },
+            {QStringLiteral("image read"), [&] { return imageRead(servers); },
              [&] { hub->window().close(); }},
         };
         const int code = run(script);
@@ -396,8 +399,7 @@ private slots:
             answers.codes << QStringLiteral("99%1").arg(i);
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
+            remoteStartStep(answerer, answers),
             // The refused connection ends back at the start dialog.
             {QStringLiteral("asked again"), [&] { return answers.registrations > answered; },
              [&] { QCoreApplication::quit(); }, programscript::StartDialog},
@@ -423,14 +425,8 @@ private slots:
         Answers answers;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
-            {QStringLiteral("image read"),
-             [&] {
-                 return plugin() && idle() &&
-                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
-                                    isConfigRead);
-             },
+            remoteStartStep(answerer, answers),
+            {QStringLiteral("image read"), [&] { return imageRead(servers); },
              [&] {
                  servers.unit.knobs.requiredCode = "6000";
                  servers.unit.requireCodeAgain();
@@ -458,14 +454,8 @@ private slots:
         Answers answers;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
-            {QStringLiteral("image read"),
-             [&] {
-                 return plugin() && idle() &&
-                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
-                                    isConfigRead);
-             },
+            remoteStartStep(answerer, answers),
+            {QStringLiteral("image read"), [&] { return imageRead(servers); },
              [&] {
                  servers.unit.knobs.silent = true;
                  hub->window().findChild<QAction*>(QStringLiteral("actionReloadConfiguration"))->trigger();
@@ -513,12 +503,7 @@ private slots:
                  triggerRemoteOpen();
              },
              programscript::StartDialog},
-            {QStringLiteral("image read"),
-             [&] {
-                 return plugin() && idle() &&
-                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
-                                    isConfigRead);
-             },
+            {QStringLiteral("image read"), [&] { return imageRead(servers); },
              [&] { hub->window().findChild<QAction*>(QStringLiteral("actionImport"))->trigger(); }},
             {QStringLiteral("page shown"),
              [&] { return hub->window().viewTabBar()->currentIndex() == 2 && idle(); },
@@ -588,14 +573,8 @@ private slots:
         std::unique_ptr<QSignalSpy> saveDone;
         Script script;
         script.steps = {
-            {QStringLiteral("start dialog"), [&] { return hub && hub->startDialog().isVisible(); },
-             [&] { openRemoteDatabase(answerer, answers); }, programscript::StartDialog},
-            {QStringLiteral("image read"),
-             [&] {
-                 return plugin() && idle() &&
-                        std::any_of(servers.unit.received().cbegin(), servers.unit.received().cend(),
-                                    isConfigRead);
-             },
+            remoteStartStep(answerer, answers),
+            {QStringLiteral("image read"), [&] { return imageRead(servers); },
              [&] {
                  // A database stored by an earlier row differs from this unit: that is said first.
                  boxesBefore = answers.boxes.size();
