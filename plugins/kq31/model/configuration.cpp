@@ -3,6 +3,7 @@
 #include "descriptionfile.h"
 #include "kqconfigimportparser.h"
 #include "model.h"
+#include "storeddate.h"
 
 #include <QDebug>
 #include <QFile>
@@ -32,7 +33,6 @@ bool isConfigurationInformation(const QString& name)
 // The counter's new value goes to the unit but is never read back: the stored one is no difference.
 const char* const CounterNewValue = "leNewValCounter";
 // Beside the items' names, which never begin with '_': when the configuration was stored.
-const char* const StoredDateKey = "_stored";
 
 bool isWriteOnly(const QString& name)
 {
@@ -282,23 +282,12 @@ void Configuration::keepEditsOverNextRead()
 
 QString Configuration::jsonToStore() const
 {
-    QString json = root.toJsonString();
-    // The first member, in the key order the text keeps ('_' sorts before the names).
-    const int open = json.indexOf(QLatin1Char('{'));
-    if (open < 0 || root.children().isEmpty())
-        return json;
-    const QString date = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    json.insert(open + 1, QStringLiteral("\n    \"%1\": \"%2\",").arg(QLatin1String(StoredDateKey), date));
-    return json;
+    return Framework::StoredDate::jsonToStore(root, QDateTime::currentDateTimeUtc());
 }
 
 QDateTime Configuration::storedDate() const
 {
-    QJsonObject object;
-    if (dynamicConfiguration.isEmpty() ||
-        !parseObject(dynamicConfiguration, "Stored date json parse error!", &object))
-        return QDateTime();
-    return QDateTime::fromString(object.value(QLatin1String(StoredDateKey)).toString(), Qt::ISODate);
+    return Framework::StoredDate::of(dynamicConfiguration);
 }
 
 bool Configuration::applyDynamicConfiguration(bool* differs)

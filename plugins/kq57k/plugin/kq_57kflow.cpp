@@ -9,6 +9,7 @@
 #include "outputs.h"
 #include "settings.h"
 #include "signatureconnect.h"
+#include "storeddate.h"
 #include "texts.h"
 #include "users.h"
 #include "widget.h"
@@ -16,8 +17,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -27,25 +26,12 @@ namespace {
 
 const char* const SettingsGroup = "KQ-57K";
 const char* const ExtendedKey = "extended";
-const char* const StoredDateKey = "_stored";
 const char* const DeviceClockFormat = "yyyy-MM-dd,HH:mm:ss";
 constexpr int SettingsSection = 0;
 constexpr int StatusCommandRow = 3;
 constexpr int TimeSection = 3;
 constexpr int ClockRow = 0;
 constexpr int ClockSourceRow = 1;
-
-// The configuration as the database keeps it, with the date it was stored as its first member.
-QString jsonToStore(const Framework::Item& root, const QDateTime& date)
-{
-    QString json = root.toJsonString();
-    const int open = json.indexOf(QLatin1Char('{'));
-    if (open < 0 || root.children().isEmpty())
-        return json;
-    json.insert(open + 1, QStringLiteral("\n    \"%1\": \"%2\",")
-                              .arg(QLatin1String(StoredDateKey), date.toString(Qt::ISODate)));
-    return json;
-}
 
 bool hasFlag(const Framework::Item& item, Framework::Item::StateFlag flag)
 {
@@ -231,9 +217,7 @@ void KQ_57K::showStoredOrLock()
     // The unit's configuration is unknown: the description's defaults must never pass for it.
     if (_configuration && _configuration->showStoredConfiguration()) {
         _configurationKnown = true;
-        const QJsonObject stored = QJsonDocument::fromJson(_configuration->dynamicConfiguration).object();
-        _storedDate =
-            QDateTime::fromString(stored.value(QLatin1String(StoredDateKey)).toString(), Qt::ISODate);
+        _storedDate = Framework::StoredDate::of(_configuration->dynamicConfiguration);
         showStoredNotice(true);
         return;
     }
@@ -339,7 +323,7 @@ void KQ_57K::configurationSaveRequest(bool force)
     if (force || ((!_widget || _widget->validate()) && !hasFlag(root, Framework::Item::Invalid) &&
                   !hasFlag(root, Framework::Item::Error))) {
         _storingDate = QDateTime::currentDateTimeUtc();
-        emit requestConfigurationSaveSignal(jsonToStore(root, _storingDate));
+        emit requestConfigurationSaveSignal(Framework::StoredDate::jsonToStore(root, _storingDate));
         return;
     }
     QMessageBox::warning(nullptr, tr("Varování"),
