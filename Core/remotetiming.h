@@ -9,8 +9,11 @@ namespace core {
 // Tests shorten them through set().
 struct RemoteTiming
 {
-    int initWaitMs = 5000;       // relay's answer to INIT
-    int phoneWaitMs = 10000;     // relay's answer to the phone authorisation
+    int initWaitMs = 5000;   // relay's answer to INIT
+    int phoneWaitMs = 10000; // relay's answer to the phone authorisation
+    // An opening request whose answer has not come goes out again this often, within its wait:
+    // a lost datagram costs one resend, not the connect.
+    int openResendMs = 1000;
     int bulkFirstDataMs = 10000; // download: first data after BULK_INIT, and after an incomplete EOF
     int bulkDataMs = 30000;      // download: next command after a block
     int bulkEofGuardMs = 10000;  // download: silence after a block before the host makes up an EOF

@@ -298,7 +298,7 @@ QByteArray Vorx::proof() const
 }
 
 QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOut,
-                             const std::function<void()>& send)
+                             const std::function<void()>& send, const std::function<void()>& resend)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QEventLoop loop;
@@ -310,6 +310,10 @@ QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOu
     emit setLoaderTimer(&timer);
     if (send)
         send();
+    // The request or its answer may be lost on the way: it goes again until the answer comes or
+    // the wait is over. The relay answers a repeat as it answered the first.
+    const int resendMs = qMax(1, RemoteTiming::current().openResendMs);
+    QDeadlineTimer nextResend(resendMs);
 
     // Stray datagrams (foreign, malformed, or a copy of an earlier answer) are dropped and the
     // wait goes on until the deadline. What is pending is read before the loop runs: it may have
@@ -334,7 +338,12 @@ QByteArray Vorx::awaitAnswer(int timeoutMs, const std::function<void()>& timedOu
             timedOut();
             break;
         }
-        const bool running = waitUntil(loop, deadline);
+        if (resend && nextResend.hasExpired()) {
+            resend();
+            nextResend.setRemainingTime(resendMs);
+        }
+        const bool running =
+            waitUntil(loop, resend && nextResend.deadline() < deadline.deadline() ? nextResend : deadline);
         if (!self) {
             qDebug() << "Tunnel gone during its wait";
             return QByteArray();
@@ -390,6 +399,7 @@ bool Vorx::initSession()
         qDebug() << "Relay key not configured";
         return false;
     }
+    // A repeat is the same datagram, so that the relay can tell it from a new opening.
     const QByteArray frame = buildFrame(tunnel::Init, char(enc & 0xFF) + cipher);
 
     const QByteArray answer = awaitAnswer(
@@ -397,6 +407,10 @@ bool Vorx::initSession()
         [&] {
             sendFrame(frame);
             qDebug() << "init sent";
+        },
+        [&] {
+            sendFrame(frame);
+            qDebug() << "init sent again";
         });
     if (answer.isEmpty()) {
         qDebug() << "Init failed!";
@@ -428,14 +442,23 @@ void Vorx::sendAuth()
 bool Vorx::authorisePhone(const QByteArray& phoneText)
 {
     qDebug() << "Phone auth";
-    if (phoneText.isEmpty())
+    std::function<void()> send;
+    std::function<void()> resend;
+    if (phoneText.isEmpty()) {
         qDebug() << "Phone number is empty!";
-    else
-        sendFrame(buildFrame(tunnel::Con2, proof() + maskPhoneNumber(phoneText, keyText)));
+    } else {
+        const QByteArray con2 = buildFrame(tunnel::Con2, proof() + maskPhoneNumber(phoneText, keyText));
+        send = [this, con2] { sendFrame(con2); };
+        resend = [this, con2] {
+            qDebug() << "Phone auth sent again";
+            sendFrame(con2);
+        };
+    }
 
     const QByteArray answer = awaitAnswer(
         RemoteTiming::current().phoneWaitMs,
-        [] { qDebug() << QTime::currentTime().toString(Qt::ISODateWithMs) << "AuthPhone timed out!"; }, {});
+        [] { qDebug() << QTime::currentTime().toString(Qt::ISODateWithMs) << "AuthPhone timed out!"; }, send,
+        resend);
     if (answer.isEmpty() || (quint8(answer.at(7)) & 0x07) != tunnel::Heartbeat)
         return false;
     sessionByte = quint8(answer.at(2));

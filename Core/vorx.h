@@ -86,9 +86,10 @@ private:
     void handleFrame(const QByteArray& frame);
     void sendFrame(const QByteArray& frame);
     // Sends (when given) and waits for the first valid frame from the relay that is not a copy
-    // of an earlier answer of this opening; empty at the deadline.
+    // of an earlier answer of this opening, resending (when given) until it comes; empty at the
+    // deadline.
     QByteArray awaitAnswer(int timeoutMs, const std::function<void()>& timedOut,
-                           const std::function<void()>& send);
+                           const std::function<void()>& send, const std::function<void()>& resend);
     void discardTransfer();
     Bulk* newTransfer(Direction newDirection);
     QByteArray proof() const;

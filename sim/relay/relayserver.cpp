@@ -138,7 +138,7 @@ void RelayServer::handleDatagram(const QByteArray& datagram, const QHostAddress&
         return;
     switch (frame.type()) {
     case proto::Init:
-        handleInit(frame, sender, senderPort);
+        handleInit(frame, datagram, sender, senderPort);
         break;
     case proto::Con1:
         handleCon1(frame);
@@ -151,10 +151,22 @@ void RelayServer::handleDatagram(const QByteArray& datagram, const QHostAddress&
     }
 }
 
-void RelayServer::handleInit(const RelayFrame& frame, const QHostAddress& sender, quint16 senderPort)
+void RelayServer::handleInit(const RelayFrame& frame, const QByteArray& datagram, const QHostAddress& sender,
+                             quint16 senderPort)
 {
+    // A repeat of the opening request (its answer or the request itself was lost) gets the same
+    // answer, and the session it opened stays.
+    if (!lastInit.isEmpty() && datagram == lastInit && sender == peer && senderPort == peerPort) {
+        logEvent(QStringLiteral("INIT repeated"));
+        if (!lastAuth.isEmpty())
+            transmit(lastAuth);
+        return;
+    }
     open = false;
-    con1Ok = false;
+    lastInit.clear();
+    lastAuth.clear();
+    lastCon2.clear();
+    lastHeartbeat.clear();
     peer = sender;
     peerPort = senderPort;
     if (frame.payload.size() != 1 + proto::rsaBlockSize || frame.length != frame.payload.size()) {
@@ -180,22 +192,29 @@ void RelayServer::handleInit(const RelayFrame& frame, const QHostAddress& sender
         return;
     }
     currentSessionByte = nextSessionByte++;
+    openingSessionByte = currentSessionByte;
     currentDeviceId = 0x0A000000u | (QRandomGenerator::global()->generate() & 0xFFFFFF);
     sessionValue = QRandomGenerator::global()->generate();
+    lastInit = datagram;
     logEvent(QStringLiteral("INIT ok"));
 
     QByteArray value;
     for (int i = 0; i < 4; ++i)
         value.append(char((sessionValue >> (8 * i)) & 0xFF));
+    const auto answer = [&](quint8 typeByte, const QByteArray& payload) {
+        lastAuth =
+            relaycodec::encode(flagsFor(typeByte), currentSessionByte, currentDeviceId, typeByte, payload);
+        sendFrame(typeByte, payload);
+    };
     switch (faults.auth) {
     case AuthShape::Normal:
-        sendFrame(typeByteOf(proto::Auth), value);
+        answer(typeByteOf(proto::Auth), value);
         break;
     case AuthShape::Type10:
-        sendFrame(typeByteOf(proto::CfgAuth), value);
+        answer(typeByteOf(proto::CfgAuth), value);
         break;
     case AuthShape::Short:
-        sendFrame(typeByteOf(proto::Auth), QByteArray());
+        answer(typeByteOf(proto::Auth), QByteArray());
         break;
     case AuthShape::Missing:
         break;
@@ -204,14 +223,32 @@ void RelayServer::handleInit(const RelayFrame& frame, const QHostAddress& sender
 
 void RelayServer::handleCon1(const RelayFrame& frame)
 {
-    con1Ok = frame.sessionByte == currentSessionByte && frame.deviceId == currentDeviceId &&
-             frame.payload == expectedProof(sessionValue);
-    logEvent(con1Ok ? QStringLiteral("CON1 ok") : QStringLiteral("CON1: wrong proof"));
+    // The opening's frames carry the session byte of the INIT answer, also when a copy comes
+    // after the session opened.
+    const bool ok = !lastInit.isEmpty() && frame.sessionByte == openingSessionByte &&
+                    frame.deviceId == currentDeviceId && frame.payload == expectedProof(sessionValue);
+    if (open && ok)
+        logEvent(QStringLiteral("CON1 repeated"));
+    else
+        logEvent(ok ? QStringLiteral("CON1 ok") : QStringLiteral("CON1: wrong proof"));
 }
 
 void RelayServer::handleCon2(const RelayFrame& frame)
 {
-    if (!con1Ok || frame.payload.left(4) != expectedProof(sessionValue)) {
+    if (open) {
+        // Its answer was lost: the same answer again, in the same session.
+        if (!lastCon2.isEmpty() && frame.payload == lastCon2 && frame.sessionByte == openingSessionByte) {
+            logEvent(QStringLiteral("CON2 repeated"));
+            transmit(lastHeartbeat);
+        } else {
+            logEvent(QStringLiteral("CON2: wrong proof"));
+        }
+        return;
+    }
+    // CON2 carries the proof itself, so a lost CON1 (which has no answer, and so is never sent
+    // again) does not keep the session shut.
+    if (lastInit.isEmpty() || frame.sessionByte != openingSessionByte || frame.deviceId != currentDeviceId ||
+        frame.payload.left(4) != expectedProof(sessionValue)) {
         logEvent(QStringLiteral("CON2: wrong proof"));
         return;
     }
@@ -223,7 +260,11 @@ void RelayServer::handleCon2(const RelayFrame& frame)
     logEvent(QStringLiteral("CON2 ok"));
     const quint8 heartbeatByte =
         faults.zeroSessionInHeartbeat ? 0 : quint8(0x40 + (currentSessionByte & 0x3F));
-    sendCustomFrame(heartbeatByte, currentDeviceId, typeByteOf(proto::Heartbeat), QByteArray());
+    const quint8 heartbeatType = typeByteOf(proto::Heartbeat);
+    lastCon2 = frame.payload;
+    lastHeartbeat = relaycodec::encode(flagsFor(heartbeatType), heartbeatByte, currentDeviceId, heartbeatType,
+                                       QByteArray());
+    sendCustomFrame(heartbeatByte, currentDeviceId, heartbeatType, QByteArray());
     currentSessionByte = heartbeatByte == 0 ? 1 : heartbeatByte;
     open = true;
     emit sessionOpened();

@@ -14,8 +14,9 @@ namespace sim {
 
 class RelayDevice;
 
-// The relay on a loopback UDP port: opens sessions (INIT, CON1, CON2), passes TALK and
-// BULK between the host and a device, records what it decoded, and misbehaves on request.
+// The relay on a loopback UDP port: opens sessions (INIT, CON1, CON2; a repeated request gets
+// its answer again within the same session), passes TALK and BULK between the host and a device,
+// records what it decoded, and misbehaves on request.
 class RelayServer : public QObject
 {
     Q_OBJECT
@@ -131,7 +132,8 @@ signals:
 private:
     void readPending();
     void handleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
-    void handleInit(const RelayFrame& frame, const QHostAddress& sender, quint16 senderPort);
+    void handleInit(const RelayFrame& frame, const QByteArray& datagram, const QHostAddress& sender,
+                    quint16 senderPort);
     void handleCon1(const RelayFrame& frame);
     void handleCon2(const RelayFrame& frame);
     void handleSession(const RelayFrame& frame);
@@ -156,8 +158,13 @@ private:
     quint8 currentSessionByte = 0;
     quint32 currentDeviceId = 0;
     quint32 sessionValue = 0;
-    bool con1Ok = false;
+    quint8 openingSessionByte = 0; // given in the INIT answer
     bool open = false;
+    // The opening's last requests and answers, to answer a repeat in the same session.
+    QByteArray lastInit;
+    QByteArray lastAuth;
+    QByteArray lastCon2;
+    QByteArray lastHeartbeat;
     quint8 nextSessionByte = 0x21;
 
     QElapsedTimer clock;

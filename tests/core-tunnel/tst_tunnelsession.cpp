@@ -1,4 +1,5 @@
 #include "logcapture.h"
+#include "lossyproxy.h"
 #include "testenvironment.h"
 #include "tunnelfixture.h"
 #include "tunnelprotocol.h"
@@ -69,6 +70,10 @@ void TunnelSessionTest::cleanup()
 
 void TunnelSessionTest::openingFramesAndProof()
 {
+    // Each frame once: a busy machine's pause is no reason for a resend here.
+    core::RemoteTiming timing = core::RemoteTiming::current();
+    timing.openResendMs = timing.initWaitMs;
+    core::RemoteTiming::set(timing);
     Rig rig;
     QVERIFY(rig.listening);
     LogCapture log;
@@ -203,29 +208,95 @@ void TunnelSessionTest::initAnswers()
 
 void TunnelSessionTest::datagramFaultsOnTheOpening_data()
 {
-    QTest::addColumn<int>("drop");
-    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QStringList>("lost");    // rules of the proxy between tunnel and relay
+    QTest::addColumn<QStringList>("doubled"); // the same, for datagrams that go twice
+    QTest::addColumn<QString>("late");        // AUTH or HB: that answer comes after a resend
     QTest::addColumn<bool>("connects");
-    QTest::newRow("AUTH lost") << 1 << 0 << false;
-    QTest::newRow("answers late but in time") << 0 << 100 << true;
+    const QStringList none;
+    QTest::newRow("INIT lost") << QStringList{"to-relay:type=INIT"} << none << QString() << true;
+    QTest::newRow("AUTH lost") << QStringList{"to-program:type=AUTH"} << none << QString() << true;
+    QTest::newRow("CON1 lost") << QStringList{"to-relay:type=CON1"} << none << QString() << true;
+    QTest::newRow("CON2 lost") << QStringList{"to-relay:type=CON2"} << none << QString() << true;
+    QTest::newRow("HB lost") << QStringList{"to-program:type=HB"} << none << QString() << true;
+    QTest::newRow("HB lost twice") << QStringList{"to-program:type=HB*2"} << none << QString() << true;
+    QTest::newRow("every second datagram lost each way")
+        << QStringList{"both:every=2"} << none << QString() << true;
+    QTest::newRow("every answer doubled") << none << QStringList{"to-program:every=1"} << QString() << true;
+    QTest::newRow("AUTH later than a resend") << none << none << "AUTH" << true;
+    QTest::newRow("HB later than a resend") << none << none << "HB" << true;
+    QTest::newRow("every answer lost") << QStringList{"to-program:every=1"} << none << QString() << false;
 }
 
+// Each row: the opening ends within its two waits; a request that went again opened no second
+// session at the relay; an answer that came twice was taken once; an opened session carries talk.
 void TunnelSessionTest::datagramFaultsOnTheOpening()
 {
-    QFETCH(int, drop);
-    QFETCH(int, delayMs);
+    QFETCH(QStringList, lost);
+    QFETCH(QStringList, doubled);
+    QFETCH(QString, late);
     QFETCH(bool, connects);
     Rig rig;
-    rig.relay.faults.toHost.drop = drop;
-    rig.relay.faults.toHost.delay = delayMs ? 2 : 0;
-    rig.relay.faults.toHost.delayMs = delayMs;
+    sim::LossyProxy proxy;
+    QVERIFY(proxy.listen());
+    proxy.setRelay(QHostAddress(QHostAddress::LocalHost), rig.relay.port());
+    for (const auto& [texts, duplicate] : {std::pair{lost, false}, std::pair{doubled, true}}) {
+        for (const QString& text : texts) {
+            sim::LossyProxy::Rule rule;
+            QString error;
+            QVERIFY2(sim::LossyProxy::parse(text, duplicate, &rule, &error), qPrintable(error));
+            proxy.rules.append(rule);
+        }
+    }
+    rig.parameters.port = proxy.port();
+    const int resendMs = core::RemoteTiming::current().openResendMs;
+    const int lateAnswer = late == QLatin1String("AUTH") ? proto::Init
+                           : late == QLatin1String("HB") ? proto::Con2
+                                                         : 0;
+    QObject::connect(&rig.relay, &sim::RelayServer::frameDecoded, &rig.relay,
+                     [&rig, lateAnswer, resendMs](const sim::RelayFrame& frame) {
+                         if (frame.type() != lateAnswer || rig.relay.faults.toHost.delayMs)
+                             return;
+                         rig.relay.faults.toHost.delay = 1; // the answer to the first request only
+                         rig.relay.faults.toHost.delayMs = resendMs * 5 / 2;
+                     });
+    QSignalSpy opened(&rig.relay, &sim::RelayServer::sessionOpened);
+    QSignalSpy results(rig.make(), &Vorx::connected);
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(rig.open(), connects);
+    const core::RemoteTiming& t = core::RemoteTiming::current();
+    QVERIFY2(clock.elapsed() < t.initWaitMs + t.phoneWaitMs + 2000,
+             qPrintable(QString::number(clock.elapsed())));
+    if (!lateAnswer)
+        QVERIFY2(!proxy.events().isEmpty(), "no rule was applied");
+    if (!connects) {
+        // Sent again while its wait lasted, and no longer.
+        const int inits = rig.relay.framesOfType(proto::Init).size();
+        QVERIFY2(inits >= 2 && inits <= t.initWaitMs / resendMs + 1, qPrintable(QString::number(inits)));
+    }
+    // The late answer comes too, and changes nothing.
+    QTest::qWait(lateAnswer ? resendMs * 3 : 0);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(rig.relay.events().count("INIT ok"), 1);
+    QCOMPARE(opened.size(), connects ? 1 : 0);
+    if (lateAnswer == proto::Init)
+        QVERIFY(rig.relay.events().contains("INIT repeated"));
+    if (lateAnswer == proto::Con2)
+        QVERIFY(rig.relay.events().contains("CON2 repeated"));
     if (!connects)
         return;
+
     QSignalSpy talk(rig.tunnel.get(), &Vorx::talkPacket);
     rig.tunnel->sendData("after");
-    QVERIFY(talk.wait(2000));
+    // Talk may be lost on the way too; the plug-in sends its packets again, and so does this.
+    for (int i = 0; i < 4 && talk.isEmpty(); ++i) {
+        if (!talk.wait(500))
+            rig.tunnel->sendData("after");
+    }
+    QVERIFY(!talk.isEmpty());
     QCOMPARE(talk.first().first().toByteArray(), QByteArray("after"));
+    if (!doubled.isEmpty())
+        QTRY_COMPARE(talk.size(), 2);
 }
 
 void TunnelSessionTest::strayDatagramsDuringTheOpeningWaits_data()

@@ -100,6 +100,7 @@ inline void shortenTiming()
     core::RemoteTiming timing;
     timing.initWaitMs = 1000;
     timing.phoneWaitMs = 1000;
+    timing.openResendMs = 250;
     timing.bulkFirstDataMs = 600;
     timing.bulkDataMs = 1200;
     timing.bulkEofGuardMs = 300;

@@ -29,7 +29,8 @@ struct Session
     QPointer<QWidget> frame;
     std::unique_ptr<core::Vorx> tunnel;
 
-    Session()
+    // tunnelPort: where the tunnel sends (a proxy in front of the relay); 0: to the relay.
+    explicit Session(quint16 tunnelPort = 0)
     {
         relay.listen(0);
         relay.setDevice(&unit);
@@ -42,7 +43,7 @@ struct Session
         p.rk = QString::fromLatin1(tunneltest::registration);
         p.phone = QString::fromLatin1(tunneltest::phone);
         p.address = QStringLiteral("127.0.0.1");
-        p.port = relay.port();
+        p.port = tunnelPort ? tunnelPort : relay.port();
         frame = plugin->createWidget();
         tunnel = std::make_unique<core::Vorx>(p);
         // As the host wires a remote tunnel, by signature.

@@ -1,4 +1,5 @@
 #include "linktiming.h"
+#include "lossyproxy.h"
 #include "model.h"
 #include "remotefaults.h"
 #include "remotesession.h"
@@ -243,6 +244,81 @@ private slots:
             QCOMPARE(userName(s.unit.image, 1), QByteArray("Dvořák"));
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        p.disconnectDevice();
+    }
+
+    // A connect over a link that loses or doubles datagrams, through the whole connect and the
+    // first read, within their bound, the unit written nothing: connected with the unit's
+    // configuration and no box, or one box for the step that failed. "outcome" says how far the
+    // row must get: "read" (connected with the configuration), "connected" (the read may fail:
+    // a download cannot make up for every second datagram lost), "fails".
+    void connectOverALossyLink_data()
+    {
+        QTest::addColumn<QStringList>("rules"); // "drop RULE" or "double RULE", RULE as the proxy's
+        QTest::addColumn<QByteArray>("code");   // the programming code the unit asks for
+        QTest::addColumn<QString>("outcome");
+        const QByteArray none;
+        QTest::newRow("every second datagram lost each way")
+            << QStringList{"drop both:every=2"} << none << "connected";
+        QTest::newRow("every second datagram to the program lost")
+            << QStringList{"drop to-program:every=2"} << none << "connected";
+        QTest::newRow("the phone check's answer lost once")
+            << QStringList{"drop to-program:type=HB"} << none << "read";
+        QTest::newRow("the INIT answer lost once")
+            << QStringList{"drop to-program:type=AUTH"} << none << "read";
+        QTest::newRow("the first status read's answer lost once")
+            << QStringList{"drop to-program:type=TALK"} << none << "read";
+        QTest::newRow("the code's answer lost once")
+            << QStringList{"drop to-program:type=TALK@2"} << QByteArray("XJ") << "read";
+        QTest::newRow("every answer doubled")
+            << QStringList{"double to-program:every=1"} << QByteArray("XJ") << "read";
+        QTest::newRow("nothing comes back") << QStringList{"drop to-program:every=1"} << none << "fails";
+    }
+
+    void connectOverALossyLink()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(QByteArray, code);
+        QFETCH(QString, outcome);
+        sim::LossyProxy proxy;
+        QVERIFY(proxy.listen());
+        for (const QString& text : rules) {
+            sim::LossyProxy::Rule rule;
+            QString error;
+            const bool duplicate = text.startsWith(QLatin1String("double "));
+            QVERIFY2(sim::LossyProxy::parse(text.section(' ', 1), duplicate, &rule, &error),
+                     qPrintable(error));
+            proxy.rules.append(rule);
+        }
+        Session s(proxy.port());
+        proxy.setRelay(QHostAddress(QHostAddress::LocalHost), s.relay.port());
+        s.unit.knobs.requiredCode = code;
+        KQ_57K& p = *s.plugin;
+        testsupport::ModalAnswerer answerer;
+        QStringList boxes;
+        answerBoxes(answerer, boxes);
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool connected = run(Connect, s, QString());
+        const bool read = connected && run(Read, s, QString());
+        const qint64 took = clock.elapsed();
+        const QString what = QStringLiteral("connected: %1, read: %2, after %3 ms; boxes: %4")
+                                 .arg(connected)
+                                 .arg(read)
+                                 .arg(took)
+                                 .arg(boxes.join('|'));
+        QVERIFY2(took < bound(Connect) + bound(Read), qPrintable(what));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
+        QVERIFY2(!proxy.events().isEmpty(), "no rule was applied");
+        QCOMPARE(s.unit.appliedImages(), 0);
+        QVERIFY2(read ? boxes.isEmpty() : boxes.size() == 1, qPrintable(what));
+        if (outcome == QLatin1String("read"))
+            QVERIFY2(read, qPrintable(what));
+        else if (outcome == QLatin1String("connected"))
+            QVERIFY2(connected, qPrintable(what));
+        else
+            QVERIFY2(!connected, qPrintable(what));
         p.disconnectDevice();
     }
 };

@@ -101,8 +101,11 @@ void RemoteConnector::sendPacket(QByteArray packet, bool withCounter, bool noRet
 void RemoteConnector::retrySend()
 {
     qDebug() << "Retrying";
-    if (!pendingPacket.isEmpty())
-        sendPacket(pendingPacket, false, false);
+    if (pendingPacket.isEmpty())
+        return;
+    if (firstPingStatus && quint16(le(pendingPacket, 0, 2)) == firstPingCounter)
+        firstPingResent = true;
+    sendPacket(pendingPacket, false, false);
 }
 
 void RemoteConnector::receivePacket(const QByteArray& packet)
@@ -205,6 +208,7 @@ void RemoteConnector::tunnelOpened(bool opened)
     }
     connectWaiting = false;
     disconnect(connection);
+    disconnect(firstPingStatus);
 
     if (!record.serialNumber.isEmpty()) {
         emit deviceInfoChanged(record);
@@ -222,6 +226,17 @@ void RemoteConnector::sendInitialPing()
     sendPacket(QByteArray(1, char(CMD_STATUS_READ)), true, false);
     connect(this, SIGNAL(ackRecievedSignal(quint8)), this, SLOT(initialPingAuthResponse(quint8)),
             Qt::UniqueConnection);
+    // The unit answers a status read it has acknowledged with the status: when the
+    // acknowledgement was lost and the read went again, that status stands for it.
+    firstPingCounter = counter;
+    firstPingResent = false;
+    disconnect(firstPingStatus);
+    firstPingStatus = connect(this, &RemoteConnector::statusRecievedSignal, this, [this](QByteArray packet) {
+        if (!firstPingResent || quint16(le(packet, 0, 2)) != firstPingCounter)
+            return;
+        qDebug() << "First status read answered by its status after a resend";
+        initialPingAuthResponse(ERR_OK);
+    });
     if (!initialPingTimer) {
         initialPingTimer = new QTimer(this);
         initialPingTimer->setSingleShot(true);
@@ -236,6 +251,7 @@ void RemoteConnector::initialPingAuthResponse(quint8 code)
     if (code != ERR_OK)
         return; // a refusal has already started the authorisation
     disconnect(this, SIGNAL(ackRecievedSignal(quint8)), this, SLOT(initialPingAuthResponse(quint8)));
+    disconnect(firstPingStatus);
     connect(this, SIGNAL(statusRecievedSignal(QByteArray)), this, SLOT(initialPingPingResponse()),
             Qt::UniqueConnection);
     if (initialPingTimer) {
@@ -257,6 +273,7 @@ void RemoteConnector::initialPingTimeout()
     qDebug() << "Initial ping timed out!";
     dropInitialPingTimer();
     disconnect(this, SIGNAL(ackRecievedSignal(quint8)), this, SLOT(initialPingAuthResponse(quint8)));
+    disconnect(firstPingStatus);
     emit initialPingResultSignal(DeviceInfo(), NoAnswer);
 }
 

@@ -168,6 +168,9 @@ private:
     quint16 writeCounter = 0;    // of the CMD_CONFIG_WRITE awaiting its answer
     bool writeRefused = false;   // the unit answered the write with anything but ERR_OK
     bool connectWaiting = false; // tunnelOpened() waits for the first status
+    quint16 firstPingCounter = 0;
+    bool firstPingResent = false; // the first status read went out more than once
+    QMetaObject::Connection firstPingStatus;
     bool pollAfterAuth = false;  // the authorisation stopped a running poll
     bool sessionFailed = false;  // communicationError() was sent
     bool outcomeUnknown = false; // of the last save
