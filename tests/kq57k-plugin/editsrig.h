@@ -48,6 +48,8 @@ const QString DatabaseOnly = QStringLiteral(
 const QString Question = QStringLiteral("(unsaved-work question)");
 const QString UserName = QStringLiteral("config.user[%1].name");
 const QString Differs = QStringLiteral("Nastavení zařízení se liší od posledního záznamu v Historii");
+// User 3's "Report aktivace" A, which editEveryKind() ticks.
+const QString TickKey = QStringLiteral("config.user[3].input_permissions[1].report_on");
 const QString ImportQuestion = QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?");
 
 inline QJsonValue valueIn(const QByteArray& json, const QString& path)
@@ -78,8 +80,7 @@ inline const QList<PageEdit>& everyKind()
     static const QList<PageEdit> edits{
         {QStringLiteral("users/names/name01"), UserName.arg(2), quoted(QStringLiteral("Svoboda"))},
         // A tick whose cell has a child of its own.
-        {QStringLiteral("users/inputsOnReportsA/inputsOnReportA02"),
-         QStringLiteral("config.user[3].input_permissions[1].report_on"), QStringLiteral("true")},
+        {QStringLiteral("users/inputsOnReportsA/inputsOnReportA02"), TickKey, QStringLiteral("true")},
         {QStringLiteral("users/smssX/smsX02"), QStringLiteral("config.user[3].relay_permissions[1].can_sms"),
          QStringLiteral("true")},
         {QStringLiteral("users/limitsX/limitX02"),

@@ -171,9 +171,9 @@ private slots:
             << failedSave(drop,
                           [](EditsRig* t) {
                               // Sent but never stored: reads answer it, a restart would lose it.
-                              const QString report = everyKind().at(1).key;
-                              QCOMPARE(t->unit->configuration().value(report), QStringLiteral("true"));
-                              QCOMPARE(t->unit->storedConfiguration().value(report), QStringLiteral("false"));
+                              QCOMPARE(t->unit->configuration().value(TickKey), QStringLiteral("true"));
+                              QCOMPARE(t->unit->storedConfiguration().value(TickKey),
+                                       QStringLiteral("false"));
                           })
             << QStringList{WriteFailed, Differs};
         QTest::newRow("database only: Online off, edit stored, unit changed, Online on")
@@ -275,9 +275,8 @@ private slots:
         QCOMPARE(marksAfter, QStringList());
         QVERIFY(!stateAfter.testFlag(Changed));
         // What the unit answered the read with: the edits, committed by the save or still only sent.
-        const QString report = everyKind().at(1).key;
-        QCOMPARE(rig.unit->configuration().value(report), QStringLiteral("true"));
-        QCOMPARE(rig.unit->storedConfiguration().value(report),
+        QCOMPARE(rig.unit->configuration().value(TickKey), QStringLiteral("true"));
+        QCOMPARE(rig.unit->storedConfiguration().value(TickKey),
                  discard ? QStringLiteral("false") : QStringLiteral("true"));
     }
 };
