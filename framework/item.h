@@ -72,6 +72,8 @@ public:
     QVariant value(bool translated = false) const;
     QVariant defaultValue(bool translated = false) const;
     QVariant storedValue() const { return m_storedValue; }
+    // Whether the item's own value is marked Changed, apart from what its children hand up.
+    bool isChangedItself() const { return m_ownFlags.testFlag(Changed); }
     QString label() const;
     QString hint(bool translated = false) const;
     QString command() const { return m_command; }
@@ -112,6 +114,9 @@ public:
     void setCurrentValueAgainstDefault(const QVariant& value);
     void setValue(const QVariant& value, bool asCurrent);
     void validate(bool compareToDefault);
+    // Marks the item's own value Changed also where it equals the stored one, until it is
+    // validated again: an edit that a read cannot confirm.
+    void markChanged();
     // Mode 0 reverts every current value to the stored one; mode 1 loads the defaults as stored
     // and current values, every one marked; mode 2 makes the defaults current values only, marked
     // where they differ from the stored ones (an import starts so: what the unit holds stays).

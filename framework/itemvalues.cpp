@@ -225,6 +225,15 @@ void Item::validate(bool compareToDefault)
         emit stateChanged();
 }
 
+void Item::markChanged()
+{
+    const State before = m_state;
+    m_ownFlags |= Changed;
+    refreshPropagated();
+    if (!m_state.testFlag(Silent) && m_state != before)
+        emit stateChanged();
+}
+
 void Item::childStateChanged()
 {
     childStateChanged(nullptr);

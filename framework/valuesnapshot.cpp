@@ -12,7 +12,7 @@ ValueSnapshot::ValueSnapshot(Item* root)
 
 void ValueSnapshot::take(Item* item)
 {
-    entries.append({item, item->storedValue(), item->value()});
+    entries.append({item, item->storedValue(), item->value(), item->isChangedItself()});
     for (Item* child : item->children())
         take(child);
 }
@@ -26,6 +26,9 @@ void ValueSnapshot::restore()
             continue;
         entry.item->setValue(entry.stored);
         entry.item->setCurrentValue(entry.current);
+        // A mark that the values alone do not explain (an edit a read could not confirm).
+        if (entry.marked && !entry.item->isChangedItself())
+            entry.item->markChanged();
     }
 }
 

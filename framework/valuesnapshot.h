@@ -8,9 +8,9 @@ namespace Framework {
 
 class Item;
 
-// The stored and current values of a tree at one moment, to be put back later: an imported
-// configuration that is only looked at must leave the tree as it found it. Items deleted in
-// the meantime are skipped; items made since are left alone.
+// The stored and current values of a tree at one moment, with the items' own marks, to be put
+// back later: an imported configuration that is only looked at must leave the tree as it found
+// it. Items deleted in the meantime are skipped; items made since are left alone.
 class ValueSnapshot
 {
 public:
@@ -30,6 +30,7 @@ private:
         QPointer<Item> item;
         QVariant stored;
         QVariant current;
+        bool marked;
     };
     QVector<Entry> entries;
 };

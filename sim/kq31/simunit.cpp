@@ -303,7 +303,8 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
         return ack("ER");
     bool ok = false;
     const int block = index.toInt(&ok);
-    if (spec.fault == Fault::Stop && ok && block >= spec.splitAt.value(0, 2)) {
+    const bool stops = spec.fault == Fault::Stop || spec.fault == Fault::HalfWritten;
+    if (stops && ok && block >= spec.splitAt.value(0, 2)) {
         halted = true;
         return QByteArray();
     }
@@ -323,6 +324,8 @@ QByteArray SimUnit::writeConfigFrame(const QByteArray& frame)
         return ack("ER");
     }
     pendingBlocks += data;
+    if (spec.fault == Fault::HalfWritten)
+        put(memory, 100 * block, data, 100);
     if (++nextBlock == 5) {
         put(memory, 0, pendingBlocks, 500);
         nextBlock = 0;
@@ -353,6 +356,7 @@ QList<ReplyChunk> SimUnit::applyFault(const FaultSpec& spec, const QString& key,
     case Fault::None:
     case Fault::Refuse:
     case Fault::Stop:
+    case Fault::HalfWritten:
         break;
     case Fault::Silence:
         return {};

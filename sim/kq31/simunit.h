@@ -28,8 +28,10 @@ enum class Fault
     Trickle,       // the reply two bytes at a time, trickleGapMs apart
     Refuse,        // a command that changes the unit is refused and changes nothing: configuration
                    // frames acknowledged with "ER", the other commands with their refusal
-    Stop           // configuration frames: from frame splitAt[0] (default 2) on, the unit answers
+    Stop,          // configuration frames: from frame splitAt[0] (default 2) on, the unit answers
                    // nothing at all until its faults are cleared (it restarts, the frames it took lost)
+    HalfWritten    // as Stop, but each frame taken went into memory at once: the unit holds the
+                   // first part of the new image and the rest of the old one
 };
 
 struct FaultSpec

@@ -2,6 +2,7 @@
 #include "markededits.h"
 #include "testenvironment.h"
 #include "treehelpers.h"
+#include "valuesnapshot.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -12,7 +13,8 @@ using treehelpers::at;
 
 namespace {
 
-// A page with two settings, a silent one, and a table of three rows.
+// A page with two settings, a silent one, a radio group whose value is the group's own beside
+// its buttons, and a table of three rows with a column of ticks that each have an empty child.
 std::unique_ptr<Item> tree()
 {
     return treehelpers::buildTree(QJsonDocument::fromJson(R"({
@@ -21,7 +23,10 @@ std::unique_ptr<Item> tree()
             "name": {"_default_value": "KQ31"},
             "code": {"_default_value": 1},
             "quiet": {"_default_value": "q", "_silent": true},
-            "table": {"_row_count": 3, "numbers": {"number": {"_default_value": ""}}}
+            "power": {"_default_value": 0, "off": {"_default_value": "Vypnuté"},
+                      "last": {"_default_value": "Poslední stav"}},
+            "table": {"_row_count": 3, "numbers": {"number": {"_default_value": ""}},
+                      "reports": {"_default_value": "A", "report": {"_default_value": false, "tick": {}}}}
         }
     })")
                                       .object());
@@ -53,17 +58,21 @@ private slots:
         at(root.get(), "page/code")->setCurrentValue(7);
         at(root.get(), "page/quiet")->setCurrentValue(QStringLiteral("ticho"));
         at(root.get(), "page/table/numbers/number01")->setCurrentValue(QStringLiteral("+420123"));
+        at(root.get(), "page/power")->setCurrentValue(1);
+        at(root.get(), "page/table/reports/report01")->setCurrentValue(true);
         // Values the tree holds but nobody marked: a read brings another name.
         MarkedEdits edits;
         edits.take(root.get());
-        QCOMPARE(edits.size(), 3);
+        QCOMPARE(edits.size(), 5);
 
         read(root.get(), "page/name", QStringLiteral("SKLEP"));
         read(root.get(), "page/code", 2);
         read(root.get(), "page/quiet", QStringLiteral("q"));
         read(root.get(), "page/table/numbers/number01", QStringLiteral("+420999"));
+        read(root.get(), "page/power", 0);
+        read(root.get(), "page/table/reports/report01", false);
         QVERIFY(!page->flags().testFlag(Item::Changed));
-        QCOMPARE(edits.putBack(root.get()), 3);
+        QCOMPARE(edits.putBack(root.get()), 5);
         QVERIFY(edits.isEmpty());
 
         QCOMPARE(at(root.get(), "page/name")->value().toString(), QStringLiteral("SKLEP"));
@@ -76,6 +85,62 @@ private slots:
                  QStringLiteral("+420123"));
         QVERIFY(page->flags().testFlag(Item::Changed));
         QVERIFY(!marked(root.get(), "page/table/numbers/number02"));
+        // An item with children is kept like any other; its children stay as they are.
+        QCOMPARE(at(root.get(), "page/power")->value().toInt(), 1);
+        QVERIFY(marked(root.get(), "page/power"));
+        QCOMPARE(at(root.get(), "page/power/last")->value().toString(), QStringLiteral("Poslední stav"));
+        QVERIFY(!marked(root.get(), "page/power/last"));
+        QCOMPARE(at(root.get(), "page/table/reports/report01")->value().toBool(), true);
+        QVERIFY(marked(root.get(), "page/table/reports/report01"));
+        QVERIFY(!marked(root.get(), "page/table/reports/report02"));
+        QCOMPARE(at(root.get(), "page/table/reports")->value().toString(), QStringLiteral("A"));
+    }
+
+    // The edits of a write the unit did not take stay marked over every read, also where the read
+    // answers them (the unit holds lines it never stored) and where the user took one back since,
+    // until a write it took carried them; a view shown and left keeps their marks.
+    void editsOfAWriteNotTakenStayMarked()
+    {
+        auto root = tree();
+        at(root.get(), "page/code")->setCurrentValue(7);
+        at(root.get(), "page/table/reports/report")->setCurrentValue(true);
+        at(root.get(), "page/name")->setCurrentValue(QStringLiteral("DVUR"));
+        MarkedEdits edits;
+        edits.writeNotTaken(root.get());
+        at(root.get(), "page/name")->setCurrentValue(QStringLiteral("KQ31"));
+        QVERIFY(!marked(root.get(), "page/name"));
+
+        auto readTheWrite = [&] {
+            edits.take(root.get());
+            QCOMPARE(edits.size(), 3);
+            read(root.get(), "page/code", 7);
+            read(root.get(), "page/table/reports/report", true);
+            read(root.get(), "page/name", QStringLiteral("DVUR"));
+            QCOMPARE(edits.putBack(root.get()), 3);
+        };
+        for (int read = 0; read < 2; ++read) {
+            readTheWrite();
+            QCOMPARE(at(root.get(), "page/code")->value().toInt(), 7);
+            QVERIFY(marked(root.get(), "page/code"));
+            QVERIFY(marked(root.get(), "page/table/reports/report"));
+            QCOMPARE(at(root.get(), "page/name")->value().toString(), QStringLiteral("KQ31"));
+            QVERIFY(marked(root.get(), "page/name"));
+            QVERIFY(!marked(root.get(), "page/table/reports/report01"));
+        }
+
+        Framework::ValueSnapshot shown(root.get());
+        at(root.get(), "page/code")->setValue(3);
+        shown.restore();
+        QCOMPARE(at(root.get(), "page/code")->value().toInt(), 7);
+        QVERIFY(marked(root.get(), "page/code"));
+
+        edits.forgetUnconfirmed();
+        edits.take(root.get());
+        read(root.get(), "page/code", 7);
+        read(root.get(), "page/table/reports/report", true);
+        read(root.get(), "page/name", QStringLiteral("KQ31"));
+        edits.putBack(root.get());
+        QVERIFY(!root->flags().testFlag(Item::Changed));
     }
 
     // An edit that the unit now holds is no edit any more; a second put-back brings nothing; a

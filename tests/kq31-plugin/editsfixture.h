@@ -1,32 +1,39 @@
 #pragma once
 
 #include "device.h"
+#include "item.h"
 #include "keyboardmodifiers.h"
 #include "kq31testbus.h"
 #include "modalanswerer.h"
+#include "model.h"
 #include "programfixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
 
 // The rows of "Online" coming back to a KQ-31 that is not as the program last saw it. A row is a
 // road: it starts from a database that holds the unit as a first session stored it (named
-// "KQ31"), renames the unit to "DVUR" behind the program's back, lets the user edit IN1's report
-// (or not; or the unit's own phone number on the information page), and leaves the program online
-// with the unit read. checkSaveWritesTheEdit then checks
-// what every row must hold: the pages show the unit's values, unmarked, with the user's edit alone
-// over them; the database holds nothing the unit did not take; Save writes the unit's own
-// configuration with exactly that edit.
+// "KQ31"), renames the unit to "DVUR" behind the program's back, lets the user edit one value of
+// every kind the pages edit (or not; or the unit's own phone number on the information page), and
+// leaves the program online with the unit read. checkSaveWritesTheEdit then checks what every row
+// must hold: the pages show the unit's values, unmarked, with the user's edits alone marked over
+// them; the database holds nothing the unit did not take; Save writes the unit's own configuration
+// with exactly those edits.
 namespace kq31edits {
 
 const QString NamePath = QStringLiteral("settings/gbPasswords/lName/leName");
@@ -44,6 +51,42 @@ constexpr int TextSize = 20;
 inline QByteArray padded(const QByteArray& text)
 {
     return text.leftJustified(TextSize, '\0');
+}
+
+// One value of each kind a page edits, as editEveryKind() sets it: the item it marks (by names from
+// the root), and the bytes the unit's image holds of it once a save took it.
+struct PageEdit
+{
+    QString mark;
+    int offset;
+    QByteArray bytes;
+};
+
+inline const QList<PageEdit>& everyKind()
+{
+    static const QList<PageEdit> edits{
+        {QStringLiteral("inputs/onReports/onReport1"), ReportOffset, padded("ZMENA")},
+        // IN1's delay, a choice: "5 s".
+        {QStringLiteral("inputs/delay/delay"), 0x0A6, QByteArray(1, char(9))},
+        {QStringLiteral("outputs/timer/onTime"), 0x10C, QByteArray::fromHex("00005a")},
+        {QStringLiteral("settings/gbPasswords/lPasswordSMSControl/cbSMSControl"), 0x018, "1"},
+        // The power-restore choice "outputs off": a radio group whose value is the group's own.
+        {QStringLiteral("settings/gbReconnectStatus/bgRenewPower"), 0x14F, "1"},
+        {QStringLiteral("settings/gbAutoSMS/lAutoSMS2/cbAutoSMSHH"), 0x181, QByteArray::fromHex("0800")},
+        {QStringLiteral("settings/gbGSM/lLimitSMS/sbLimitSMS"), 0x176, QByteArray(1, char(30))},
+    };
+    return edits;
+}
+
+// Every item under `item` whose own value shows a mark (a silent item shows none), by names from
+// the root.
+inline void collectMarks(const Framework::Item* item, const QString& path, QStringList* marks)
+{
+    if (item->isChangedItself() && !item->flags().testFlag(Framework::Item::Silent))
+        *marks << path;
+    for (const Framework::Item* child : item->children())
+        collectMarks(child, (path.isEmpty() ? QString() : path + QLatin1Char('/')) + child->objectName(),
+                     marks);
 }
 
 inline QJsonValue valueIn(const QByteArray& json, const QString& path)
@@ -68,6 +111,47 @@ struct Program : ProgramBase
     // IN1's activation report.
     QString report() const { return inputs()->index(0, 2).data().toString(); }
     bool setReport(const QString& text) { return inputs()->setData(inputs()->index(0, 2), text); }
+    QAbstractItemModel* outputs() const
+    {
+        auto* view = hub->window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Outputs"));
+        return view ? view->model() : nullptr;
+    }
+    // What the pages hold: one value of every kind edited (true), or none.
+    bool edited = false;
+    bool editEveryKind()
+    {
+        auto* smsControl = frame()->findChild<QCheckBox*>(QStringLiteral("cbSMSControl"));
+        auto* outputsOff = frame()->findChild<QRadioButton*>(QStringLiteral("rbReconnectStatusOutputOut"));
+        auto* autoSmsTime = frame()->findChild<QLineEdit*>(QStringLiteral("cbAutoSMSHH"));
+        auto* smsLimit = frame()->findChild<QSpinBox*>(QStringLiteral("sbLimitSMS"));
+        if (!inputs() || !outputs() || !smsControl || !outputsOff || !autoSmsTime || !smsLimit)
+            return false;
+        edited = true;
+        const bool set = setReport(QStringLiteral("ZMENA")) && inputs()->setData(inputs()->index(0, 5), 9) &&
+                         outputs()->setData(outputs()->index(0, 5), 90000);
+        smsControl->setChecked(true);
+        outputsOff->setChecked(true);
+        smsLimit->setValue(30);
+        // Eight steps of the wheel over the hours: 08:00.
+        autoSmsTime->setCursorPosition(0);
+        for (int step = 0; step < 8; ++step) {
+            QWheelEvent up(QPointF(2, 2), autoSmsTime->mapToGlobal(QPoint(2, 2)), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(autoSmsTime, &up);
+        }
+        return set;
+    }
+    // Every item whose own value shows a mark, by names from the root (reached through a page's model).
+    QStringList marks() const
+    {
+        QStringList found;
+        auto* view = hub->window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Inputs"));
+        if (!view || qstrcmp(view->model()->metaObject()->className(), "Framework::Model") != 0)
+            return {QStringLiteral("(no inputs page)")};
+        collectMarks(static_cast<Framework::Model*>(view->model())->root()->parentItem(), QString(), &found);
+        found.sort();
+        return found;
+    }
     QString field(const char* name) const
     {
         auto* edit = frame()->findChild<QLineEdit*>(QLatin1String(name));
@@ -144,25 +228,39 @@ struct Program : ProgramBase
     }
 };
 
-// A road: leaves `report` as the user's edit of IN1's report that is still marked (empty: none).
-using Road = std::function<void(Program& p, QString* report)>;
+// A road. The edits of editEveryKind() are still the user's marked edits afterwards unless the
+// road says otherwise in `edited`.
+using Road = std::function<void(Program& p)>;
 
 // The invariants of every row, after its road; then the program back at its start dialog.
-inline void checkSaveWritesTheEdit(Program& p, const QString& report)
+inline void checkSaveWritesTheEdit(Program& p)
 {
     QTest::qWait(200);
+    const QString report = p.edited ? QStringLiteral("ZMENA") : QString();
+    QStringList expectedMarks;
+    for (const PageEdit& e : everyKind()) {
+        if (p.edited)
+            expectedMarks << e.mark;
+    }
+    if (!p.phoneEdit.isEmpty())
+        expectedMarks << PhonePath;
+    expectedMarks.sort();
     QCOMPARE(p.field("leName"), QStringLiteral("DVUR"));
     QCOMPARE(p.report(), report);
+    QCOMPARE(p.marks().join(QStringLiteral(", ")), expectedMarks.join(QStringLiteral(", ")));
     const QByteArray unitBefore = p.unit->configMemory();
     if (!p.phoneEdit.isEmpty())
         QCOMPARE(p.phone(), p.phoneEdit);
-    QCOMPARE(p.state().testFlag(Changed), !report.isEmpty() || !p.phoneEdit.isEmpty());
+    QCOMPARE(p.state().testFlag(Changed), !expectedMarks.isEmpty());
     QCOMPARE(valueIn(p.stored(p.db), NamePath).toString(), QStringLiteral("KQ31"));
 
     QVERIFY(p.save());
     QVERIFY(p.waitForPages());
     QByteArray expected = unitBefore;
-    expected.replace(ReportOffset, TextSize, padded(report.toUtf8()));
+    for (const PageEdit& e : everyKind()) {
+        if (p.edited)
+            expected.replace(e.offset, e.bytes.size(), e.bytes);
+    }
     if (!p.phoneEdit.isEmpty())
         expected.replace(PhoneOffset, PackedPhone.size(), PackedPhone);
     QCOMPARE(p.unit->configMemory().toHex(), expected.toHex());
@@ -172,6 +270,7 @@ inline void checkSaveWritesTheEdit(Program& p, const QString& report)
     if (!p.phoneEdit.isEmpty())
         QCOMPARE(valueIn(after, PhonePath).toString(), p.phoneEdit);
     QCOMPARE(p.report(), report);
+    QCOMPARE(p.marks(), QStringList());
     QCOMPARE(p.state(), ConfigurationState());
     p.leave();
     QVERIFY(p.hub->isInitialDialogVisible());

@@ -272,9 +272,9 @@ void TestKq57kConfig::saveWritesChangedItemsAsLines()
     QCOMPARE(l.unit.configuration().value("config.user[1].name"), QStringLiteral("\"Bob\""));
     QCOMPARE(l.unit.configuration().value("config.relay[1].on_time"), QStringLiteral("2"));
 
-    // The function has no key in the unit: its edit is taken as stored; the rest waits for the
-    // read that follows a save.
-    QVERIFY(!l.cell(S::Outputs, 2, 0)->flags().testFlag(Item::Changed));
+    // The function has no key in the unit; like every edit it waits for the read that follows a
+    // save, and stays an edit if the save is not taken.
+    QVERIFY(l.cell(S::Outputs, 2, 0)->flags().testFlag(Item::Changed));
     QVERIFY(l.cell(S::Outputs, 5, 0)->flags().testFlag(Item::Changed));
 }
 

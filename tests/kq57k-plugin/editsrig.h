@@ -4,19 +4,24 @@
 #include "core.h"
 #include "device.h"
 #include "gui.h"
+#include "item.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "model.h"
 #include "programscript.h"
 #include "simulatedunit.h"
 #include "testenvironment.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QtTest>
 
@@ -25,11 +30,12 @@
 
 // The rows of "Online" coming back to a KQ-57K that changed behind the program's back. A row is a
 // road: from the start dialog, with a database that holds the unit as a first session stored it,
-// the unit's first user is renamed "Dvořák" while the program still holds "Novák", the user names
-// user 2 "Svoboda" (or not), and "Online" is pressed again. checkOnlineThenSave then checks what
-// every row must hold: the pages show the unit's values, unmarked, with the user's edit alone over
-// them, in "Aktuální"; the database holds nothing the unit did not take; Save writes the user's
-// edit and nothing else.
+// the unit's first user is renamed "Dvořák" while the program still holds "Novák", the user edits
+// one value of every kind the pages edit (or not), and "Online" is pressed again.
+// checkOnlineThenSave then checks what every row must hold: the pages show the unit's values,
+// unmarked, with the user's edits alone marked over them, in "Aktuální"; the database holds
+// nothing the unit did not take; Save writes the user's edits and nothing else, and the unit's
+// memory is what it held with exactly the edits.
 namespace kq57kedits {
 
 using programscript::Script;
@@ -42,6 +48,8 @@ const QString DatabaseOnly = QStringLiteral(
 const QString Question = QStringLiteral("(unsaved-work question)");
 const QString UserName = QStringLiteral("config.user[%1].name");
 const QString Differs = QStringLiteral("Nastavení zařízení se liší od posledního záznamu v Historii");
+// User 3's "Report aktivace" A, which editEveryKind() ticks.
+const QString TickKey = QStringLiteral("config.user[3].input_permissions[1].report_on");
 const QString ImportQuestion = QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?");
 
 inline QJsonValue valueIn(const QByteArray& json, const QString& path)
@@ -57,10 +65,56 @@ inline QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// One value of each kind a page edits, as editEveryKind() sets it: the item it marks (by names
+// from the root), and the unit's key and value text once a save took it. The function has no key
+// of its own: it goes with the on-time. The radio group's choice is the unit's remote logging.
+struct PageEdit
+{
+    QString mark;
+    QString key;
+    QString unitValue;
+};
+
+inline const QList<PageEdit>& everyKind()
+{
+    static const QList<PageEdit> edits{
+        {QStringLiteral("users/names/name01"), UserName.arg(2), quoted(QStringLiteral("Svoboda"))},
+        // A tick whose cell has a child of its own.
+        {QStringLiteral("users/inputsOnReportsA/inputsOnReportA02"), TickKey, QStringLiteral("true")},
+        {QStringLiteral("users/smssX/smsX02"), QStringLiteral("config.user[3].relay_permissions[1].can_sms"),
+         QStringLiteral("true")},
+        {QStringLiteral("users/limitsX/limitX02"),
+         QStringLiteral("config.user[3].relay_permissions[1].usage_limit"), QStringLiteral("5")},
+        {QStringLiteral("outputs/functions/function"), QString(), QString()},
+        {QStringLiteral("outputs/onTimes/onTime"), QStringLiteral("config.relay[1].on_time"),
+         QStringLiteral("5")},
+        {QStringLiteral("settings/settings/serviceNumber1Label/serviceNumber1"),
+         QStringLiteral("config.system.service_phone_number[1]"), quoted(QStringLiteral("+420777111222"))},
+        {QStringLiteral("settings/credit/creditPeriodLabel/period"),
+         QStringLiteral("config.system.ussd.period"), QStringLiteral("7")},
+        {QStringLiteral("settings/settings/confirmSms"),
+         QStringLiteral("config.system.dip.reply_to_user_commands"), QStringLiteral("true")},
+        {QStringLiteral("settings/communication/remoteLogEnabled"),
+         QStringLiteral("config.system.gprs.enable_logging"), QStringLiteral("true")},
+    };
+    return edits;
+}
+
+// Every item under `item` whose own value shows a mark (a silent item shows none), by names from
+// the root.
+inline void collectMarks(const Framework::Item* item, const QString& path, QStringList* marks)
+{
+    if (item->isChangedItself() && !item->flags().testFlag(Framework::Item::Silent))
+        *marks << path;
+    for (const Framework::Item* child : item->children())
+        collectMarks(child, (path.isEmpty() ? QString() : path + QLatin1Char('/')) + child->objectName(),
+                     marks);
+}
+
 class EditsRig;
-// A road: the steps from the start dialog to "Online" pressed again; they leave in `edit` the name
-// of user 2 that is still the user's marked edit (empty: none).
-using Road = std::function<QList<Script::Step>(EditsRig* t, QString* edit)>;
+// A road: the steps from the start dialog to "Online" pressed again. The edits of editEveryKind()
+// are still the user's marked edits afterwards unless the road says otherwise in `edited`.
+using Road = std::function<QList<Script::Step>(EditsRig* t)>;
 
 class EditsRig : public programscript::Program
 {
@@ -80,6 +134,52 @@ public:
     {
         QAbstractItemModel* users = pageModel("moduleKQ_57K::Users");
         return users && users->setData(users->index(row, 1), name, Qt::EditRole);
+    }
+    // What the pages hold: one value of every kind edited (true), or none.
+    bool edited = false;
+    bool editEveryKind()
+    {
+        QAbstractItemModel* users = pageModel("moduleKQ_57K::Users");
+        QAbstractItemModel* outputs = pageModel("moduleKQ_57K::Outputs");
+        auto* serviceNumber = frame()->findChild<QLineEdit*>(QStringLiteral("serviceNumber1"));
+        auto* period = frame()->findChild<QSpinBox*>(QStringLiteral("period"));
+        auto* confirmSms = frame()->findChild<QCheckBox*>(QStringLiteral("confirmSms"));
+        auto* cloud = frame()->findChild<QRadioButton*>(QStringLiteral("communicationCloud"));
+        if (!users || !outputs || !serviceNumber || !period || !confirmSms || !cloud)
+            return false;
+        edited = true;
+        const bool set =
+            setUserName(1, QStringLiteral("Svoboda")) && users->setData(users->index(2, 3), true) &&
+            users->setData(users->index(2, 11), true) && users->setData(users->index(2, 15), 5) &&
+            outputs->setData(outputs->index(0, 2), 1) &&
+            // What the page does when its function choice changes.
+            QMetaObject::invokeMethod(pageView("moduleKQ_57K::Outputs"), "functionChanged", Q_ARG(int, 0),
+                                      Q_ARG(int, 1)) &&
+            outputs->setData(outputs->index(0, 5), 5000);
+        serviceNumber->setText(QStringLiteral("+420777111222"));
+        period->setValue(7);
+        confirmSms->setChecked(true);
+        cloud->setChecked(true);
+        return set;
+    }
+    QTableView* pageView(const char* className) const
+    {
+        for (QTableView* view : hub->window().findChildren<QTableView*>()) {
+            if (qstrcmp(view->metaObject()->className(), className) == 0)
+                return view;
+        }
+        return nullptr;
+    }
+    // Every item whose own value shows a mark, by names from the root (reached through a page's model).
+    QStringList marks() const
+    {
+        QStringList found;
+        QTableView* view = pageView("moduleKQ_57K::Outputs");
+        if (!view || qstrcmp(view->model()->metaObject()->className(), "Framework::Model") != 0)
+            return {QStringLiteral("(no outputs page)")};
+        collectMarks(static_cast<Framework::Model*>(view->model())->root()->parentItem(), QString(), &found);
+        found.sort();
+        return found;
     }
     QAction* action(const char* name) const { return hub->window().findChild<QAction*>(QLatin1String(name)); }
     bool online() const { return action("actionLocally")->isChecked(); }
@@ -209,6 +309,7 @@ public:
         programscript::resetUserSettings();
         QFile::remove(db());
         seen.clear();
+        edited = false;
         unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit")));
         unit->setRestartMs(200);
         unit->setConfiguration(UserName.arg(1), quoted(QStringLiteral("Novák")));
@@ -230,16 +331,19 @@ public:
     {
         QVERIFY(firstSession());
         seen.clear();
-        QString edit = QStringLiteral("(not set by the road)");
         Script script;
-        script.steps = road(this, &edit);
+        script.steps = road(this);
 
         // What every row holds once "Online" has read the unit again.
         QString shownFirst, shownSecond;
+        QStringList shownMarks;
         ConfigurationState shownState = ConfigurationState(0xFF);
         int shownView = -1;
         QByteArray beforeSave;
+        QMap<QString, QString> unitBeforeSave;
         QStringList boxesBeforeSave;
+        QStringList marksAfterSave{QStringLiteral("(not saved)")};
+        ConfigurationState stateAfterSave = ConfigurationState(0xFF);
         std::unique_ptr<QSignalSpy> saveDone;
         script.steps << step(
                             QStringLiteral("read again"),
@@ -251,9 +355,11 @@ public:
                             [&] {
                                 shownFirst = userName(0);
                                 shownSecond = userName(1);
+                                shownMarks = marks();
                                 shownState = state();
                                 shownView = view();
                                 beforeSave = stored();
+                                unitBeforeSave = unit->storedConfiguration();
                                 boxesBeforeSave = seen;
                                 unit->clearLog();
                                 saveDone = std::make_unique<QSignalSpy>(
@@ -263,28 +369,53 @@ public:
                      << step(
                             QStringLiteral("saved"),
                             [&] { return saveDone && !saveDone->isEmpty() && settledOn(QString()); },
-                            [&] { hub->window().close(); });
+                            [&] {
+                                marksAfterSave = marks();
+                                stateAfterSave = state();
+                                hub->window().close();
+                            });
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(boxesBeforeSave, boxes);
 
-        // The pages: the unit's values, the user's edit alone over them, in "Aktuální".
+        // The pages: the unit's values, the user's edits alone marked over them, in "Aktuální".
+        const QString edit = edited ? QStringLiteral("Svoboda") : QString();
+        QStringList expectedMarks;
+        QStringList expectedKeys;
+        QMap<QString, QString> expectedUnit = unitBeforeSave;
+        for (const PageEdit& e : everyKind()) {
+            if (!edited)
+                break;
+            expectedMarks << e.mark;
+            if (!e.key.isEmpty()) {
+                expectedKeys << e.key;
+                expectedUnit.insert(e.key, e.unitValue);
+            }
+        }
+        expectedMarks.sort();
+        expectedKeys.sort();
         QCOMPARE(shownFirst, QStringLiteral("Dvořák"));
         QCOMPARE(shownSecond, edit);
-        QCOMPARE(shownState.testFlag(Changed), !edit.isEmpty());
+        QCOMPARE(shownMarks.join(QStringLiteral(", ")), expectedMarks.join(QStringLiteral(", ")));
+        QCOMPARE(shownState.testFlag(Changed), edited);
         QCOMPARE(shownView, 0);
         // Nothing in the database as the unit's that the unit did not take.
         QCOMPARE(valueIn(beforeSave, QStringLiteral("users/names/name")).toString(), QStringLiteral("Novák"));
-        if (!edit.isEmpty())
+        if (edited)
             QVERIFY(!beforeSave.contains(edit.toUtf8()));
-        // The save: the edit alone to the unit, the unit's values with it to the database.
-        QStringList expected;
-        if (!edit.isEmpty())
-            expected << UserName.arg(2) + QStringLiteral(" = ") + edit;
-        QCOMPARE(written(), expected);
-        QCOMPARE(unit->storedConfiguration().value(UserName.arg(1)), quoted(QStringLiteral("Dvořák")));
-        QCOMPARE(unit->storedConfiguration().value(UserName.arg(2)), quoted(edit));
+        // The save: the edits alone to the unit, which then holds what it held with exactly them;
+        // the unit's values with them to the database.
+        QStringList keys;
+        for (const QString& line : written())
+            keys << line.left(line.indexOf(QLatin1Char('='))).trimmed();
+        keys.sort();
+        QCOMPARE(keys.join(QStringLiteral(", ")), expectedKeys.join(QStringLiteral(", ")));
+        QCOMPARE(unitBeforeSave.value(UserName.arg(1)), quoted(QStringLiteral("Dvořák")));
+        QCOMPARE(unit->storedConfiguration(), expectedUnit);
+        // Taken by the unit, they are its values: nothing is marked any more.
+        QCOMPARE(marksAfterSave, QStringList());
+        QCOMPARE(stateAfterSave, ConfigurationState());
         const QByteArray after = stored();
         QCOMPARE(valueIn(after, QStringLiteral("users/names/name")).toString(), QStringLiteral("Dvořák"));
         QCOMPARE(valueIn(after, QStringLiteral("users/names/name01")).toString(), edit);

@@ -267,7 +267,8 @@ void ConfigImageTest::writesEdits()
     QCOMPARE(quint8(image.at(4)), quint8(1));
     QCOMPARE(quint8(image.at(5693)), quint8(1)); // 1500 ms: one second
     QCOMPARE(quint8(image.at(5694)), quint8(0));
-    QVERIFY(!tree.cell(Outputs, 2, 0)->flags().testFlag(Item::Changed));
+    // Building the image stores nothing: the function stays an edit until the unit took it.
+    QVERIFY(tree.cell(Outputs, 2, 0)->flags().testFlag(Item::Changed));
     QCOMPARE(quint8(image.at(5793)), quint8(0));
     QCOMPARE(quint8(image.at(5696)), quint8(1));
     QCOMPARE(image.mid(5796 + 111 + 101, 4), QByteArray("\x00\x51\x25\x02", 4));

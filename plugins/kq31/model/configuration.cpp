@@ -335,13 +335,16 @@ void Configuration::saved(bool ok)
 {
     saveFailed = !ok;
     if (ok) {
+        keptEdits.forgetUnconfirmed();
         importData.clear();
         // The unit took the edits: they are its values now, whatever the read after the save finds.
         setUpdatesEnabled(false);
         root.apply();
         setUpdatesEnabled(true);
     } else {
-        // The read that follows must not drop what the unit did not take.
+        // The read that follows must not drop what the unit did not take, even where it answers
+        // the edits: the unit may hold part of a write it did not take.
+        keptEdits.writeNotTaken(&root);
         keptEdits.take(&root);
     }
     emit configurationSaved();

@@ -76,8 +76,14 @@ public:
     // Marked edits stay current and marked over the next read of the unit (a connection made
     // again reads it); the import or history shown is left first, none of it is an edit.
     void keepEditsOverNextRead();
-    // The edits kept for the next read are dropped (the user discarded them).
+    // The edits kept for the next read are dropped: that read does not come.
     void forgetKeptEdits() { keptEdits.clear(); }
+    // The user discarded the edits, those of a write the unit did not take too.
+    void discardEdits()
+    {
+        keptEdits.clear();
+        keptEdits.forgetUnconfirmed();
+    }
     // The tree's JSON for the host to store, with the date and time of now as the storing date.
     QString jsonToStore() const;
     // When the host stored the configuration it handed over last; invalid when it does not say.
@@ -131,7 +137,8 @@ private:
     ConfigurationSource source = SourceNone;
     KQ31_Config importedConfig;
     // The marked edits at a failed write or a new connection; put back over the next read, so
-    // that they, and nothing else of the tree before, stay marked.
+    // that they, and nothing else of the tree before, stay marked. Those of a write the unit did
+    // not take stay marked over every read until a write it took.
     Framework::MarkedEdits keptEdits;
     bool saveFailed = false;
     // The tree before the import shown now; empty outside the import view.

@@ -398,7 +398,7 @@ void KQ_31::requestFactorySave()
 void KQ_31::discard()
 {
     if (configuration)
-        configuration->forgetKeptEdits();
+        configuration->discardEdits();
     emit requestConfigurationLoadSignal();
 }
 

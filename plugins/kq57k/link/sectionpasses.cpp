@@ -21,7 +21,7 @@ enum class Kind
     Report,   // "field=true", no blanks
     Flag,     // "field = true" when the value as integer is above 0
     Integer,  // "field = decimal"
-    Function, // no field: 1 when the row's on-time is above 0; its edits are only applied
+    Function, // no field: 1 when the row's on-time is above 0; its edits go with the on-time
     OnTime,   // unit seconds, cell milliseconds
     Negated   // the unit's flag is the opposite of the cell
 };
@@ -265,7 +265,7 @@ QString writtenText(const Field& field, const QVariant& value)
     return QString();
 }
 
-SectionLines collectTable(Item* section, const QString& prefix, Table table)
+SectionLines collectTable(const Item* section, const QString& prefix, Table table)
 {
     SectionLines out;
     out.section = section->index();
@@ -273,24 +273,21 @@ SectionLines collectTable(Item* section, const QString& prefix, Table table)
     for (int row = 0; row < rows; ++row) {
         const QString record = recordPrefix(prefix, row);
         for (const Field* field = table.begin; field != table.end; ++field) {
-            Item* column = section->children().value(field->column);
+            const Item* column = section->children().value(field->column);
             if (!column) {
                 qDebug() << "Column" << field->column << "does not exist!";
                 out.complete = false;
                 return out;
             }
-            Item* cell = column->children().value(row);
+            const Item* cell = column->children().value(row);
             if (!cell) {
                 qDebug() << "Row" << row << "column" << field->column << "does not exist!";
                 out.complete = false;
                 continue;
             }
-            if (!cell->flags().testFlag(Item::Changed))
+            // The function has no line of its own; it stays an edit until the unit took the save.
+            if (field->kind == Kind::Function || !cell->flags().testFlag(Item::Changed))
                 continue;
-            if (field->kind == Kind::Function) {
-                cell->setValue(cell->value());
-                continue;
-            }
             out.lines += record + writtenText(*field, cell->value(true));
         }
     }
@@ -408,10 +405,10 @@ void fill(Item* topItem, int section, const Records& records)
     }
 }
 
-QList<SectionLines> collectChanges(Item* topItem)
+QList<SectionLines> collectChanges(const Item* topItem)
 {
     QList<SectionLines> all;
-    for (Item* section : topItem->children()) {
+    for (const Item* section : topItem->children()) {
         switch (section->index()) {
         case Users:
             all += collectTable(section, userPrefix, tableOf(userFields));

@@ -59,9 +59,9 @@ void fill(Framework::Item* topItem, int section, const Records& records);
 // Gives the events table one row per record (one cleared row for none) and writes each
 // record's decoded event into its row, in order.
 void fillEvents(Framework::Item* eventsItem, const QVector<QVector<quint8>>& records);
-// The lines for every changed item of sections 0 to 4, in section order; the outputs'
-// function cells take their current value as stored on the way.
-QList<SectionLines> collectChanges(Framework::Item* topItem);
+// The lines for every changed item of sections 0 to 4, in section order. Nothing of the tree
+// changes: an edit becomes stored only once the unit took the save.
+QList<SectionLines> collectChanges(const Framework::Item* topItem);
 
 // An integer in decimal, whatever its width and sign.
 QString decimal(const QVariant& value);

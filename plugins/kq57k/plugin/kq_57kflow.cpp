@@ -378,6 +378,12 @@ void KQ_57K::configurationSaved(bool state)
     // before is not stored now either.
     if (!state)
         _unsaved = _unsavedBeforeWrite;
+    // The unit may answer reads with lines it was sent but never stored: the edits of a write it
+    // did not take stay marked over every read until one it took carried them.
+    if (!state && _configuration)
+        _keptEdits.writeNotTaken(&_configuration->topItem);
+    else if (state && _source != SourceOffline)
+        _keptEdits.forgetUnconfirmed();
     emit enableReload(true);
     if (_widget) {
         _widget->setSaveEnabled(false);
@@ -551,6 +557,7 @@ void KQ_57K::resetDevice()
 
 void KQ_57K::discard()
 {
+    _keptEdits.forgetUnconfirmed();
     emit requestConfigurationLoadSignal();
 }
 

@@ -77,17 +77,11 @@ void loadTable(const QByteArray& image, Item* section, const Section& layout, co
     }
 }
 
-// `functionColumn`: a column without a field whose edits only become stored values.
+// A column without a field (the outputs' function, which goes with the on-time) writes nothing.
 template <size_t N>
-void saveTable(QByteArray& image, Item* section, const Section& layout, const Field (&fields)[N],
-               int functionColumn = -1)
+void saveTable(QByteArray& image, Item* section, const Section& layout, const Field (&fields)[N])
 {
     for (Item* column : section->children()) {
-        if (column->index() == functionColumn) {
-            for (Item* cell : column->children())
-                cell->setValue(cell->value());
-            continue;
-        }
         const Field* field = nullptr;
         for (const Field& candidate : fields)
             field = candidate.column == column->index() ? &candidate : field;
@@ -254,7 +248,7 @@ void saveInputs(QByteArray& image, Framework::Item* section)
 
 void saveOutputs(QByteArray& image, Framework::Item* section)
 {
-    saveTable(image, section, {OutputsOffset, OutputSize, OutputCount}, outputFields, outputFunctionColumn);
+    saveTable(image, section, {OutputsOffset, OutputSize, OutputCount}, outputFields);
 }
 
 void saveSettings(QByteArray& image, Framework::Item* section)
