@@ -251,10 +251,16 @@ void KQ_57K::localiseTexts(bool force)
 
     const bool changed = (statusCommand && hasFlag(*statusCommand, Framework::Item::Changed)) ||
                          (_configuration->texts && hasFlag(*_configuration->texts, Framework::Item::Changed));
-    if (changed && _source != SourceOffline) {
-        qDebug() << "saving texts";
-        configurationSaveRequest(true);
+    if (!changed || _source == SourceOffline)
+        return;
+    // A unit that no longer holds its stored record (a reset unit) is not saved over that record
+    // unasked: the texts stay marked, and the record stays what the history notice points to.
+    if (!force && _configuration->storedDiffers) {
+        qDebug() << "Texts localised, not saved: the unit differs from its stored record";
+        return;
     }
+    qDebug() << "saving texts";
+    configurationSaveRequest(true);
 }
 
 void KQ_57K::checkDeviceTime()
