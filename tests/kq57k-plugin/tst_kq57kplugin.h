@@ -136,6 +136,7 @@ private slots:
     void localSaveEndsAfterTheUnitIsReadAgain();
     void saveTheUnitDidNotTakeFails_data();
     void saveTheUnitDidNotTakeFails();
+    void failedWriteOfAnUnstoredConfigurationLeavesItUnstored_data();
     void failedWriteOfAnUnstoredConfigurationLeavesItUnstored();
     void factoryResetIsReadBackLocalisedAndSaved();
     void extendedViewSurvivesTheObject();

@@ -223,8 +223,11 @@ private:
     // `_storedDate`, because the unit's could not be read.
     void showStoredNotice(bool shown);
     static QString databaseOnlyText();
-    // The box of a failed save: a remote save whose outcome could not be found out says so.
-    QString saveFailedText() const;
+    // The box of a failed save: a remote save whose outcome could not be found out says so, and
+    // so does the save of the texts that the program put into its language on its own.
+    QString saveFailedText(bool textsSave) const;
+    // Hands the localised texts to the host for storing and writing, as a save of its own.
+    void requestTextsSave();
     // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
     void stopThread();
     void readExtendedSetting();
@@ -277,6 +280,8 @@ private:
     // A write or a firmware update is under way: its own answer tells a lost link, in its own box.
     bool _writing = false;
     bool _uploading = false;
+    // The save under way is the one the program started itself for the localised texts.
+    bool _textsSave = false;
 
     // The marked edits kept over the read of a new connection.
     Framework::MarkedEdits _keptEdits;

@@ -260,6 +260,12 @@ void KQ_57K::localiseTexts(bool force)
         return;
     }
     qDebug() << "saving texts";
+    requestTextsSave();
+}
+
+void KQ_57K::requestTextsSave()
+{
+    _textsSave = true;
     configurationSaveRequest(true);
 }
 
@@ -306,6 +312,7 @@ void KQ_57K::takePhoneNumber(bool markUnsaved)
 
 void KQ_57K::configurationSaveRequest()
 {
+    _textsSave = false;
     configurationSaveRequest(false);
 }
 
@@ -347,6 +354,7 @@ void KQ_57K::configurationWasNotSaved()
 {
     qDebug() << Q_FUNC_INFO;
     _deviceWrite = DeviceWriteNone;
+    _textsSave = false;
     if (_configuration)
         _configuration->setEditable(true);
     if (_widget)
@@ -379,6 +387,8 @@ void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
     _writing = false;
+    const bool textsSave = _textsSave;
+    _textsSave = false;
     _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
     // The host puts the record back that a failed write had replaced: what was not stored
     // before is not stored now either.
@@ -420,7 +430,7 @@ void KQ_57K::configurationSaved(bool state)
         }
     }
     if (!state) {
-        const QString failed = saveFailedText();
+        const QString failed = saveFailedText(textsSave);
         disconnectDevice();
         QMessageBox::critical(nullptr, tr("Chyba"), failed);
         // A session started while the box was open is not this one's to end.
