@@ -123,6 +123,8 @@ private slots:
     void offlineFlowFlagsAndSaves();
     void failedImportReturnsToTheStoredConfiguration();
     void openEditorStaysWithItsView();
+    void pollFailureDuringARead_data();
+    void pollFailureDuringARead();
     void failedFirstRead_data();
     void failedFirstRead();
     void importLeftForTheLiveViewKeepsTheUnit_data();

@@ -214,6 +214,9 @@ private:
     QList<Framework::TableView*> pages() const;
     void setInformation(int row, const QVariant& value);
     void localiseTexts(bool force);
+    // Marks the read that loadConfiguration asks of the unit as pending, and fails it should the
+    // link go without answering.
+    void watchUnitRead();
     void checkDeviceTime();
     // After a read that failed before any configuration of the unit was shown: the stored one
     // when the host handed one over, else the pages locked until a read succeeds.
@@ -282,6 +285,14 @@ private:
     bool _uploading = false;
     // The save under way is the one the program started itself for the localised texts.
     bool _textsSave = false;
+    // The read of the unit asked for and not answered yet (0: none). Its answer belongs to the
+    // session that asked for it, also when that session ended meanwhile; a link that ends
+    // before answering it never will, and the read fails then.
+    quint64 _pendingRead = 0;
+    quint64 _reads = 0;
+    QMetaObject::Connection _readLinkGone;
+    // The link's failure was told in its own box during the session that asked for that read.
+    bool _lossTold = false;
 
     // The marked edits kept over the read of a new connection.
     Framework::MarkedEdits _keptEdits;

@@ -92,6 +92,7 @@ void KQ_57K::loadConfiguration(const QByteArray& data, bool import, const QStrin
     if (_configurationKnown && !(_widget && _widget->isLocked()))
         _beforeRead = Framework::ValueSnapshot(&_configuration->topItem);
     _configuration->setDynamicConfiguration(data);
+    watchUnitRead();
     Configuration* configuration = _configuration;
     callLink(
         configuration, &Configuration::configurationLoaded, [configuration] { configuration->load(); },
@@ -108,9 +109,13 @@ void KQ_57K::configurationLoaded(bool state)
     // before it has ended.
     const bool firstLoad = !_loaded;
     _loaded = true;
-    // A unit lost during the read has its box from bailOut already, which may still be open;
-    // what was read before the loss is no configuration to store or write back.
-    const bool lossReported = _source != SourceOffline && !_connected;
+    const bool unitRead = _pendingRead != 0;
+    _pendingRead = 0;
+    disconnect(_readLinkGone);
+    // A unit lost during the read has its box from bailOut already, which may still be open or
+    // may have ended the session before this answer came; what was read before the loss is no
+    // configuration to store or write back.
+    const bool lossReported = unitRead && _lossTold;
     if ((!state || lossReported) && !_beforeRead.isEmpty()) {
         // Before any box: the pages show again what they held, edits and marks included.
         _keptEdits.clear();
@@ -267,6 +272,27 @@ void KQ_57K::requestTextsSave()
 {
     _textsSave = true;
     configurationSaveRequest(true);
+}
+
+void KQ_57K::watchUnitRead()
+{
+    _pendingRead = 0;
+    // A loss told while the session still ends (its box open) is this read's too.
+    if (_connected)
+        _lossTold = false;
+    disconnect(_readLinkGone);
+    if (_source == SourceOffline)
+        return;
+    const quint64 read = _pendingRead = ++_reads;
+    // Queued: the link's own answer, sent before it went, comes first.
+    if (_connector)
+        _readLinkGone = connect(
+            _connector, &QObject::destroyed, this,
+            [this, read] {
+                if (_pendingRead == read && _configuration)
+                    _configuration->loaded(false);
+            },
+            Qt::QueuedConnection);
 }
 
 void KQ_57K::checkDeviceTime()
