@@ -1806,7 +1806,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+445"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+434"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2359,7 +2359,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+333"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+336"/>
         <source>Nastavení </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2863,8 +2863,8 @@ Synchronizovat čas podle PC?</source>
         <location line="+58"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+46"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+161"/>
-        <location line="+274"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
+        <location line="+306"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2880,9 +2880,9 @@ Synchronizovat čas podle PC?</source>
     </message>
     <message>
         <location line="-45"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-102"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-105"/>
         <location line="+12"/>
-        <location line="+202"/>
+        <location line="+205"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2902,13 +2902,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-463"/>
-        <location line="+477"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-500"/>
+        <location line="+514"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-400"/>
+        <location line="-432"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2928,7 +2928,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+98"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
@@ -2940,32 +2940,37 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+51"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+43"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+45"/>
+        <source>Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené jako změny k uložení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Chyba ukládání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="-7"/>
         <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-171"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+221"/>
+        <location line="+253"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>

@@ -1876,7 +1876,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+445"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+434"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
@@ -2432,7 +2432,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+333"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+336"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -2936,8 +2936,8 @@ Set it from the computer?</translation>
         <location line="+58"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+46"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+161"/>
-        <location line="+274"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
+        <location line="+306"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
@@ -2953,9 +2953,9 @@ Set it from the computer?</translation>
     </message>
     <message>
         <location line="-45"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-102"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-105"/>
         <location line="+12"/>
-        <location line="+202"/>
+        <location line="+205"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2975,13 +2975,13 @@ Set it from the computer?</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-463"/>
-        <location line="+477"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-500"/>
+        <location line="+514"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
     <message>
-        <location line="-400"/>
+        <location line="-432"/>
         <source>Chyba načítání konfigurace!</source>
         <translation>Error loading the configuration!</translation>
     </message>
@@ -3001,7 +3001,7 @@ Set it from the computer?</translation>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+98"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation>Question</translation>
@@ -3014,32 +3014,37 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+51"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation>Cannot save. Please correct the highlighted items</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+43"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+45"/>
+        <source>Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené jako změny k uložení.</source>
+        <translation>The SMS texts in the program&apos;s language could not be written into the unit. They stay marked as changes to be saved.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Chyba ukládání konfigurace!</source>
         <translation>Error saving the configuration!</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="-7"/>
         <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.</source>
         <translation>Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-171"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
-        <location line="+221"/>
+        <location line="+253"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation>Information</translation>

@@ -294,7 +294,8 @@ void tst_Kq31Plugin::nameTypedInLowerCaseIsStoredAsTheUnitKeepsIt()
     QCOMPARE(s.plugin->configurationState(), ConfigurationState());
 }
 
-// The host leaves while the worker waits for the load's fill pass.
+// The host leaves while the worker waits for the first load's fill pass. Nothing of the unit has
+// been read, and the database has no record of it: there is nothing to ask about storing.
 void tst_Kq31Plugin::leavingDuringLoad()
 {
     Watchdog watchdog(30);
@@ -302,6 +303,7 @@ void tst_Kq31Plugin::leavingDuringLoad()
     QVERIFY(s.start());
     s.plugin->loadConfiguration(QByteArray(), false, QString());
     QVERIFY(waitForWorkerPass(s.plugin->link()));
+    QCOMPARE(s.plugin->configurationState(), ConfigurationState());
     delete s.frame;
     s.frame = nullptr;
     s.plugin.reset();

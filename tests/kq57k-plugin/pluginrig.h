@@ -9,11 +9,15 @@
 #include "simulatedunit.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -54,6 +58,47 @@ public slots:
 
 private:
     moduleKQ_57K::KQ_57K* device;
+};
+
+// Holds the session's link, once it has told a failure, until the session has ended and asked the
+// link's thread to stop: whatever the link answers then comes after the failure's box and the
+// session's end, and what it had not taken yet it never takes. That is an order a busy machine may
+// give a status poll that fails while a read starts.
+class LinkHold
+{
+public:
+    explicit LinkHold(moduleKQ_57K::KQ_57K& plugin)
+    {
+        ended = QObject::connect(&plugin, &moduleKQ_57K::KQ_57K::disconnectDeviceSignal,
+                                 [gate = gate] { gate->release(Open); });
+        if (moduleKQ_57K::Connector* link = plugin.connector())
+            held = QObject::connect(
+                link, &moduleKQ_57K::Connector::communicationError, link,
+                [gate = gate, told = told] {
+                    *told = true;
+                    QDeadlineTimer deadline(MaxHoldMs);
+                    if (!gate->tryAcquire(1, MaxHoldMs))
+                        return;
+                    while (!QThread::currentThread()->isInterruptionRequested() && !deadline.hasExpired())
+                        QThread::yieldCurrentThread();
+                },
+                Qt::DirectConnection);
+    }
+    ~LinkHold()
+    {
+        QObject::disconnect(held);
+        QObject::disconnect(ended);
+        gate->release(Open);
+    }
+    // The link has told a failure (and waits, until the session ends).
+    bool holding() const { return *told; }
+
+private:
+    static constexpr int Open = 1000;
+    static constexpr int MaxHoldMs = 30000;
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic_bool> told = std::make_shared<std::atomic_bool>(false);
+    QMetaObject::Connection held, ended;
 };
 
 // Simulated units listed for the plug-in's port search, and one plug-in object with its frame.

@@ -21,6 +21,7 @@
 using kq57ksim::Faults;
 using kq57ksim::SimulatedUnit;
 using kq57ktest::HostStandIn;
+using kq57ktest::LinkHold;
 using kq57ktest::PluginRig;
 using moduleKQ_57K::KQ_57K;
 using testsupport::ModalAnswerer;
@@ -439,12 +440,16 @@ private:
         });
         auto answerer = std::make_unique<ModalAnswerer>();
         answerBoxes(*answerer, false);
+        std::unique_ptr<LinkHold> hold;
+        if (op == Operation::Read)
+            hold = std::make_unique<LinkHold>(s.plugin);
         QElapsedTimer clock;
         clock.start();
         bound.start(BoundMs);
         const QString outcome = s.perform(op);
         const qint64 took = clock.elapsed();
         bound.stop();
+        hold.reset();
         // A second box of the same failure, or the status poll finding the unit gone, would come now.
         QTest::qWait(1500);
         const QString context =

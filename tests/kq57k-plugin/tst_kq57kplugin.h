@@ -123,6 +123,8 @@ private slots:
     void offlineFlowFlagsAndSaves();
     void failedImportReturnsToTheStoredConfiguration();
     void openEditorStaysWithItsView();
+    void pollFailureDuringARead_data();
+    void pollFailureDuringARead();
     void failedFirstRead_data();
     void failedFirstRead();
     void importLeftForTheLiveViewKeepsTheUnit_data();
@@ -136,6 +138,7 @@ private slots:
     void localSaveEndsAfterTheUnitIsReadAgain();
     void saveTheUnitDidNotTakeFails_data();
     void saveTheUnitDidNotTakeFails();
+    void failedWriteOfAnUnstoredConfigurationLeavesItUnstored_data();
     void failedWriteOfAnUnstoredConfigurationLeavesItUnstored();
     void factoryResetIsReadBackLocalisedAndSaved();
     void extendedViewSurvivesTheObject();

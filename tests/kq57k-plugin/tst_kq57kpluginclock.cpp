@@ -270,27 +270,46 @@ void TestKq57kPlugin::extendedViewSurvivesTheObject()
     QCOMPARE(button->text(), QStringLiteral("Základní")); // the extended set is shown
 }
 
+void TestKq57kPlugin::failedWriteOfAnUnstoredConfigurationLeavesItUnstored_data()
+{
+    QTest::addColumn<kq57ksim::Faults>("unitFaults");
+    kq57ksim::Faults f;
+    f.refuseWrites = true;
+    QTest::newRow("write refused") << f;
+    f = kq57ksim::Faults();
+    f.stopAfterWrites = 1;
+    QTest::newRow("unit gone after one line") << f;
+}
+
 // A unit without a stored configuration whose first save (the localised texts) it does not take:
 // the host keeps no record of it, so the configuration still counts as not stored and leaving
-// asks about it; the host hears that the write failed.
+// asks about it; the host hears that the write failed. The user pressed no Save: the one box says
+// what was being saved, and the texts stay marked.
 void TestKq57kPlugin::failedWriteOfAnUnstoredConfigurationLeavesItUnstored()
 {
+    QFETCH(kq57ksim::Faults, unitFaults);
     PluginRig rig;
     kq57ksim::SimulatedUnit& unit = rig.addUnit();
     QVERIFY(rig.connectFirst());
     KQ_57K& p = *rig.plugin;
     HostStandIn host(&p);
     QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
-    kq57ksim::Faults refuse;
-    refuse.refuseWrites = true;
-    unit.setFaults(refuse);
+    const QMap<QString, QString> memory = unit.storedConfiguration();
+    unit.setFaults(unitFaults);
     ModalAnswerer answerer;
     answerer.press(QMessageBox::Ok);
     QVERIFY(rig.load()); // nothing stored for the unit
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
     QCOMPARE(host.saves, 1);
     QCOMPARE(p.lastDeviceWrite(), DeviceWriteFailed);
-    QTRY_VERIFY(!answerer.records().isEmpty());
-    QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba ukládání konfigurace!"));
+    // The session has ended with its link: whatever the link still said has arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.connector(), 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes(answerer),
+             QStringList{QStringLiteral("Chyba|Texty SMS v jazyce programu se nepodařilo zapsat "
+                                        "do zařízení. Zůstávají označené jako změny k uložení.")});
     QVERIFY(p.configurationState().testFlag(NotStored));
+    QCOMPARE(unit.storedConfiguration(), memory);
+    QCOMPARE(rig.cell(p.configuration()->textsModel, 1, 0), QStringLiteral("PROGRAMOVANI OK"));
+    QVERIFY(p.configuration()->texts->flags().testFlag(Framework::Item::Changed));
 }

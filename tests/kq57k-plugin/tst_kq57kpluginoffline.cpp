@@ -111,6 +111,60 @@ void TestKq57kPlugin::openEditorStaysWithItsView()
 
 // ---- factory defaults never take the place of a configuration -----------------------------
 
+void TestKq57kPlugin::pollFailureDuringARead_data()
+{
+    QTest::addColumn<bool>("beforeTheRead");
+    QTest::newRow("the link answers the read after the session ended") << false;
+    QTest::newRow("the session ends before the link takes the read") << true;
+}
+
+// A status poll fails while a read starts; its box ends the session before the read's answer came,
+// or before the link took the read at all. One failure, one box; the read ends as failed, the
+// overlay goes and the pages come back with the configuration read before.
+void TestKq57kPlugin::pollFailureDuringARead()
+{
+    QFETCH(bool, beforeTheRead);
+    PluginRig rig;
+    // The poll that fails: the link's own, before the read is asked for; or, with no poll of
+    // the link's own, the one the read starts with.
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.pollIntervalMs = beforeTheRead ? 100 : 600000;
+    moduleKQ_57K::LinkTiming::set(timing);
+    kq57ksim::SimulatedUnit& unit = rig.addUnit();
+    unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Alice\""));
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    HostStandIn host(&p);
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    {
+        ModalAnswerer quiet;
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the localised texts, saved
+        QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
+    }
+    bool overlay = false;
+    connect(&p, &KQ_57K::showLoaderSignal, this, [&](bool show, const QString&) { overlay = show; });
+
+    kq57ktest::LinkHold hold(p);
+    kq57ksim::Faults faults;
+    faults.errorReplies = true;
+    unit.setFaults(faults);
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
+    if (beforeTheRead)
+        QVERIFY(QTest::qWaitFor([&] { return hold.holding(); }, 10000));
+    QSignalSpy loaded(p.configuration(), &moduleKQ_57K::Configuration::configurationLoaded);
+    p.loadConfiguration(host.stored.toUtf8(), false, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000); // the read is answered, as failed
+    QCOMPARE(loaded.first().first().toBool(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.connector(), 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Chyba|Chyba komunikace se zařízením!")});
+    QVERIFY(!overlay);
+    QVERIFY(rig.frame->isEnabled());
+    QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0), QStringLiteral("Alice"));
+}
+
 // The first read of a session fails: what the database holds is shown as it is; without it
 // nothing can be saved until a read succeeds, and leaving asks for nothing.
 void TestKq57kPlugin::failedFirstRead_data()

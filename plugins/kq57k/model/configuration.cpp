@@ -193,6 +193,7 @@ void Configuration::load()
     }
     bool differs = false;
     applyDynamicConfiguration(&differs);
+    storedDiffers = differs;
     topItem.reset(0);
     setUpdatesEnabled(true);
     emit configurationLoaded(true);
@@ -213,6 +214,8 @@ void Configuration::loaded(bool ok)
         topItem.reset(0);
         setUpdatesEnabled(true);
     }
+    if (!onlyDevice)
+        storedDiffers = differs;
     if (onlyDevice)
         emit deviceLoaded(ok);
     else

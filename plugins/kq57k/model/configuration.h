@@ -77,6 +77,9 @@ public:
     // No device until the device object says otherwise.
     int source = 2;
     bool deviceOnly = false;
+    // The last load found the stored configuration different from what the unit holds; set
+    // before configurationLoaded() is emitted.
+    bool storedDiffers = false;
 
 signals:
     void loadSignal(Framework::Item* topItem);

@@ -580,6 +580,7 @@ void KQ_57K::bailOut()
         return;
     // Further errors of the same break arrive while the box is open; one box is enough.
     _connected = false;
+    _lossTold = true;
     QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba komunikace se zařízením!"));
     disconnectDevice();
 }

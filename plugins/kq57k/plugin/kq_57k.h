@@ -214,6 +214,9 @@ private:
     QList<Framework::TableView*> pages() const;
     void setInformation(int row, const QVariant& value);
     void localiseTexts(bool force);
+    // Marks the read that loadConfiguration asks of the unit as pending, and fails it should the
+    // link go without answering.
+    void watchUnitRead();
     void checkDeviceTime();
     // After a read that failed before any configuration of the unit was shown: the stored one
     // when the host handed one over, else the pages locked until a read succeeds.
@@ -223,8 +226,11 @@ private:
     // `_storedDate`, because the unit's could not be read.
     void showStoredNotice(bool shown);
     static QString databaseOnlyText();
-    // The box of a failed save: a remote save whose outcome could not be found out says so.
-    QString saveFailedText() const;
+    // The box of a failed save: a remote save whose outcome could not be found out says so, and
+    // so does the save of the texts that the program put into its language on its own.
+    QString saveFailedText(bool textsSave) const;
+    // Hands the localised texts to the host for storing and writing, as a save of its own.
+    void requestTextsSave();
     // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
     void stopThread();
     void readExtendedSetting();
@@ -277,6 +283,16 @@ private:
     // A write or a firmware update is under way: its own answer tells a lost link, in its own box.
     bool _writing = false;
     bool _uploading = false;
+    // The save under way is the one the program started itself for the localised texts.
+    bool _textsSave = false;
+    // The read of the unit asked for and not answered yet (0: none). Its answer belongs to the
+    // session that asked for it, also when that session ended meanwhile; a link that ends
+    // before answering it never will, and the read fails then.
+    quint64 _pendingRead = 0;
+    quint64 _reads = 0;
+    QMetaObject::Connection _readLinkGone;
+    // The link's failure was told in its own box during the session that asked for that read.
+    bool _lossTold = false;
 
     // The marked edits kept over the read of a new connection.
     Framework::MarkedEdits _keptEdits;

@@ -92,6 +92,7 @@ void KQ_57K::loadConfiguration(const QByteArray& data, bool import, const QStrin
     if (_configurationKnown && !(_widget && _widget->isLocked()))
         _beforeRead = Framework::ValueSnapshot(&_configuration->topItem);
     _configuration->setDynamicConfiguration(data);
+    watchUnitRead();
     Configuration* configuration = _configuration;
     callLink(
         configuration, &Configuration::configurationLoaded, [configuration] { configuration->load(); },
@@ -108,9 +109,13 @@ void KQ_57K::configurationLoaded(bool state)
     // before it has ended.
     const bool firstLoad = !_loaded;
     _loaded = true;
-    // A unit lost during the read has its box from bailOut already, which may still be open;
-    // what was read before the loss is no configuration to store or write back.
-    const bool lossReported = _source != SourceOffline && !_connected;
+    const bool unitRead = _pendingRead != 0;
+    _pendingRead = 0;
+    disconnect(_readLinkGone);
+    // A unit lost during the read has its box from bailOut already, which may still be open or
+    // may have ended the session before this answer came; what was read before the loss is no
+    // configuration to store or write back.
+    const bool lossReported = unitRead && _lossTold;
     if ((!state || lossReported) && !_beforeRead.isEmpty()) {
         // Before any box: the pages show again what they held, edits and marks included.
         _keptEdits.clear();
@@ -251,10 +256,43 @@ void KQ_57K::localiseTexts(bool force)
 
     const bool changed = (statusCommand && hasFlag(*statusCommand, Framework::Item::Changed)) ||
                          (_configuration->texts && hasFlag(*_configuration->texts, Framework::Item::Changed));
-    if (changed && _source != SourceOffline) {
-        qDebug() << "saving texts";
-        configurationSaveRequest(true);
+    if (!changed || _source == SourceOffline)
+        return;
+    // A unit that no longer holds its stored record (a reset unit) is not saved over that record
+    // unasked: the texts stay marked, and the record stays what the history notice points to.
+    if (!force && _configuration->storedDiffers) {
+        qDebug() << "Texts localised, not saved: the unit differs from its stored record";
+        return;
     }
+    qDebug() << "saving texts";
+    requestTextsSave();
+}
+
+void KQ_57K::requestTextsSave()
+{
+    _textsSave = true;
+    configurationSaveRequest(true);
+}
+
+void KQ_57K::watchUnitRead()
+{
+    _pendingRead = 0;
+    // A loss told while the session still ends (its box open) is this read's too.
+    if (_connected)
+        _lossTold = false;
+    disconnect(_readLinkGone);
+    if (_source == SourceOffline)
+        return;
+    const quint64 read = _pendingRead = ++_reads;
+    // Queued: the link's own answer, sent before it went, comes first.
+    if (_connector)
+        _readLinkGone = connect(
+            _connector, &QObject::destroyed, this,
+            [this, read] {
+                if (_pendingRead == read && _configuration)
+                    _configuration->loaded(false);
+            },
+            Qt::QueuedConnection);
 }
 
 void KQ_57K::checkDeviceTime()
@@ -300,6 +338,7 @@ void KQ_57K::takePhoneNumber(bool markUnsaved)
 
 void KQ_57K::configurationSaveRequest()
 {
+    _textsSave = false;
     configurationSaveRequest(false);
 }
 
@@ -341,6 +380,7 @@ void KQ_57K::configurationWasNotSaved()
 {
     qDebug() << Q_FUNC_INFO;
     _deviceWrite = DeviceWriteNone;
+    _textsSave = false;
     if (_configuration)
         _configuration->setEditable(true);
     if (_widget)
@@ -373,6 +413,8 @@ void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
     _writing = false;
+    const bool textsSave = _textsSave;
+    _textsSave = false;
     _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
     // The host puts the record back that a failed write had replaced: what was not stored
     // before is not stored now either.
@@ -420,7 +462,7 @@ void KQ_57K::configurationSaved(bool state)
         }
     }
     if (!state) {
-        const QString failed = saveFailedText();
+        const QString failed = saveFailedText(textsSave);
         disconnectDevice();
         QMessageBox::critical(nullptr, tr("Chyba"), failed);
         // A session started while the box was open is not this one's to end.

@@ -33,13 +33,17 @@ void KQ_57K::createRemoteConnector()
     connect(remote, &RemoteConnector::closeVorxSignal, this, &KQ_57K::closeVorxSignal);
 }
 
-QString KQ_57K::saveFailedText() const
+QString KQ_57K::saveFailedText(bool textsSave) const
 {
     const RemoteConnector* remote = remoteOf(_connector);
     if (remote && remote->saveOutcomeUnknown())
         return tr("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
                   "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
                   "nastavení zařízení.");
+    // The user pressed no Save: the box says what the program was saving.
+    if (textsSave)
+        return tr("Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené "
+                  "jako změny k uložení.");
     return tr("Chyba ukládání konfigurace!");
 }
 
