@@ -1806,7 +1806,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+445"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+434"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1859,9 +1859,10 @@ po výpadku napájení.</source>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+236"/>
         <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+182"/>
-        <location line="+80"/>
-        <location line="+92"/>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+122"/>
+        <location line="+84"/>
+        <location line="+12"/>
+        <location line="+91"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+127"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
@@ -1877,18 +1878,23 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-172"/>
-        <location line="+80"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-187"/>
+        <location line="+84"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-33"/>
         <source>Nalezen nepodporovaný firmware, aktualizovat?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+46"/>
+        <source>Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte offline a úpravy zůstávají zachovány pro zařízení %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+90"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1936,7 +1942,7 @@ po výpadku napájení.</source>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-121"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-136"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
         <location line="+181"/>
         <source>Varování</source>
@@ -2040,12 +2046,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-28"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-33"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+35"/>
         <location line="+2"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+19"/>
         <source>Nahrávání firmware selhalo!</source>
@@ -2858,28 +2864,29 @@ Synchronizovat čas podle PC?</source>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+276"/>
+        <location line="+295"/>
         <location line="+16"/>
-        <location line="+58"/>
+        <location line="+5"/>
+        <location line="+61"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
-        <location line="+46"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+161"/>
-        <location line="+274"/>
+        <location line="+54"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+147"/>
+        <location line="+272"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-350"/>
+        <location line="-377"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+292"/>
+        <location line="+311"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-45"/>
+        <location line="-48"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-102"/>
         <location line="+12"/>
         <location line="+202"/>
@@ -2892,23 +2899,28 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>Chyba autorizace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+22"/>
+        <source>Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte offline a úpravy zůstávají zachovány pro zařízení %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+60"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-463"/>
-        <location line="+477"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-461"/>
+        <location line="+475"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-400"/>
+        <location line="-398"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2928,7 +2940,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+68"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
@@ -2960,12 +2972,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-171"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-169"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+221"/>
+        <location line="+219"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
@@ -3001,8 +3013,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-46"/>
-        <location line="+46"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-54"/>
+        <location line="+54"/>
         <source>Aktualizace firmware selhala!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3012,7 +3024,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-43"/>
+        <location line="-51"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3030,12 +3042,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+264"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+290"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+226"/>
+        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+230"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
