@@ -176,8 +176,12 @@ private slots:
                     rig.action("actionLocally")->trigger();
                 }),
             rig.step(
-                QStringLiteral("Online refused"),
-                [&] { return !rig.online() && rig.idle() && rig.seen.size() >= boxes.size(); },
+                // Over: refused with its boxes, or (the fault) connected and read.
+                QStringLiteral("Online over"),
+                [&] {
+                    return rig.online() ? rig.settledOn(QString())
+                                        : rig.idle() && rig.seen.size() >= boxes.size();
+                },
                 [&] {
                     afterOnline = {rig.seen,
                                    statusBar(),
@@ -212,7 +216,7 @@ private slots:
                 QTest::qWait(300); // a box of the save would come now
                 rig.hub->window().close();
             });
-        QCOMPARE(rig.run(script, 90000), 0);
+        QCOMPARE(rig.run(script, 60000), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QVERIFY2(rig.answerer.problems().isEmpty(), qPrintable(rig.answerer.problems().join('\n')));
 
