@@ -409,13 +409,16 @@ void TestKq57kConnect::unitsThatAnswerTheirOwnWay()
 void TestKq57kConnect::onlineToAUnitInItsBootloader_data()
 {
     QTest::addColumn<QString>("sessionPort");
-    QTest::addColumn<bool>("sameSerial");
-    QTest::addColumn<int>("result"); // -1: not selected
+    QTest::addColumn<QString>("serial"); // the unit's, once it runs; empty: none
+    QTest::addColumn<int>("result");     // -1: not selected
 
-    QTest::newRow("the session's port, its unit") << "unit's" << true << int(Connector::Connected);
-    QTest::newRow("the session's port, another unit") << "unit's" << false << int(Connector::OtherUnit);
-    QTest::newRow("another port") << "another" << true << -1;
-    QTest::newRow("no port known") << "" << true << -1;
+    const QString own = QStringLiteral("\"57K12345678901\"");
+    QTest::newRow("the session's port, its unit") << "unit's" << own << int(Connector::Connected);
+    QTest::newRow("the session's port, another unit") << "unit's" << OtherSerial << int(Connector::OtherUnit);
+    QTest::newRow("the session's port, no serial number")
+        << "unit's" << QString() << int(Connector::NoAnswer);
+    QTest::newRow("another port") << "another" << own << -1;
+    QTest::newRow("no port known") << "" << own << -1;
 }
 
 // A unit in its bootloader cannot tell its serial number: selected by serial number ("Online"), one
@@ -424,13 +427,15 @@ void TestKq57kConnect::onlineToAUnitInItsBootloader_data()
 void TestKq57kConnect::onlineToAUnitInItsBootloader()
 {
     QFETCH(QString, sessionPort);
-    QFETCH(bool, sameSerial);
+    QFETCH(QString, serial);
     QFETCH(int, result);
     kq57ktest::LinkFixture fixture;
     SimulatedUnit& unit = fixture.addUnit(SimulatedUnit::Mode::Bootloader);
     unit.setRestartMs(150);
-    if (!sameSerial)
-        unit.setStatus(QStringLiteral("status.system.serial_number"), OtherSerial);
+    if (serial.isEmpty())
+        unit.removeStatus(QStringLiteral("status.system.serial_number"));
+    else
+        unit.setStatus(QStringLiteral("status.system.serial_number"), serial);
     fixture.lister().entries = {kq57kPort(unit.linkPath())};
     LocalConnector& link = fixture.connector();
     kq57ktest::Recorder& record = fixture.recorder();
@@ -458,7 +463,7 @@ void TestKq57kConnect::onlineToAUnitInItsBootloader()
     fixture.inWorker([&] { link.connectDevice(); });
     QCOMPARE(record.named(QStringLiteral("connectionResult")).value(0).args.value(0).toInt(), result);
     QCOMPARE(unit.mode(), SimulatedUnit::Mode::Application);
-    if (result == Connector::OtherUnit) {
+    if (result != Connector::Connected) {
         QCOMPARE(unitSignals(record), QStringList());
         return;
     }

@@ -162,7 +162,8 @@ public:
     bool bootloaderAnswers();
     int uploadFirmwareSteps();
     // Whether a system-information reply comes from the session's unit: always, unless a
-    // bootloader sequence left that in doubt; then its serial number decides, and settles it.
+    // bootloader sequence left that in doubt; then its serial number decides and settles it (and
+    // another one sets otherUnitFound), and a reply without one is not taken.
     bool isSessionUnit(const QByteArray& sysInfoReply);
     // The firmware files' descrambling offset, setting KQ-31/firmwareOffset.
     static quint8 firmwareOffset();

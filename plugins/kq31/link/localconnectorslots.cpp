@@ -129,15 +129,16 @@ void LocalConnector::connectDevice()
         return;
     }
     if (identityUnsure) {
-        // Unanswered, the read that follows asks again.
-        bool same = true;
+        // Without an answer that tells, the read that follows asks again.
+        otherUnitFound = false;
         try {
             const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
-            same = info.isEmpty() || isSessionUnit(info);
+            if (!info.isEmpty())
+                isSessionUnit(info);
         } catch (...) {
             qDebug() << "*** ERROR v parsovani odpovedi.";
         }
-        if (!same) {
+        if (otherUnitFound) {
             emit connectionResult(ConnectionOtherUnit);
             return;
         }
@@ -217,13 +218,16 @@ bool LocalConnector::isSessionUnit(const QByteArray& sysInfoReply)
         return true;
     const QString serial = KQ31Command::parseSysInfo(sysInfoReply).serialNumber;
     const QString expected = port.devices().value(port.currentIndex()).deviceSerial;
-    if (!expected.isEmpty() && serial != expected) {
+    if (expected.isEmpty() || serial == expected) {
+        identityUnsure = false;
+        return true;
+    }
+    // A reply without a serial number tells nothing either way.
+    if (!serial.isEmpty()) {
         qDebug().noquote() << "Another unit behind the converter:" << serial << "is not" << expected;
         otherUnitFound = true;
-        return false;
     }
-    identityUnsure = false;
-    return true;
+    return false;
 }
 
 bool LocalConnector::reloadConstantData()

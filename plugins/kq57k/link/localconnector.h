@@ -63,8 +63,9 @@ public:
     Connector::ConnectionResult checkRunMode();
     DeviceInfo readDeviceInfo();
     void decodeStatus(bool force);
-    // 0 started, 1 the check failed, 2 the port or the application did not come back, 3 it runs
-    // and reports another serial number than the session's (nothing of it was emitted).
+    // 0 started, 1 the check failed, 2 the port or the application did not come back (or it told no
+    // serial number where the session's is known), 3 it runs and reports another serial number
+    // than the session's (nothing of it was emitted).
     int startApplication();
     bool enterBootloader();
     void startPolling();

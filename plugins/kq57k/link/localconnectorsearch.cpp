@@ -323,6 +323,12 @@ int LocalConnector::startApplication()
     const QString serial =
         formatSerialNumber(status.value(QStringLiteral("status.system.serial_number")).toString());
     if (!sessionSerial.isEmpty() && serial != sessionSerial) {
+        // Without a serial number it cannot be told whose unit runs: not one to go on with.
+        if (serial.isEmpty()) {
+            qDebug() << "run failed! No serial number after the restart";
+            emit showLoaderSignal(false);
+            return 2;
+        }
         qDebug().noquote() << "Another unit runs here:" << serial << "is not" << sessionSerial;
         emit showLoaderSignal(false);
         return 3;
