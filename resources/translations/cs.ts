@@ -1806,7 +1806,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+434"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+437"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1859,9 +1859,10 @@ po výpadku napájení.</source>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+236"/>
         <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+182"/>
-        <location line="+80"/>
-        <location line="+92"/>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+122"/>
+        <location line="+84"/>
+        <location line="+12"/>
+        <location line="+91"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+127"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
@@ -1877,18 +1878,23 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-172"/>
-        <location line="+80"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-187"/>
+        <location line="+84"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-33"/>
         <source>Nalezen nepodporovaný firmware, aktualizovat?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+46"/>
+        <source>Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte offline a úpravy zůstávají zachovány pro zařízení %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+90"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1936,7 +1942,7 @@ po výpadku napájení.</source>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-121"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-136"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
         <location line="+181"/>
         <source>Varování</source>
@@ -2040,12 +2046,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-28"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-33"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+35"/>
         <location line="+2"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+19"/>
         <source>Nahrávání firmware selhalo!</source>
@@ -2858,31 +2864,32 @@ Synchronizovat čas podle PC?</source>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+276"/>
+        <location line="+296"/>
         <location line="+16"/>
-        <location line="+58"/>
+        <location line="+5"/>
+        <location line="+62"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
-        <location line="+46"/>
+        <location line="+54"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
-        <location line="+306"/>
+        <location line="+315"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-350"/>
+        <location line="-379"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+292"/>
+        <location line="+312"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-45"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-105"/>
+        <location line="-48"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-111"/>
         <location line="+12"/>
-        <location line="+205"/>
+        <location line="+211"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2892,23 +2899,28 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>Chyba autorizace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+22"/>
+        <source>Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte offline a úpravy zůstávají zachovány pro zařízení %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+61"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-500"/>
-        <location line="+514"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-509"/>
+        <location line="+523"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-432"/>
+        <location line="-441"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2928,7 +2940,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+101"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
@@ -2965,12 +2977,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-204"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+253"/>
+        <location line="+262"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
@@ -3006,8 +3018,8 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-46"/>
-        <location line="+46"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-54"/>
+        <location line="+54"/>
         <source>Aktualizace firmware selhala!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3017,7 +3029,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-43"/>
+        <location line="-51"/>
         <source>Aktualizace firmware</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3035,12 +3047,12 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+264"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+292"/>
         <source>Restartování zařízení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+226"/>
+        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+230"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3066,7 +3078,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+172"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+175"/>
         <source>Připojování k zařízení</source>
         <translation type="unfinished"></translation>
     </message>

@@ -1876,7 +1876,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+434"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+437"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
@@ -1929,9 +1929,10 @@ after a power failure.</translation>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+236"/>
         <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+182"/>
-        <location line="+80"/>
-        <location line="+92"/>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+122"/>
+        <location line="+84"/>
+        <location line="+12"/>
+        <location line="+91"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+127"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
@@ -1947,18 +1948,23 @@ after a power failure.</translation>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-172"/>
-        <location line="+80"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-187"/>
+        <location line="+84"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-33"/>
         <source>Nalezen nepodporovaný firmware, aktualizovat?</source>
         <translation>Unsupported firmware found. Update it?</translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+46"/>
+        <source>Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte offline a úpravy zůstávají zachovány pro zařízení %1.</source>
+        <translation>Another unit was found, not %1. No connection was made with it: you stay offline, and the edits are kept for unit %1.</translation>
+    </message>
+    <message>
+        <location line="+90"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
@@ -2006,7 +2012,7 @@ after a power failure.</translation>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-121"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-136"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
         <location line="+181"/>
         <source>Varování</source>
@@ -2150,7 +2156,7 @@ Set it from the computer?</translation>
         <translation>Web page</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-31"/>
+        <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="-36"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
@@ -2931,31 +2937,32 @@ Set it from the computer?</translation>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+276"/>
+        <location line="+296"/>
         <location line="+16"/>
-        <location line="+58"/>
+        <location line="+5"/>
+        <location line="+62"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
-        <location line="+46"/>
+        <location line="+54"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
-        <location line="+306"/>
+        <location line="+315"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-350"/>
+        <location line="-379"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+292"/>
+        <location line="+312"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
-        <location line="-45"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-105"/>
+        <location line="-48"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-111"/>
         <location line="+12"/>
-        <location line="+205"/>
+        <location line="+211"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2965,23 +2972,28 @@ Set it from the computer?</translation>
         <translation>Unsupported firmware found. Update it?</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>Chyba autorizace!</source>
         <translation>Authorisation error!</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+22"/>
+        <source>Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte offline a úpravy zůstávají zachovány pro zařízení %1.</source>
+        <translation>Another unit was found, not %1. No connection was made with it: you stay offline, and the edits are kept for unit %1.</translation>
+    </message>
+    <message>
+        <location line="+61"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-500"/>
-        <location line="+514"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-509"/>
+        <location line="+523"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
     <message>
-        <location line="-432"/>
+        <location line="-441"/>
         <source>Chyba načítání konfigurace!</source>
         <translation>Error loading the configuration!</translation>
     </message>
@@ -3001,7 +3013,7 @@ Set it from the computer?</translation>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+101"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation>Question</translation>
@@ -3039,12 +3051,12 @@ Set it from the computer?</translation>
         <translation>Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-204"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
-        <location line="+253"/>
+        <location line="+262"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation>Information</translation>
@@ -3080,8 +3092,8 @@ Set it from the computer?</translation>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-46"/>
-        <location line="+46"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="-54"/>
+        <location line="+54"/>
         <source>Aktualizace firmware selhala!</source>
         <translation>Firmware update failed!</translation>
     </message>
@@ -3091,7 +3103,7 @@ Set it from the computer?</translation>
         <translation>The connection to the device was closed.</translation>
     </message>
     <message>
-        <location line="-43"/>
+        <location line="-51"/>
         <source>Aktualizace firmware</source>
         <translation>Firmware update</translation>
     </message>
@@ -3109,12 +3121,12 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::LocalConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+264"/>
+        <location filename="../../plugins/kq57k/link/localconnectorsearch.cpp" line="+292"/>
         <source>Restartování zařízení</source>
         <translation>Restarting the device</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+226"/>
+        <location filename="../../plugins/kq57k/link/localconnectorstatus.cpp" line="+230"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
@@ -3140,7 +3152,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::RemoteConnector</name>
     <message>
-        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+172"/>
+        <location filename="../../plugins/kq57k/remote/remoteconnector.cpp" line="+175"/>
         <source>Připojování k zařízení</source>
         <translation>Connecting to the device</translation>
     </message>

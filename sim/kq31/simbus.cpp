@@ -96,6 +96,25 @@ void SimBus::restoreUnit(const SimUnit& unit)
     entry.wire.clear();
 }
 
+std::unique_ptr<SimUnit> SimBus::replaceUnit(const SimUnit& unit, std::unique_ptr<SimUnit> other,
+                                             bool inBootloader)
+{
+    const int index = deviceOf(unit);
+    if (index < 0 || !other)
+        return other;
+    Device& entry = *devices[index];
+    std::unique_ptr<SimUnit> previous = std::move(entry.unit);
+    entry.unit = std::move(other);
+    entry.bootloader.reset();
+    if (inBootloader)
+        entry.bootloader = std::make_unique<SimBootloader>();
+    entry.breakSince = -1;
+    entry.queue.clear();
+    entry.wire.clear();
+    entry.bootMode = inBootloader ? BootMode::Bootloader : BootMode::Application;
+    return previous;
+}
+
 void SimBus::queueBytes(const SimUnit& unit, const QByteArray& bytes, double delayMs)
 {
     const int index = deviceOf(unit);

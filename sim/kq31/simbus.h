@@ -51,6 +51,11 @@ public:
     // Plugged in and running its application again, with a fresh bootloader: a unit as it came,
     // for the next test (a real one in its bootloader stays there).
     void restoreUnit(const SimUnit& unit);
+    // Another unit behind the same converter (a cable moved from one unit to the next): `other`
+    // takes the place of `unit`, which is handed back; `other` waits in its bootloader, with a
+    // fresh one, when asked, else it runs its application. The converter's handles stay open.
+    std::unique_ptr<SimUnit> replaceUnit(const SimUnit& unit, std::unique_ptr<SimUnit> other,
+                                         bool inBootloader);
     // The unit's open handles stop working while it stays reachable by a new open.
     void invalidateHandles(const SimUnit& unit);
     // Bytes queued for the host outside any reply (stale bytes, a lone byte).

@@ -40,6 +40,9 @@ int main(int argc, char* argv[])
                                       QStringLiteral("text"), QStringLiteral("TV70215"));
     QCommandLineOption restart(QStringLiteral("restart-ms"), QStringLiteral("Time a restart takes."),
                                QStringLiteral("ms"), QStringLiteral("3000"));
+    QCommandLineOption serial(QStringLiteral("serial"),
+                              QStringLiteral("Serial number of the unit (14 characters, without dashes)."),
+                              QStringLiteral("text"), QLatin1String(kq57ksim::hand::serialNumber));
     QCommandLineOption events(QStringLiteral("events"),
                               QStringLiteral("Fill the event log with this many records of every group."),
                               QStringLiteral("count"), QStringLiteral("0"));
@@ -89,7 +92,7 @@ int main(int argc, char* argv[])
                                     QStringLiteral("Fault switches, separated by commas:\n") +
                                         kq57ksim::describeFaultSwitches(switches),
                                     QStringLiteral("list"));
-    parser.addOptions({link, bootloader, identification, restart, events, faultsOption});
+    parser.addOptions({link, bootloader, identification, restart, serial, events, faultsOption});
     parser.process(app);
     QString faultError;
     if (!kq57ksim::applyFaultSwitches(parser.value(faultsOption), switches, &faultError)) {
@@ -103,7 +106,7 @@ int main(int argc, char* argv[])
     unit.setApplicationIdentification(parser.value(identification).toUtf8() + "\r\n");
     unit.setRestartMs(parser.value(restart).toInt());
     unit.setStatus(QStringLiteral("status.system.serial_number"),
-                   QLatin1Char('"') + QLatin1String(kq57ksim::hand::serialNumber) + QLatin1Char('"'));
+                   QLatin1Char('"') + parser.value(serial) + QLatin1Char('"'));
     unit.setStatus(QStringLiteral("status.system.reg_key"),
                    QLatin1Char('"') + QLatin1String(kq57ksim::hand::registrationCode) + QLatin1Char('"'));
     QStringList log;
@@ -123,7 +126,7 @@ int main(int argc, char* argv[])
     out << "Simulated KQ-57K on " << unit.terminalPath() << ", port " << unit.linkPath() << '\n'
         << "List it for the program with MORVANE_KQ57K_PORTS=" << unit.linkPath()
         << " (or the setting KQ-57K/serialPorts). Ctrl+C ends it.\n"
-        << "Serial number " << kq57ksim::hand::serialNumber << ", registration code "
+        << "Serial number " << parser.value(serial) << ", registration code "
         << kq57ksim::hand::registrationCode << ", " << records.size() << " records in the event log.\n";
     if (parser.isSet(faultsOption))
         out << "Fault switches: " << parser.value(faultsOption) << '\n';

@@ -160,13 +160,14 @@ void TestKq57kFirmware::identification()
 
 void TestKq57kFirmware::resultNames()
 {
-    // The names the debug log and the meta-object show for the four answers.
+    // The names the debug log and the meta-object show for the answers.
     const QMetaEnum names = QMetaEnum::fromType<LocalConnector::FirmwareUploadResult>();
-    QCOMPARE(names.keyCount(), 4);
+    QCOMPARE(names.keyCount(), 5);
     QCOMPARE(QByteArray(names.valueToKey(0)), QByteArray("UploadOk"));
     QCOMPARE(QByteArray(names.valueToKey(1)), QByteArray("UploadFileError"));
     QCOMPARE(QByteArray(names.valueToKey(2)), QByteArray("UploadChecksumError"));
     QCOMPARE(QByteArray(names.valueToKey(3)), QByteArray("UploadDeviceError"));
+    QCOMPARE(QByteArray(names.valueToKey(4)), QByteArray("UploadOtherUnit"));
 }
 
 void TestKq57kFirmware::uploadFlashesTheUnit_data()

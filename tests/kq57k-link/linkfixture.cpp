@@ -67,6 +67,7 @@ void Recorder::attach(LocalConnector* c)
     wire(SIGNAL(deviceFound(DeviceInfo)), SLOT(deviceFound(DeviceInfo)));
     wire(SIGNAL(allDevicesFound()), SLOT(allDevicesFound()));
     wire(SIGNAL(deviceSelectionResult(bool, DeviceInfo)), SLOT(deviceSelectionResult(bool, DeviceInfo)));
+    wire(SIGNAL(unitPortSelected(QString)), SLOT(unitPortSelected(QString)));
     wire(SIGNAL(firmwareWasUploaded(LocalConnector::FirmwareUploadResult)),
          SLOT(firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult)));
     wire(SIGNAL(loadedSignal(bool)), SLOT(loadedSignal(bool)));
@@ -196,6 +197,10 @@ void Recorder::allDevicesFound()
 void Recorder::deviceSelectionResult(bool ok, DeviceInfo di)
 {
     add("deviceSelectionResult", {ok, QVariant::fromValue(di)});
+}
+void Recorder::unitPortSelected(QString portName)
+{
+    add("unitPortSelected", {portName});
 }
 void Recorder::firmwareWasUploaded(LocalConnector::FirmwareUploadResult result)
 {

@@ -75,6 +75,7 @@ public slots:
     void deviceFound(DeviceInfo device);
     void allDevicesFound();
     void deviceSelectionResult(bool ok, DeviceInfo di);
+    void unitPortSelected(QString portName);
     void firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult result);
     void loadedSignal(bool ok);
     void savedSignal(bool ok);

@@ -1,10 +1,12 @@
 // Search, selection and connection of the KQ-57K link against simulated units,
 // the connector running in its worker thread.
+#include "firmwarefile.h"
 #include "linkfixture.h"
 #include "linktiming.h"
 #include "linuxportlister.h"
 #include "testenvironment.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 using kq57ksim::Faults;
@@ -22,6 +24,19 @@ SerialPortEntry kq57kPort(const QString& path)
 DeviceInfo infoOf(const kq57ktest::Recorder::Event& event, int arg = 0)
 {
     return event.args.at(arg).value<DeviceInfo>();
+}
+
+const QString OtherSerial = QStringLiteral("\"57K88888888888\"");
+
+// What the link passed on of a unit: its identity and its live values.
+QStringList unitSignals(const kq57ktest::Recorder& record)
+{
+    QStringList out;
+    for (const QString& name : record.names()) {
+        if (name == QLatin1String("deviceInfoChanged") || name.endsWith(QLatin1String("Changed")))
+            out << name;
+    }
+    return out;
 }
 } // namespace
 
@@ -45,6 +60,10 @@ private slots:
     void bootloaderEntryAndReset();
     void unitsThatAnswerTheirOwnWay_data();
     void unitsThatAnswerTheirOwnWay();
+    void onlineToAUnitInItsBootloader_data();
+    void onlineToAUnitInItsBootloader();
+    void anotherUnitAfterARestart_data();
+    void anotherUnitAfterARestart();
 };
 
 void TestKq57kConnect::portListerAddsNamedPaths()
@@ -385,6 +404,119 @@ void TestKq57kConnect::unitsThatAnswerTheirOwnWay()
     // In step: the first status read takes the whole status.
     QCOMPARE(fixture.inWorker([&] { return link.readValues(QStringLiteral("status")); }).size(),
              unit.status().size());
+}
+
+void TestKq57kConnect::onlineToAUnitInItsBootloader_data()
+{
+    QTest::addColumn<QString>("sessionPort");
+    QTest::addColumn<QString>("serial"); // the unit's, once it runs; empty: none
+    QTest::addColumn<int>("result");     // -1: not selected
+
+    const QString own = QStringLiteral("\"57K12345678901\"");
+    QTest::newRow("the session's port, its unit") << "unit's" << own << int(Connector::Connected);
+    QTest::newRow("the session's port, another unit") << "unit's" << OtherSerial << int(Connector::OtherUnit);
+    QTest::newRow("the session's port, no serial number")
+        << "unit's" << QString() << int(Connector::NoAnswer);
+    QTest::newRow("another port") << "another" << own << -1;
+    QTest::newRow("no port known") << "" << own << -1;
+}
+
+// A unit in its bootloader cannot tell its serial number: selected by serial number ("Online"), one
+// is taken for the unit asked for only on the port the session used, and once it runs its serial
+// number decides before anything of it is passed on.
+void TestKq57kConnect::onlineToAUnitInItsBootloader()
+{
+    QFETCH(QString, sessionPort);
+    QFETCH(QString, serial);
+    QFETCH(int, result);
+    kq57ktest::LinkFixture fixture;
+    SimulatedUnit& unit = fixture.addUnit(SimulatedUnit::Mode::Bootloader);
+    unit.setRestartMs(150);
+    if (serial.isEmpty())
+        unit.removeStatus(QStringLiteral("status.system.serial_number"));
+    else
+        unit.setStatus(QStringLiteral("status.system.serial_number"), serial);
+    fixture.lister().entries = {kq57kPort(unit.linkPath())};
+    LocalConnector& link = fixture.connector();
+    kq57ktest::Recorder& record = fixture.recorder();
+    if (!sessionPort.isEmpty()) {
+        const QString port = sessionPort == QLatin1String("unit's") ? unit.linkPath() : fixture.missingPath();
+        fixture.inWorker([&] { link.setSessionPort(port); });
+    }
+
+    DeviceInfo asked;
+    asked.type = QStringLiteral("KQ-57K");
+    asked.serialNumber = QStringLiteral("57K1-23-4567-8901");
+    fixture.inWorker([&] { link.deviceSelected(asked); });
+    const auto selected = record.named(QStringLiteral("deviceSelectionResult"));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0).args.at(0).toBool(), result >= 0);
+    if (result < 0) {
+        QCOMPARE(unit.mode(), SimulatedUnit::Mode::Bootloader);
+        QVERIFY(!unit.log().contains(QStringLiteral("check")));
+        return;
+    }
+    QCOMPARE(record.named(QStringLiteral("unitPortSelected")).value(0).args.value(0).toString(),
+             unit.linkPath());
+
+    record.clear();
+    fixture.inWorker([&] { link.connectDevice(); });
+    QCOMPARE(record.named(QStringLiteral("connectionResult")).value(0).args.value(0).toInt(), result);
+    QCOMPARE(unit.mode(), SimulatedUnit::Mode::Application);
+    if (result != Connector::Connected) {
+        QCOMPARE(unitSignals(record), QStringList());
+        return;
+    }
+    const auto infos = record.named(QStringLiteral("deviceInfoChanged"));
+    QVERIFY(!infos.isEmpty());
+    for (const auto& e : infos)
+        QCOMPARE(infoOf(e).serialNumber, asked.serialNumber);
+}
+
+void TestKq57kConnect::anotherUnitAfterARestart_data()
+{
+    QTest::addColumn<QString>("restart");
+    QTest::newRow("firmware upload") << "upload";
+    QTest::newRow("factory reset") << "reset";
+}
+
+// A restart through the bootloader brings back a unit that reports another serial number: the link
+// passes nothing of it on, writes nothing more to it, and says so.
+void TestKq57kConnect::anotherUnitAfterARestart()
+{
+    QFETCH(QString, restart);
+    kq57ktest::LinkFixture fixture;
+    SimulatedUnit& unit = fixture.addUnit();
+    unit.setRestartMs(150);
+    QCOMPARE(fixture.connectTo(unit), Connector::Connected);
+    LocalConnector& link = fixture.connector();
+    kq57ktest::Recorder& record = fixture.recorder();
+    unit.setStatus(QStringLiteral("status.system.serial_number"), OtherSerial);
+    unit.clearLog();
+    record.clear();
+
+    if (restart == QLatin1String("upload")) {
+        QByteArray body(300, '\x11');
+        QByteArray data = QByteArray("TV70216").leftJustified(8, '\0') + QByteArray(12, '\0') + body;
+        qToLittleEndian(moduleKQ_57K::firmwareCrc32(data), data.data() + 16);
+        unit.expectImage(body, QStringLiteral("TV70216"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("KQ-57K.gwp"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+        file.close();
+        fixture.inWorker([&] { link.uploadFirmware(path); });
+        const auto answers = record.named(QStringLiteral("firmwareWasUploaded"));
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.at(0).args.at(0).toInt(), int(LocalConnector::UploadOtherUnit));
+    } else {
+        fixture.inWorker([&] { link.resetDevice(); });
+        QCOMPARE(record.count(QStringLiteral("communicationError")), 1);
+        QVERIFY(!fixture.inWorker([&] { return link.isConnected(); }));
+    }
+    QCOMPARE(unitSignals(record), QStringList());
+    const QStringList log = unit.log();
+    QCOMPARE(log.mid(log.indexOf(QStringLiteral("run")) + 1), QStringList{QStringLiteral("status?")});
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestKq57kConnect)

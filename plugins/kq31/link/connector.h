@@ -14,14 +14,19 @@ enum ConnectionResult
     ConnectionConnected = 0,
     ConnectionNoAnswer = 1,
     // The port is open, but the unit sits in its bootloader: only a firmware upload brings it back.
-    ConnectionInBootloader = 2
+    ConnectionInBootloader = 2,
+    // Since a bootloader sequence, the unit behind the session's converter reports another serial
+    // number: not the session's unit.
+    ConnectionOtherUnit = 3
 };
 
 enum FirmwareUploadResult
 {
     FirmwareUploaded = 0,
     FirmwareFileNotOpened = 1,
-    FirmwareSequenceFailed = 3
+    FirmwareSequenceFailed = 3,
+    // Flashed and started, the unit reports another serial number than the session's.
+    FirmwareOtherUnit = 4
 };
 
 // The abstract KQ-31 connector the plug-in object drives through queued signals.

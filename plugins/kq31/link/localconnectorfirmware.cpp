@@ -60,6 +60,8 @@ int LocalConnector::uploadFirmwareSteps()
     emit showLoader(true, text);
     emit setLoaderMax(ProgressMax);
     int value = 0;
+    // From the first BREAK on, the unit behind the converter is known only by its serial number.
+    identityUnsure = true;
     for (int restarts = 0;; ++restarts) {
         emit setLoaderValue(0);
         qDebug() << "StartInit!";
@@ -143,7 +145,9 @@ void LocalConnector::uploadFirmware(QString path)
     port.sleepMs(LinkTiming::current().firmwareBeforeMs);
     const int value = uploadFirmwareSteps();
     port.sleepMs(LinkTiming::current().firmwareAfterMs);
-    const FirmwareUploadResult result = value > 0 ? FirmwareUploaded : FirmwareSequenceFailed;
+    const FirmwareUploadResult result = value <= 0       ? FirmwareSequenceFailed
+                                        : otherUnitFound ? FirmwareOtherUnit
+                                                         : FirmwareUploaded;
     qDebug() << "Hotovo ret/result" << value << " / " << result;
     emit firmwareWasUploaded(result);
 }

@@ -128,6 +128,21 @@ void LocalConnector::connectDevice()
         emit connectionResult(ConnectionInBootloader);
         return;
     }
+    if (identityUnsure) {
+        // Without an answer that tells, the read that follows asks again.
+        otherUnitFound = false;
+        try {
+            const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
+            if (!info.isEmpty())
+                isSessionUnit(info);
+        } catch (...) {
+            qDebug() << "*** ERROR v parsovani odpovedi.";
+        }
+        if (otherUnitFound) {
+            emit connectionResult(ConnectionOtherUnit);
+            return;
+        }
+    }
     emit connectionResult(ConnectionConnected);
 }
 
@@ -197,10 +212,29 @@ void LocalConnector::reloadStatus(bool forceSend)
         emitCommunicationError(Q_FUNC_INFO);
 }
 
+bool LocalConnector::isSessionUnit(const QByteArray& sysInfoReply)
+{
+    if (!identityUnsure)
+        return true;
+    const QString serial = KQ31Command::parseSysInfo(sysInfoReply).serialNumber;
+    const QString expected = port.devices().value(port.currentIndex()).deviceSerial;
+    if (expected.isEmpty() || serial == expected) {
+        identityUnsure = false;
+        return true;
+    }
+    // A reply without a serial number tells nothing either way.
+    if (!serial.isEmpty()) {
+        qDebug().noquote() << "Another unit behind the converter:" << serial << "is not" << expected;
+        otherUnitFound = true;
+    }
+    return false;
+}
+
 bool LocalConnector::reloadConstantData()
 {
     qDebug() << "reloadConstantData";
     statusFailed = false;
+    otherUnitFound = false;
     port.checkHandle();
     const QByteArray status = getAnswer(QStringLiteral("$RD_STATUS$"));
     if (status.isEmpty()) {
@@ -210,11 +244,14 @@ bool LocalConnector::reloadConstantData()
     mayBeInBootloader = false;
     try {
         const KQ31StatusData decodedStatus = KQ31Command::parseStatus(status);
+        const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
+        // Nothing of another unit replaces the session's records.
+        if (!info.isEmpty() && !isSessionUnit(info))
+            return false;
         {
             DataLocker lock(dataLock);
             statusData = decodedStatus;
         }
-        const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
         const QByteArray image = info.isEmpty() ? QByteArray() : getAnswer(QStringLiteral("$RD_CONFIG$"));
         // An unread unit never replaces the configuration: the next save would write a blank one.
         if (info.isEmpty() || image.isEmpty()) {

@@ -189,6 +189,9 @@ private:
     void fillFromImport(const KQ31_Config& config, Framework::Item* root);
     static QString unreadableText();
     static QString databaseOnlyText();
+    // Ends the connection to a unit that reports another serial number than the session's, and
+    // says so in one box; false when this object went while it was up.
+    bool leaveOtherUnit();
     // Says above the pages that they show the database's configuration (of its date) in place of
     // the unit's, or takes that back.
     void showStoredNotice(bool shown);

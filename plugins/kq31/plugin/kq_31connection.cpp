@@ -254,6 +254,10 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         }
         return true;
     }
+    if (result == ConnectionOtherUnit) {
+        leaveOtherUnit();
+        return false;
+    }
     if (result == ConnectionNoAnswer) {
         qDebug() << "Zarizeni neodpovida!";
         unitLost = true;
@@ -264,6 +268,17 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     }
     disconnectDevice();
     return false;
+}
+
+bool KQ_31::leaveOtherUnit()
+{
+    // The edits stay marked for the session's own unit; nothing of the other one was taken.
+    unitLost = true;
+    disconnectDevice();
+    return runBox(QMessageBox::Critical, tr("Chyba"),
+                  tr("Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte "
+                     "offline a úpravy zůstávají zachovány pro zařízení %1.")
+                      .arg(deviceRecord.serialNumber));
 }
 
 void KQ_31::connectUpdates()

@@ -114,6 +114,11 @@ bool KQ_31::uploadFirmware(QString path)
         emit startPingTimer(true);
         return true;
     }
+    if (answered && result == FirmwareOtherUnit) {
+        // Flashed as agreed for the unit behind the session's converter, but it is another unit.
+        leaveOtherUnit();
+        return false;
+    }
     // The session ends before the box, which says so: the unit may sit in its bootloader, and
     // the next "Online" opens the port anew. Before anything of the unit was read (the update
     // offered right after connecting) the device work ends instead, back at the start.

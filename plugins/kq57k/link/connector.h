@@ -30,7 +30,10 @@ public:
         NoAnswer = 1,
         UnsupportedFirmware = 2,
         AuthorisationRefused = 3,
-        AuthorisationCancelled = 4
+        AuthorisationCancelled = 4,
+        // Started from its bootloader, the unit reports another serial number than the one
+        // asked for: not the session's unit (local link only).
+        OtherUnit = 5
     };
     Q_ENUM(ConnectionResult)
 

@@ -34,7 +34,9 @@ public:
         UploadOk = 0,
         UploadFileError = 1,
         UploadChecksumError = 2,
-        UploadDeviceError = 3
+        UploadDeviceError = 3,
+        // Flashed and started, the unit reports another serial number than the session's.
+        UploadOtherUnit = 4
     };
     Q_ENUM(FirmwareUploadResult)
 
@@ -49,6 +51,10 @@ public:
 
     void moveToWorkerThread(QThread* thread);
 
+    // The port the session's unit was on: the one port on which a unit in its bootloader, which
+    // cannot tell its serial number, is taken for it. A selection sets it too. Worker thread.
+    void setSessionPort(const QString& portName);
+
     bool openPort();
     bool sendCommand(const QString& command, bool readReply);
     QHash<QString, QVariant> readValues(const QString& key, bool lineEnds = false);
@@ -57,6 +63,9 @@ public:
     Connector::ConnectionResult checkRunMode();
     DeviceInfo readDeviceInfo();
     void decodeStatus(bool force);
+    // 0 started, 1 the check failed, 2 the port or the application did not come back (or it told no
+    // serial number where the session's is known), 3 it runs and reports another serial number
+    // than the session's (nothing of it was emitted).
     int startApplication();
     bool enterBootloader();
     void startPolling();
@@ -97,6 +106,8 @@ signals:
     void deviceFound(DeviceInfo device);
     void allDevicesFound();
     void deviceSelectionResult(bool, DeviceInfo di);
+    // Before a successful deviceSelectionResult: the port chosen.
+    void unitPortSelected(QString portName);
     void firmwareWasUploaded(LocalConnector::FirmwareUploadResult);
 
 public slots:
@@ -147,6 +158,7 @@ private:
     bool openForProbe(const QString& name, const char* openFailureText);
     void probePort(const QString& name);
     std::optional<QString> findPortBySerial(DeviceInfo& di);
+    void selectPort(const QString& name);
     std::optional<int> readRunMode();
     QString readApplicationIdentification();
     bool reopenPort();
@@ -185,6 +197,7 @@ private:
     // Reads the status into lastStatus and emits what changed; false, and nothing else done,
     // when no status came.
     bool refreshStatus(bool force);
+    void applyStatus(const QHash<QString, QVariant>& reply, bool force);
     // The identity from lastStatus and a read of "config.system".
     DeviceInfo collectDeviceInfo();
     // Waits up to waitMs for each piece, and not past the deadline. A failed port is closed.
@@ -198,6 +211,9 @@ private:
     void stopPoll();
 
     QHash<QString, QString> ports;
+    QString sessionPort;
+    // The serial number the selection asked for; empty for a unit chosen in its bootloader.
+    QString sessionSerial;
     QSerialPort port;
     QTimer pollTimer;
     QHash<QString, QVariant> lastStatus;

@@ -71,8 +71,8 @@ void LocalConnector::uploadFirmware(QString path)
             return;
         }
         // Nothing was flashed: the old application goes back to work, and no upgrade is recorded.
-        startApplication();
-        emit firmwareWasUploaded(UploadDeviceError);
+        const int started = startApplication();
+        emit firmwareWasUploaded(started == 3 ? UploadOtherUnit : UploadDeviceError);
         return;
     }
     qDebug() << "init sent";
@@ -95,7 +95,15 @@ void LocalConnector::uploadFirmware(QString path)
     QString oldIdentification = lastStatus.value(QStringLiteral("status.system.fw_version")).toString();
     oldIdentification.remove(QLatin1Char('b'));
 
-    if (startApplication() != 0) {
+    switch (startApplication()) {
+    case 0:
+        break;
+    case 3:
+        // Flashed as agreed for the unit on the session's port, but it is another unit: the
+        // session's versions do not go into its event log.
+        emit firmwareWasUploaded(UploadOtherUnit);
+        return;
+    default:
         emit firmwareWasUploaded(UploadDeviceError);
         return;
     }

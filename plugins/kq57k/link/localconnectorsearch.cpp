@@ -94,12 +94,26 @@ void LocalConnector::probePort(const QString& name)
     closePort();
 }
 
+void LocalConnector::setSessionPort(const QString& portName)
+{
+    sessionPort = portName;
+}
+
+void LocalConnector::selectPort(const QString& name)
+{
+    port.setPortName(name);
+    sessionPort = name;
+    emit unitPortSelected(name);
+}
+
 void LocalConnector::deviceSelected(DeviceInfo di)
 {
+    sessionSerial = di.serialNumber;
     const QString key = di.serialNumber.isEmpty() ? di.firmwareVersion : di.serialNumber;
     if (ports.contains(key)) {
-        port.setPortName(ports.value(key));
+        const QString name = ports.value(key);
         ports.clear();
+        selectPort(name);
         emit deviceSelectionResult(true, di);
         return;
     }
@@ -110,7 +124,7 @@ void LocalConnector::deviceSelected(DeviceInfo di)
         emit deviceSelectionResult(false, di);
         return;
     }
-    port.setPortName(*found);
+    selectPort(*found);
     emit deviceSelectionResult(true, di);
 }
 
@@ -125,8 +139,9 @@ std::optional<QString> LocalConnector::findPortBySerial(DeviceInfo& di)
     }
     // A unit in its bootloader has no serial number to give; it says so by its run mode, as
     // it does to the search.
-    QStringList bootloaderPorts;
+    QString bootloaderPort;
     QString bootloaderIdentification;
+    QStringList elsewhere;
     for (const SerialPortEntry& entry : candidates) {
         if (!openForProbe(entry.portName, "Unable to open port"))
             continue;
@@ -140,8 +155,12 @@ std::optional<QString> LocalConnector::findPortBySerial(DeviceInfo& di)
             writeLine(QStringLiteral("appversion"), false);
             const QString identification = readApplicationIdentification();
             if (!identification.isEmpty()) {
-                bootloaderPorts << entry.portName;
-                bootloaderIdentification = identification;
+                if (entry.portName == sessionPort) {
+                    bootloaderPort = entry.portName;
+                    bootloaderIdentification = identification;
+                } else {
+                    elsewhere << entry.portName;
+                }
             }
             closePort();
             continue;
@@ -156,14 +175,21 @@ std::optional<QString> LocalConnector::findPortBySerial(DeviceInfo& di)
         }
         closePort();
     }
-    // Not running anywhere, and one unit waits in its bootloader: the one asked for, left there
-    // by an update that did not end. With more than one, which is which cannot be told.
-    if (bootloaderPorts.size() == 1) {
+    // Not running anywhere: a unit in its bootloader on the port the session's unit was on may be
+    // that unit, left there by an update that did not end; its serial number tells once it runs.
+    // One on another port is somebody else's until it says otherwise.
+    if (!bootloaderPort.isEmpty()) {
         qDebug().noquote() << "Unit" << di.serialNumber
-                           << "not found running; one unit in its bootloader:" << bootloaderIdentification;
+                           << "not found running; a unit in its bootloader on its port" << bootloaderPort
+                           << ":" << bootloaderIdentification;
         di.firmwareVersion = bootloaderIdentification;
-        return bootloaderPorts.first();
+        return bootloaderPort;
     }
+    if (!elsewhere.isEmpty())
+        qDebug().noquote()
+            << "Unit" << di.serialNumber
+            << "not found running; units in their bootloader on other ports are not taken for it:"
+            << elsewhere.join(QLatin1String(", "));
     return std::nullopt;
 }
 
@@ -238,6 +264,8 @@ Connector::ConnectionResult LocalConnector::checkRunMode()
         return Connected;
     case 1:
         return UnsupportedFirmware;
+    case 3:
+        return OtherUnit;
     default:
         return NoAnswer;
     }
@@ -284,12 +312,30 @@ int LocalConnector::startApplication()
         emit showLoaderSignal(false);
         return 2;
     }
-    // A port that came back is not yet an application that runs: it must answer.
-    if (!refreshStatus(false)) {
+    // A port that came back is not yet an application that runs: it must answer. Its serial
+    // number says whose unit it is before anything of it is passed on.
+    const QHash<QString, QVariant> status = readValues(QStringLiteral("status"));
+    if (status.isEmpty()) {
         qDebug() << "run failed! No status after the restart";
         emit showLoaderSignal(false);
         return 2;
     }
+    const QString serial =
+        formatSerialNumber(status.value(QStringLiteral("status.system.serial_number")).toString());
+    if (!sessionSerial.isEmpty() && serial != sessionSerial) {
+        // Without a serial number it cannot be told whose unit runs: not one to go on with.
+        if (serial.isEmpty()) {
+            qDebug() << "run failed! No serial number after the restart";
+            emit showLoaderSignal(false);
+            return 2;
+        }
+        qDebug().noquote() << "Another unit runs here:" << serial << "is not" << sessionSerial;
+        emit showLoaderSignal(false);
+        return 3;
+    }
+    // A unit chosen in its bootloader is known by its serial number from now on.
+    sessionSerial = serial;
+    applyStatus(status, false);
     emit deviceInfoChanged(collectDeviceInfo());
     emit showLoaderSignal(false);
     return 0;

@@ -113,7 +113,12 @@ bool LocalConnector::refreshStatus(bool force)
     const QHash<QString, QVariant> reply = readValues(QStringLiteral("status"));
     if (reply.isEmpty())
         return false;
+    applyStatus(reply, force);
+    return true;
+}
 
+void LocalConnector::applyStatus(const QHash<QString, QVariant>& reply, bool force)
+{
     bool inputStates = false, inputCounters = false, outputStates = false, outputCounters = false,
          inputVoltages = false, flash = false;
     static const QString prefix = QStringLiteral("status.");
@@ -188,7 +193,6 @@ bool LocalConnector::refreshStatus(bool force)
                                          at("input_voltage", 3).toInt(), at("input_voltage", 4).toInt()});
     if (flash)
         emit flashIndicator();
-    return true;
 }
 
 void LocalConnector::startPolling()
@@ -281,8 +285,13 @@ void LocalConnector::resetDevice()
     qDebug() << Q_FUNC_INFO;
     pausePoll();
     sendCommand(QStringLiteral("config.reset = 1"), true);
-    if (enterBootloader())
-        startApplication();
+    if (enterBootloader() && startApplication() == 3) {
+        // Not the session's unit came back: the session with its unit has ended.
+        stopPoll();
+        connected = false;
+        emit communicationError();
+        return;
+    }
     resumePoll();
 }
 

@@ -324,6 +324,8 @@ bool KQ_57K::connectSession(ConfigurationSource source)
 {
     // Every wait below runs the event loop: the session, and this object, may end in it.
     QPointer<KQ_57K> self(this);
+    // The session's record: a unit that turns out to be another leaves nothing of its own in it.
+    const DeviceInfo sessionRecord = info;
     _unitLeft = false;
     // A write of an earlier session says nothing about this one.
     _deviceWrite = DeviceWriteNone;
@@ -361,8 +363,15 @@ bool KQ_57K::connectSession(ConfigurationSource source)
                 info = di;
                 loop.quit();
             });
+        const QMetaObject::Connection portTaken =
+            connect(local, &LocalConnector::unitPortSelected, this,
+                    [this](QString portName) { _sessionPort = portName; });
         // A session ended during the wait takes its connector along: no answer comes then.
         const QMetaObject::Connection gone = connect(local, &QObject::destroyed, &loop, &QEventLoop::quit);
+        // Queued ahead of the selection, in the link's thread.
+        LocalConnector* link = local.data();
+        QMetaObject::invokeMethod(
+            link, [link, port = _sessionPort] { link->setSessionPort(port); }, Qt::QueuedConnection);
         emit localDeviceSelectedSignal(info);
         if (!done)
             loop.exec();
@@ -370,6 +379,7 @@ bool KQ_57K::connectSession(ConfigurationSource source)
         if (!self)
             return false;
         disconnect(handler);
+        disconnect(portTaken);
         if (!local) {
             qDebug() << "The connector went during the device selection";
             return false;
@@ -476,6 +486,13 @@ bool KQ_57K::connectSession(ConfigurationSource source)
         disconnectDevice();
         reportNoAnswer(source);
         return false;
+    case Connector::OtherUnit:
+        info = sessionRecord;
+        disconnectDevice();
+        reportOtherUnit();
+        if (self && source == SourceLocal && !_loaded)
+            emit close(false, true);
+        return false;
     case Connector::UnsupportedFirmware:
         if (QMessageBox::warning(nullptr, tr("Varování"), tr("Nalezen nepodporovaný firmware, aktualizovat?"),
                                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
@@ -492,6 +509,7 @@ bool KQ_57K::connectSession(ConfigurationSource source)
         }
         if (!self)
             return false;
+        _otherUnitFlashed = false;
         if (uploadFirmware(QString())) {
             // The unit runs the new application and the link polls it: a session like any other.
             if (!self)
@@ -500,6 +518,8 @@ bool KQ_57K::connectSession(ConfigurationSource source)
             _connected = true;
             return true;
         }
+        if (self && _otherUnitFlashed)
+            info = sessionRecord;
         // The upload's box has told the user. At the program's first connect the host would
         // add a box of its own: the device work ends here instead, back at the start.
         if (self && source == SourceLocal && !_loaded)
@@ -523,6 +543,14 @@ void KQ_57K::reportNoAnswer(ConfigurationSource source)
     if (source == SourceLocal && !_loaded)
         return;
     QMessageBox::critical(nullptr, tr("Chyba"), tr("Zařízení neodpovídá!"));
+}
+
+void KQ_57K::reportOtherUnit()
+{
+    QMessageBox::critical(nullptr, tr("Chyba"),
+                          tr("Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte "
+                             "offline a úpravy zůstávají zachovány pro zařízení %1.")
+                              .arg(info.serialNumber));
 }
 
 void KQ_57K::disconnectDevice()

@@ -197,6 +197,9 @@ private:
     void putKeptEditsBack();
     // The one box of a failed upload; the session has ended by then.
     void reportUploadFailure();
+    // The one box when a unit started from its bootloader tells another serial number than the
+    // session's; the session has ended by then.
+    void reportOtherUnit();
     // Save and discard stay usable while edits are still marked, with or without a unit.
     void buttonsFollowEdits();
     // Runs a call into the link whose answer is `answered`. A remote call runs within it, and a
@@ -293,6 +296,12 @@ private:
     QMetaObject::Connection _readLinkGone;
     // The link's failure was told in its own box during the session that asked for that read.
     bool _lossTold = false;
+
+    // The port the session's unit was last found on: only there is a unit in its bootloader taken
+    // for it, until its serial number says otherwise.
+    QString _sessionPort;
+    // The last upload flashed a unit that turned out to be another one.
+    bool _otherUnitFlashed = false;
 
     // The marked edits kept over the read of a new connection.
     Framework::MarkedEdits _keptEdits;

@@ -136,6 +136,14 @@ bool KQ_57K::uploadFirmware(QString path)
 
     if (done && result == LocalConnector::UploadOk)
         return true;
+    if (done && result == LocalConnector::UploadOtherUnit) {
+        // Flashed as agreed, but the unit on the port is not the session's: nothing more of it.
+        qDebug() << "Firmware uploaded to another unit";
+        _otherUnitFlashed = true;
+        disconnectDevice();
+        reportOtherUnit();
+        return false;
+    }
     qDebug() << "Firmware upload failed:" << result;
     // The port stays open and the unit may sit in its bootloader: the session ends here, so
     // that the next "Online" opens the port anew.

@@ -1,0 +1,225 @@
+#include "editsfixture.h"
+#include "firmwarefolder.h"
+#include "intelhex.h"
+#include "testenvironment.h"
+#include "watchdog.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QScopeGuard>
+
+// Two units: an update from the menu failed and left the session's unit in its bootloader; the
+// unit is then taken away and another, also in its bootloader, stands behind the session's
+// converter or behind another one. "Online", and every row holds the same: the other unit is not
+// the session's, so nothing of it reaches the pages, the status bar or the database, and nothing of
+// the session reaches it beyond the update the user agreed to for the unit behind the session's
+// converter; the edit stays marked for the session's own unit, which takes it once it is back.
+
+using namespace kq31edits;
+
+namespace {
+
+const QString Offer = QStringLiteral("Varování|Nalezen nepodporovaný firmware, aktualizovat?");
+const QString UploadFailed = QStringLiteral("Chyba|Nahrávání firmware selhalo!\nSpojení se zařízením bylo "
+                                            "ukončeno. Znovu se připojíte volbou Online.");
+const QString NoAnswer = QStringLiteral("Chyba|Zařízení neodpovídá!");
+const QString OwnShown = QStringLiteral("KQ31-SI-M000-0001");
+const QString OtherShown = QStringLiteral("KQ31-SI-M000-0009");
+const QString OtherUnit = QStringLiteral("Chyba|Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo "
+                                         "navázáno: zůstáváte offline a úpravy zůstávají zachovány pro "
+                                         "zařízení %1.")
+                              .arg(OwnShown);
+
+QString firmwarePath()
+{
+    return platform::firmwareFolder() + QStringLiteral("KQ31_cs_514.hfe");
+}
+
+// A firmware file of one block.
+bool writeFirmwareFile()
+{
+    QByteArray data(512, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 13 + 7) & 0xFF);
+    data.replace(0, 4, QByteArray::fromHex("0c945c00"));
+    QByteArray text;
+    for (int at = 0; at < data.size(); at += 32)
+        text += testsupport::hexLine(0, at, data.mid(at, 32));
+    text += testsupport::hexLine(1, 0, QByteArray());
+    QDir().mkpath(QFileInfo(firmwarePath()).path());
+    QFile file(firmwarePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+QStringList boxes(const testsupport::ModalAnswerer& answerer, int from = 0)
+{
+    QStringList out;
+    const auto records = answerer.records();
+    for (int i = from; i < records.size(); ++i) {
+        if (records.at(i).className == QLatin1String("QMessageBox"))
+            out << records.at(i).title + QLatin1Char('|') + records.at(i).text;
+    }
+    return out;
+}
+
+struct TwoUnits : Program
+{
+    QString statusBar()
+    {
+        auto* label = window().findChild<QLabel*>(QStringLiteral("infoLabel"));
+        return label ? label->text() : QStringLiteral("(no label)");
+    }
+    QStringList registered()
+    {
+        settings.sync();
+        settings.beginGroup(QStringLiteral("Configurations"));
+        QStringList out;
+        for (const QString& key : settings.allKeys())
+            out << key + QLatin1Char('=') + settings.value(key).toString();
+        settings.endGroup();
+        return out;
+    }
+    // "Online" pressed; the boxes it showed, answered as given beforehand.
+    QStringList pressOnline()
+    {
+        const int from = answerer.records().size();
+        online()->trigger();
+        (void)waitForPages();
+        QTest::qWait(200); // a second box of the same failure would come now
+        return boxes(answerer, from);
+    }
+};
+
+} // namespace
+
+class tst_Kq31TwoUnits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("MORVANE_KQ31SIM_UNITS", "2");
+        kq31testbus::install();
+        QVERIFY(kq31TestUnit(1));
+    }
+
+    void cleanup() { QFile::remove(firmwarePath()); }
+
+    void anotherUnitInItsBootloader_data()
+    {
+        QTest::addColumn<bool>("sameConverter");
+        QTest::newRow("behind the session's converter") << true;
+        QTest::newRow("behind another converter") << false;
+    }
+
+    void anotherUnitInItsBootloader()
+    {
+        QFETCH(bool, sameConverter);
+        Watchdog watchdog(120);
+        kq31sim::SimBus& bus = *kq31TestBus();
+        kq31sim::SimUnit* own = kq31TestUnit(0);
+        kq31sim::SimUnit* spare = kq31TestUnit(1);
+        for (kq31sim::SimUnit* u : {own, spare}) {
+            bus.restoreUnit(*u);
+            u->resetToDefaults();
+            u->clearFaults();
+            u->firmwareId = "KQ31V12";
+        }
+        TwoUnits p;
+        QVERIFY(p.installed);
+        QVERIFY(p.firstSession());
+        const QByteArray dbBefore = p.stored(p.db);
+        const QStringList registeredBefore = p.registered();
+
+        // A session with its unit read and an edit; the update from the menu fails in the bootloader.
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        QVERIFY(writeFirmwareFile());
+        bus.bootloader(*own).faults.noSyncAnswer = true;
+        p.answerer.chooseFile(firmwarePath()).press(QMessageBox::Ok);
+        const int seen = p.answerer.records().size();
+        p.window().form().actionCheckFirmwareUpdate->trigger();
+        QVERIFY(p.answerer.waitForRecords(seen + 2, 20000));
+        QVERIFY(p.waitForPages());
+        QCOMPARE(boxes(p.answerer).last(), UploadFailed);
+        QVERIFY(bus.inBootloader(*own));
+        const QByteArray ownMemory = own->configMemory();
+
+        // The session's unit goes; another, in its bootloader, stands behind its converter or another.
+        auto made = std::make_unique<kq31sim::SimUnit>(sameConverter ? own->usbSerial() : spare->usbSerial(),
+                                                       QStringLiteral("KQ31SIM0000009"));
+        made->setConfigBytes(NameOffset, padded("CIZI"));
+        kq31sim::SimUnit* other = made.get();
+        const QByteArray otherMemory = other->configMemory();
+        std::unique_ptr<kq31sim::SimUnit> away;
+        // Whatever happens below, the bus is left as it was for the next row.
+        const auto putBack = qScopeGuard([&] {
+            if (away && away.get() != other)
+                away = bus.replaceUnit(*other, std::move(away), false);
+            bus.restoreUnit(*own);
+            bus.restoreUnit(*spare);
+        });
+        if (sameConverter) {
+            away = bus.replaceUnit(*own, std::move(made), true);
+        } else {
+            bus.unplug(*own);
+            away = bus.replaceUnit(*spare, std::move(made), true);
+        }
+
+        // "Online": the update is offered only for the unit behind the session's converter.
+        if (sameConverter)
+            p.answerer.press(QMessageBox::Yes);
+        p.answerer.press(QMessageBox::Ok);
+        const QStringList told = p.pressOnline();
+        QCOMPARE(told, sameConverter ? (QStringList{Offer, OtherUnit}) : QStringList{NoAnswer});
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY(!p.online()->isChecked());
+        QVERIFY2(p.statusBar().contains(QStringLiteral("SN: ") + OwnShown), qPrintable(p.statusBar()));
+        QVERIFY2(!p.statusBar().contains(OtherShown), qPrintable(p.statusBar()));
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(p.stored(p.db), dbBefore);
+        QCOMPARE(p.registered(), registeredBefore);
+        QCOMPARE(other->configMemory(), otherMemory);
+        QVERIFY(other->configFrames.isEmpty());
+        QCOMPARE(bus.inBootloader(*other), !sameConverter);
+        QCOMPARE(other->firmwareId,
+                 sameConverter ? bus.bootloader(*other).newFirmwareId : QByteArray("KQ31V12"));
+
+        if (sameConverter) {
+            // It runs now, behind the session's converter: still not the session's unit.
+            p.answerer.press(QMessageBox::Ok);
+            QCOMPARE(p.pressOnline(), QStringList{OtherUnit});
+            QVERIFY(!p.online()->isChecked());
+            QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+            QVERIFY(other->configFrames.isEmpty());
+            // The session's unit back behind its converter, running again.
+            away = bus.replaceUnit(*other, std::move(away), false);
+        } else {
+            bus.restoreUnit(*own);
+        }
+        QCOMPARE(own->configMemory(), ownMemory);
+
+        // "Online" reads it with the edit kept; Save writes the edit to it and to its database.
+        QCOMPARE(p.pressOnline(), QStringList());
+        QVERIFY(p.online()->isChecked());
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+        QVERIFY(p.save());
+        QVERIFY(p.waitForPages());
+        QByteArray expected = ownMemory;
+        expected.replace(ReportOffset, TextSize, padded("ZMENA"));
+        QCOMPARE(own->configMemory().toHex(), expected.toHex());
+        QVERIFY(p.stored(p.db).contains("ZMENA"));
+        QCOMPARE(p.registered(), registeredBefore);
+        QCOMPARE(other->configMemory(), otherMemory);
+        QVERIFY(other->configFrames.isEmpty());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        p.leave();
+    }
+};
+
+MORVANE_TEST_MAIN(tst_Kq31TwoUnits)
+#include "tst_kq31twounits.moc"
