@@ -153,14 +153,24 @@ public:
         if (!talkerWired) {
             talkerWired = true;
             QObject::connect(&talker, &QTimer::timeout, this, [this] {
-                bool status;
+                bool status, pieces;
                 {
                     QMutexLocker lock(&state->mutex);
                     status = state->faults.talkStatus;
+                    pieces = state->faults.talkInPieces;
                 }
-                if (master >= 0 && !restarting)
-                    writeAll(status ? QByteArrayLiteral("status.gsm.rssi = 21\r\n")
-                                    : QByteArrayLiteral("NOTICE: signal checked\r\n"));
+                if (master < 0 || restarting)
+                    return;
+                const QByteArray line = status ? QByteArrayLiteral("status.gsm.rssi = 21\r\n")
+                                               : QByteArrayLiteral("NOTICE: signal checked\r\n");
+                if (!talkRest.isEmpty()) {
+                    finishTalk();
+                } else if (pieces) {
+                    writeAll(line.left(line.size() / 2));
+                    talkRest = line.mid(line.size() / 2);
+                } else {
+                    writeAll(line);
+                }
             });
         }
         return true;
@@ -176,6 +186,7 @@ public:
         }
         if (everyMs <= 0) {
             talker.stop();
+            finishTalk();
             return;
         }
         if (!talker.isActive() || talker.interval() != everyMs) {
@@ -314,6 +325,8 @@ private:
             reply(notice + "ERROR: refused\r\n", faults);
             return;
         }
+        if (key == QLatin1String("config.commit") && faults.dropCommit)
+            return;
         if (key == QLatin1String("config.commit") && faults.refuseCommit) {
             reply(notice + "ERROR: commit not OK\r\n", faults);
             return;
@@ -390,6 +403,7 @@ private:
         ::close(slave);
         master = slave = -1;
         received.clear();
+        talkRest.clear();
         {
             QMutexLocker lock(&state->mutex);
             state->droppedTerminals += terminalPath;
@@ -411,6 +425,7 @@ private:
         ::close(slave);
         master = slave = -1;
         received.clear();
+        talkRest.clear();
         restarting = true; // nothing more is read or answered
         QMutexLocker lock(&state->mutex);
         state->droppedTerminals += terminalPath;
@@ -441,8 +456,17 @@ private:
         return text + ok;
     }
 
+    // The rest of a line of its own that went out in part.
+    void finishTalk()
+    {
+        if (!talkRest.isEmpty() && master >= 0)
+            writeAll(talkRest);
+        talkRest.clear();
+    }
+
     void reply(const QByteArray& answer, const Faults& faults)
     {
+        finishTalk();
         if (faults.ownLineBeforeRead && currentLine.endsWith(QLatin1Char('?'))) {
             writeAll(QByteArrayLiteral("NOTICE: GSM registered\r\n"));
             QThread::msleep(static_cast<unsigned long>(faults.pieceDelayMs));
@@ -544,6 +568,7 @@ private:
     QString currentLine; // the line being answered
     bool restarting = false;
     QTimer talker{this}; // the unit's own lines, sent unasked
+    QByteArray talkRest; // of a line of its own sent in part
     bool talkerWired = false;
 };
 

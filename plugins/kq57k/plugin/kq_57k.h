@@ -164,6 +164,8 @@ public slots:
     void configurationLoaded(bool state);
     void deviceLoaded(bool state);
     void configurationSaved(bool state);
+    // From the connector, before its answer to a save.
+    void saveOutcomeKnown(bool known);
     void enableHistory();
 
     void stopTimeUpdates();
@@ -223,8 +225,8 @@ private:
     // `_storedDate`, because the unit's could not be read.
     void showStoredNotice(bool shown);
     static QString databaseOnlyText();
-    // The box of a failed save: a remote save whose outcome could not be found out says so.
-    QString saveFailedText() const;
+    // The box of a failed save: a save whose outcome could not be found out says so.
+    QString saveFailedText();
     // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
     void stopThread();
     void readExtendedSetting();
@@ -263,6 +265,8 @@ private:
     // _unsaved as the running write found it.
     bool _unsavedBeforeWrite = false;
     DeviceWriteResult _deviceWrite = DeviceWriteNone;
+    // The last save's writes went out and whether the unit took them is not known.
+    bool _saveOutcomeUnknown = false;
 
 public:
     bool accessCodeChanged = false;
