@@ -5,6 +5,7 @@
 
 #include "simulatedunit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -456,6 +457,32 @@ private:
         return text + ok;
     }
 
+    // The unit's work takes its time; what the link sends meanwhile is taken in and kept for
+    // after, as the unit's serial input does, so that the link's writes never back up.
+    void pause(int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        forever
+        {
+            const qint64 left = ms - waited.elapsed();
+            if (left <= 0)
+                return;
+            pollfd pfd{master, POLLIN, 0};
+            if (master < 0 ||
+                (::poll(&pfd, 1, int(left)) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
+                QThread::msleep(static_cast<unsigned long>(qMax<qint64>(0, ms - waited.elapsed())));
+                return;
+            }
+            if (!(pfd.revents & POLLIN))
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, static_cast<int>(n));
+        }
+    }
+
     // The rest of a line of its own that went out in part.
     void finishTalk()
     {
@@ -469,7 +496,7 @@ private:
         finishTalk();
         if (faults.ownLineBeforeRead && currentLine.endsWith(QLatin1Char('?'))) {
             writeAll(QByteArrayLiteral("NOTICE: GSM registered\r\n"));
-            QThread::msleep(static_cast<unsigned long>(faults.pieceDelayMs));
+            pause(faults.pieceDelayMs);
         }
         const QByteArray bytes = faults.blankLineFirst ? "\r\n" + answer : answer;
         int lateMs = faults.lateMs;
@@ -485,7 +512,7 @@ private:
             lateMs = qMax(lateMs, it.value().value(state->repliesInTurn[it.key()]++));
         }
         if (lateMs > 0)
-            QThread::msleep(static_cast<unsigned long>(lateMs));
+            pause(lateMs);
         QList<int> cuts;
         if (faults.byteByByte) {
             for (int i = 1; i < bytes.size(); ++i)
@@ -506,7 +533,7 @@ private:
         for (int at : qAsConst(cuts)) {
             writeAll(bytes.mid(from, at - from));
             from = at;
-            QThread::msleep(static_cast<unsigned long>(faults.pieceDelayMs));
+            pause(faults.pieceDelayMs);
         }
         writeAll(bytes.mid(from));
     }

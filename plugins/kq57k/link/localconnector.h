@@ -243,9 +243,9 @@ private:
     bool outOfStep = false;       // an answer may still be on its way: resynchronise first
     int probesOwed = 0;           // questions for getting back in step whose answer is still to come
     bool justOpened = false;      // no command went out since the port was opened for a new connection
-    LateAnswer lateAnswer = LateAnswer::NotAwaited;
-    bool portLost = false; // the port failed and was closed: the connection is left for the
-                           // status poll to end, so that the broken link is reported
+    bool portLost = false;        // the port failed and was closed: the connection is left for the
+                                  // status poll to end, so that the broken link is reported
+    LateAnswer lateAnswer = LateAnswer::NotAwaited; // while a commit's missing answer is found out
 };
 
 } // namespace moduleKQ_57K
