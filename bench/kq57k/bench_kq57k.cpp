@@ -382,6 +382,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     changeEverything(&top);
+    qint64 slowBytes = QByteArrayLiteral("config.commit=1\r\n").size();
+    int slowLines = 0;
+    for (const S::SectionLines& section : S::collectChanges(&top)) {
+        for (const QString& line : section.lines)
+            slowBytes += line.toUtf8().size() + 2;
+        slowLines += section.lines.size();
+    }
     moduleKQ_57K::LinkTiming slowTiming = moduleKQ_57K::LinkTiming::current();
     slowTiming.pieceWaitMs = 100;
     slowTiming.lineAllowanceMs = slowTiming.pieceWaitMs;
@@ -389,7 +396,6 @@ int main(int argc, char* argv[])
     kq57ksim::Faults slowUnit;
     slowUnit.lateMs = slowTiming.pieceWaitMs * 4 / 5;
     unit.setFaults(slowUnit);
-    unit.clearLog();
     saved = false;
     QElapsedTimer slowClock;
     slowClock.start();
@@ -398,12 +404,6 @@ int main(int argc, char* argv[])
     unit.setFaults(kq57ksim::Faults());
     link.disconnectDevice();
     moduleKQ_57K::LinkTiming::reset();
-    qint64 slowBytes = 0;
-    int slowLines = 0;
-    for (const QString& line : unit.log()) {
-        slowBytes += line.toUtf8().size() + 2;
-        slowLines += line.startsWith(QLatin1String("config.")) && line != QLatin1String("config.commit=1");
-    }
     const double boundMs = slowTiming.exchangeMaxMs + double(slowLines) * slowTiming.lineAllowanceMs;
     const double wireMs = slowBytes * 10 * 1000.0 / 115200; // 10 bits a byte
     const double unitMs = double(slowLines + 1) * slowUnit.lateMs;
