@@ -5,11 +5,14 @@
 // - a full save with every user field changed, as after an import (save);
 // - one status poll (ping) and the whole event log of 384 records (loadEvents);
 // - a new connection (connectDevice) to a unit whose run-mode answer ends with "OK" and to one
-//   whose answer has none, against a plain run-mode question on a freshly opened port.
+//   whose answer has none, against a plain run-mode question on a freshly opened port;
+// - a full save of every line, each answered just inside the link's wait for it, against the
+//   save's bound and the time its lines take on the wire.
 
 #include "benchutil.h"
 #include "item.h"
 #include "kq57kbenchlink.h"
+#include "linktiming.h"
 #include "localconnector.h"
 #include "portlister.h"
 #include "sectionpasses.h"
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using moduleKQ_57K::LocalConnector;
@@ -77,6 +81,25 @@ bool buildTree(Framework::Item& top)
         new Framework::Item(QLatin1String(name), &top, description.value(QLatin1String(name)).toObject());
     }
     return true;
+}
+
+// A new value for every leaf item of the sections that a save writes (users to texts).
+void changeEverything(Framework::Item* top)
+{
+    namespace S = moduleKQ_57K::SectionPasses;
+    std::function<void(Framework::Item*)> change = [&](Framework::Item* item) {
+        if (!item->children().isEmpty()) {
+            for (Framework::Item* child : item->children())
+                change(child);
+            return;
+        }
+        const QVariant v = item->value();
+        item->setCurrentValue(v.userType() == QMetaType::Bool  ? QVariant(!v.toBool())
+                              : v.userType() == QMetaType::Int ? QVariant(v.toInt() + 1)
+                                                               : QVariant(v.toString() + QLatin1Char('x')));
+    };
+    for (int section : {S::Users, S::Inputs, S::Outputs, S::Settings, S::Texts})
+        change(top->children().value(section));
 }
 
 // Counts complete "OK" lines of what the unit sends.
@@ -349,6 +372,41 @@ int main(int argc, char* argv[])
         poll.lines = pollLines.size();
         events.lines = eventLines.size();
     }
+    // A full save of every line, each answer just inside the wait for it: the link's wait is
+    // shortened so that the run stays short, the unit answers each line at four fifths of it.
+    link.connectDevice();
+    loaded = false;
+    link.load(&top);
+    if (!loaded) {
+        std::fprintf(stderr, "load before the slow save failed\n");
+        return 1;
+    }
+    changeEverything(&top);
+    qint64 slowBytes = QByteArrayLiteral("config.commit=1\r\n").size();
+    int slowLines = 0;
+    for (const S::SectionLines& section : S::collectChanges(&top)) {
+        for (const QString& line : section.lines)
+            slowBytes += line.toUtf8().size() + 2;
+        slowLines += section.lines.size();
+    }
+    moduleKQ_57K::LinkTiming slowTiming = moduleKQ_57K::LinkTiming::current();
+    slowTiming.pieceWaitMs = 100;
+    slowTiming.lineAllowanceMs = slowTiming.pieceWaitMs;
+    moduleKQ_57K::LinkTiming::set(slowTiming);
+    kq57ksim::Faults slowUnit;
+    slowUnit.lateMs = slowTiming.pieceWaitMs * 4 / 5;
+    unit.setFaults(slowUnit);
+    saved = false;
+    QElapsedTimer slowClock;
+    slowClock.start();
+    link.save(&top);
+    const double slowMs = slowClock.nsecsElapsed() / 1e6;
+    unit.setFaults(kq57ksim::Faults());
+    link.disconnectDevice();
+    moduleKQ_57K::LinkTiming::reset();
+    const double boundMs = slowTiming.exchangeMaxMs + double(slowLines) * slowTiming.lineAllowanceMs;
+    const double wireMs = slowBytes * 10 * 1000.0 / 115200; // 10 bits a byte
+    const double unitMs = double(slowLines + 1) * slowUnit.lateMs;
     unit.stop();
 
     // The first round warms caches on both sides.
@@ -365,5 +423,13 @@ int main(int argc, char* argv[])
         c->plainMs.erase(c->plainMs.begin());
         print(*c);
     }
-    return keys > 1500 ? 0 : 1;
+    std::printf("KQ-57K full save of every line, each answered %d ms late (the wait for it: %d ms): "
+                "%d lines, %lld bytes sent\n",
+                slowUnit.lateMs, slowTiming.pieceWaitMs, slowLines, static_cast<long long>(slowBytes));
+    std::printf("  %s after %.0f ms; bound %.0f ms (%d ms + %d lines x %d ms); the unit's own answer time "
+                "%.0f ms; wire time %.0f ms\n",
+                saved ? "saved" : "FAILED", slowMs, boundMs, slowTiming.exchangeMaxMs, slowLines,
+                slowTiming.lineAllowanceMs, unitMs, wireMs);
+    std::printf("  ratio time / bound: %.2f; time / wire time: %.2f\n", slowMs / boundMs, slowMs / wireMs);
+    return keys > 1500 && saved ? 0 : 1;
 }

@@ -73,6 +73,12 @@ int main(int argc, char* argv[])
                                             "sent apart")),
         kq57ksim::numberSwitch(QStringLiteral("keeps-talking"), &faults.talkEveryMs,
                                QStringLiteral("the unit sends a line of its own every MS, unasked")),
+        kq57ksim::flagSwitch(QStringLiteral("talk-in-pieces"), &faults.talkInPieces,
+                             QStringLiteral("with keeps-talking, each such line goes out in two pieces, "
+                                            "MS apart: part of a line is on the line most of the time")),
+        kq57ksim::flagSwitch(QStringLiteral("talk-status"), &faults.talkStatus,
+                             QStringLiteral("with keeps-talking, each such line is a status value line, "
+                                            "as if the unit pushed its status")),
         kq57ksim::flagSwitch(QStringLiteral("byte-by-byte"), &faults.byteByByte,
                              QStringLiteral("every reply is written one byte at a time")),
         kq57ksim::flagSwitch(QStringLiteral("log-silent"), &faults.logSilent,

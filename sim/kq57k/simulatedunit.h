@@ -57,6 +57,8 @@ struct Faults
     int dropWrite = -1;           // this configuration write (counted from 1 from when the switches were
                                   // set) is lost on the way: neither taken nor answered; the unit
                                   // answers on
+    bool dropCommit = false;      // "config.commit=1" is lost on the way: neither taken nor answered;
+                                  // the unit answers on
     bool logBeyondCount = false;  // the event-log request is answered with every record the unit
                                   // holds, however few were asked for
 
@@ -67,6 +69,9 @@ struct Faults
     // What it sends so is a status value line, as if it pushed its status unasked: no line of its
     // own that a link could pass over.
     bool talkStatus = false;
+    // What it sends so goes out in two pieces, talkEveryMs apart: part of a line is on the line
+    // most of the time. Its answers still go out whole, after the rest of the line.
+    bool talkInPieces = false;
 };
 
 // A KQ-57K on a pseudo-terminal: application and bootloader speaking the line protocol.

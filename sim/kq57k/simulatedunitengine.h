@@ -5,6 +5,7 @@
 
 #include "simulatedunit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -153,14 +154,24 @@ public:
         if (!talkerWired) {
             talkerWired = true;
             QObject::connect(&talker, &QTimer::timeout, this, [this] {
-                bool status;
+                bool status, pieces;
                 {
                     QMutexLocker lock(&state->mutex);
                     status = state->faults.talkStatus;
+                    pieces = state->faults.talkInPieces;
                 }
-                if (master >= 0 && !restarting)
-                    writeAll(status ? QByteArrayLiteral("status.gsm.rssi = 21\r\n")
-                                    : QByteArrayLiteral("NOTICE: signal checked\r\n"));
+                if (master < 0 || restarting)
+                    return;
+                const QByteArray line = status ? QByteArrayLiteral("status.gsm.rssi = 21\r\n")
+                                               : QByteArrayLiteral("NOTICE: signal checked\r\n");
+                if (!talkRest.isEmpty()) {
+                    finishTalk();
+                } else if (pieces) {
+                    writeAll(line.left(line.size() / 2));
+                    talkRest = line.mid(line.size() / 2);
+                } else {
+                    writeAll(line);
+                }
             });
         }
         return true;
@@ -176,6 +187,7 @@ public:
         }
         if (everyMs <= 0) {
             talker.stop();
+            finishTalk();
             return;
         }
         if (!talker.isActive() || talker.interval() != everyMs) {
@@ -314,6 +326,8 @@ private:
             reply(notice + "ERROR: refused\r\n", faults);
             return;
         }
+        if (key == QLatin1String("config.commit") && faults.dropCommit)
+            return;
         if (key == QLatin1String("config.commit") && faults.refuseCommit) {
             reply(notice + "ERROR: commit not OK\r\n", faults);
             return;
@@ -390,6 +404,7 @@ private:
         ::close(slave);
         master = slave = -1;
         received.clear();
+        talkRest.clear();
         {
             QMutexLocker lock(&state->mutex);
             state->droppedTerminals += terminalPath;
@@ -411,6 +426,7 @@ private:
         ::close(slave);
         master = slave = -1;
         received.clear();
+        talkRest.clear();
         restarting = true; // nothing more is read or answered
         QMutexLocker lock(&state->mutex);
         state->droppedTerminals += terminalPath;
@@ -441,11 +457,46 @@ private:
         return text + ok;
     }
 
+    // The unit's work takes its time; what the link sends meanwhile is taken in and kept for
+    // after, as the unit's serial input does, so that the link's writes never back up.
+    void pause(int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        forever
+        {
+            const qint64 left = ms - waited.elapsed();
+            if (left <= 0)
+                return;
+            pollfd pfd{master, POLLIN, 0};
+            if (master < 0 ||
+                (::poll(&pfd, 1, int(left)) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
+                QThread::msleep(static_cast<unsigned long>(qMax<qint64>(0, ms - waited.elapsed())));
+                return;
+            }
+            if (!(pfd.revents & POLLIN))
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, static_cast<int>(n));
+        }
+    }
+
+    // The rest of a line of its own that went out in part.
+    void finishTalk()
+    {
+        if (!talkRest.isEmpty() && master >= 0)
+            writeAll(talkRest);
+        talkRest.clear();
+    }
+
     void reply(const QByteArray& answer, const Faults& faults)
     {
+        finishTalk();
         if (faults.ownLineBeforeRead && currentLine.endsWith(QLatin1Char('?'))) {
             writeAll(QByteArrayLiteral("NOTICE: GSM registered\r\n"));
-            QThread::msleep(static_cast<unsigned long>(faults.pieceDelayMs));
+            pause(faults.pieceDelayMs);
         }
         const QByteArray bytes = faults.blankLineFirst ? "\r\n" + answer : answer;
         int lateMs = faults.lateMs;
@@ -461,7 +512,7 @@ private:
             lateMs = qMax(lateMs, it.value().value(state->repliesInTurn[it.key()]++));
         }
         if (lateMs > 0)
-            QThread::msleep(static_cast<unsigned long>(lateMs));
+            pause(lateMs);
         QList<int> cuts;
         if (faults.byteByByte) {
             for (int i = 1; i < bytes.size(); ++i)
@@ -482,7 +533,7 @@ private:
         for (int at : qAsConst(cuts)) {
             writeAll(bytes.mid(from, at - from));
             from = at;
-            QThread::msleep(static_cast<unsigned long>(faults.pieceDelayMs));
+            pause(faults.pieceDelayMs);
         }
         writeAll(bytes.mid(from));
     }
@@ -544,6 +595,7 @@ private:
     QString currentLine; // the line being answered
     bool restarting = false;
     QTimer talker{this}; // the unit's own lines, sent unasked
+    QByteArray talkRest; // of a line of its own sent in part
     bool talkerWired = false;
 };
 

@@ -72,6 +72,7 @@ void Recorder::attach(LocalConnector* c)
          SLOT(firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult)));
     wire(SIGNAL(loadedSignal(bool)), SLOT(loadedSignal(bool)));
     wire(SIGNAL(savedSignal(bool)), SLOT(savedSignal(bool)));
+    wire(SIGNAL(saveOutcomeKnown(bool)), SLOT(saveOutcomeKnown(bool)));
     wire(SIGNAL(eventsLoaded(bool)), SLOT(eventsLoaded(bool)));
 }
 
@@ -215,6 +216,11 @@ void Recorder::savedSignal(bool ok)
 {
     add("savedSignal", {ok});
 }
+
+void Recorder::saveOutcomeKnown(bool known)
+{
+    add("saveOutcomeKnown", {known});
+}
 void Recorder::eventsLoaded(bool ok)
 {
     add("eventsLoaded", {ok});
@@ -356,6 +362,7 @@ void useShortTiming()
     t.settleMs = 60;
     t.resyncMaxMs = 3000;
     t.exchangeMaxMs = 15000; // the whole configuration, byte by byte
+    t.lineAllowanceMs = t.pieceWaitMs;
     t.pollIntervalMs = 50;
     t.afterRunPauseMs = 60; // the unit must have taken its port away by then
     t.reopenPauseMs = 20;

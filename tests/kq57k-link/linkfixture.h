@@ -79,6 +79,7 @@ public slots:
     void firmwareWasUploaded(moduleKQ_57K::LocalConnector::FirmwareUploadResult result);
     void loadedSignal(bool ok);
     void savedSignal(bool ok);
+    void saveOutcomeKnown(bool known);
     void eventsLoaded(bool ok);
 
 private:

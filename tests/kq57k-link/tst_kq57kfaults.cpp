@@ -299,6 +299,12 @@ private slots:
     void commandAfterAFault();
     void unitThatKeepsTalking_data();
     void unitThatKeepsTalking();
+    void commitAnswerMissing_data();
+    void commitAnswerMissing();
+    void boundGrowsWithTheWork_data();
+    void boundGrowsWithTheWork();
+    void chatterEndsWithinTheBound_data();
+    void chatterEndsWithinTheBound();
 };
 
 void TestKq57kFaults::commandAfterAFault_data()
@@ -422,8 +428,9 @@ void TestKq57kFaults::commandAfterAFault_data()
         "failed", "read config.system", "own", "old");
     row("commit refused, then a read", faults([](Faults& f) { f.refuseCommit = true; }), "save", "failed",
         "read status", "own", "old");
-    // The unit took the commit, but too late to say so: the save cannot count as done.
-    row("late commit confirmation, then a read", lateCommit, "save", "failed", "read config.system", "own",
+    // The unit took the commit and said so after the wait: its late answer and the configuration it
+    // answers with tell the save taken.
+    row("late commit confirmation, then a read", lateCommit, "save", "saved", "read config.system", "own",
         "new");
     row("unit stops mid-save, then a read", faults([](Faults& f) { f.stopAfterWrites = 1; }), "save",
         "failed", "read status", "failed", "old");
@@ -517,6 +524,168 @@ void TestKq57kFaults::unitThatKeepsTalking()
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
     QVERIFY2(took < bound, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(values.isEmpty());
+}
+
+void TestKq57kFaults::commitAnswerMissing_data()
+{
+    QTest::addColumn<Faults>("unitFaults");
+    QTest::addColumn<bool>("changedMeanwhile"); // user 1 renamed in the unit once it took the commit
+    QTest::addColumn<QString>("answer");        // saved, failed, or unknown (failed, saying so)
+    QTest::addColumn<QString>("memory");        // the unit's stored configuration: old, new or other
+
+    // Late, but before the question that gets the line back in step has waited out its own wait.
+    const Faults late = faults([](Faults& f) { f.lateReplies = {{"config.commit", Late}}; });
+    QTest::newRow("answered late") << late << false << "saved"
+                                   << "new";
+    QTest::newRow("refused late") << faults([](Faults& f) {
+        f.lateReplies = {{"config.commit", Late}};
+        f.refuseCommit = true;
+    }) << false << "failed"
+                                  << "old";
+    // Taken, but what the unit answers with is no longer what was written.
+    QTest::newRow("answered late, the unit holding other values by then") << late << true << "failed"
+                                                                          << "other";
+    // The written lines are answered alike whether committed or not.
+    QTest::newRow("lost on its way, the unit answering on")
+        << faults([](Faults& f) { f.dropCommit = true; }) << false << "unknown"
+        << "old";
+    QTest::newRow("answered after the read back gave up") << faults([](Faults& f) {
+        f.lateReplies = {{"config.commit", 6 * Late}};
+    }) << false << "unknown"
+                                                          << "new";
+}
+
+// The commit's answer does not come within its wait: what the unit then says and answers with
+// decides whether the save was taken, refused, or cannot be told.
+void TestKq57kFaults::commitAnswerMissing()
+{
+    QFETCH(Faults, unitFaults);
+    QFETCH(bool, changedMeanwhile);
+    QFETCH(QString, answer);
+    QFETCH(QString, memory);
+    Run run;
+    const Memory old = run.unit.storedConfiguration();
+    run.unit.setFaults(unitFaults);
+    QTimer meddler; // another hand at the unit, while its answer to the commit is on its way
+    meddler.setInterval(5);
+    QObject::connect(&meddler, &QTimer::timeout, [&] {
+        if (run.unit.commits() > 0) {
+            run.unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Mallory\""));
+            meddler.stop();
+        }
+    });
+    if (changedMeanwhile)
+        meddler.start();
+
+    const QString saved = run.save();
+    kq57ktest::Recorder& r = run.fixture.recorder();
+    QCOMPARE(r.count(QStringLiteral("saveOutcomeKnown")), 1);
+    // The box of a failed save is chosen when the answer arrives: the outcome comes first.
+    QCOMPARE(r.names().indexOf(QStringLiteral("saveOutcomeKnown")) + 1,
+             r.names().indexOf(QStringLiteral("savedSignal")));
+    const bool known = r.named(QStringLiteral("saveOutcomeKnown")).first().args.at(0).toBool();
+    QCOMPARE(saved == QLatin1String("failed") && !known ? QStringLiteral("unknown") : saved, answer);
+    QVERIFY(saved != QLatin1String("saved") || known);
+    Memory other = run.edited;
+    other.insert(QStringLiteral("config.user[1].name"), QStringLiteral("\"Mallory\""));
+    const Memory stored = run.unit.storedConfiguration();
+    QCOMPARE(stored == old          ? QStringLiteral("old")
+             : stored == run.edited ? QStringLiteral("new")
+             : stored == other      ? QStringLiteral("other")
+                                    : QStringLiteral("mixed"),
+             memory);
+
+    // Whatever came late has come: the line is in step for the next command.
+    QTest::qWait(7 * Late);
+    QCOMPARE(run.read(QStringLiteral("config.system")), QStringLiteral("own"));
+}
+
+void TestKq57kFaults::boundGrowsWithTheWork_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<Faults>("unitFaults");
+    // Every answer within the link's wait for it (400 ms), the whole longer than one exchange may take.
+    const Faults slowLines = faults([](Faults& f) { f.lateMs = 250; });
+    QTest::newRow("save of 2 lines") << "save" << slowLines;
+    QTest::newRow("save of 21 lines") << "save 20 users" << slowLines;
+    // 100 records, one piece each, 50 ms apart.
+    QTest::newRow("event log of 100 records") << "events" << faults([](Faults& f) {
+        for (int at = 122; at < 100 * 122; at += 122)
+            f.cuts += at;
+        f.pieceDelayMs = 50;
+    });
+}
+
+// A unit that answers each line within its wait is served, however many lines the work has.
+void TestKq57kFaults::boundGrowsWithTheWork()
+{
+    QFETCH(QString, work);
+    QFETCH(Faults, unitFaults);
+    Run run;
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.exchangeMaxMs = 1000;
+    moduleKQ_57K::LinkTiming::set(timing);
+    run.unit.setFaults(unitFaults);
+    QElapsedTimer clock;
+    clock.start();
+    QString outcome;
+    if (work == QLatin1String("events"))
+        outcome = run.events();
+    else
+        outcome = work == QLatin1String("save") ? run.save() : run.save(20);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(outcome, work == QLatin1String("events") ? QStringLiteral("loaded") : QStringLiteral("saved"));
+    if (work != QLatin1String("save")) // the row's work is larger than one exchange's bound
+        QVERIFY2(took > timing.exchangeMaxMs, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    if (work != QLatin1String("events"))
+        QCOMPARE(run.unit.storedConfiguration(), run.edited);
+}
+
+void TestKq57kFaults::chatterEndsWithinTheBound_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<bool>("partLines"); // else lines that look like a read's answer
+    for (const char* work : {"read config", "events", "save"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, part-lines").arg(QLatin1String(work))))
+            << QString::fromLatin1(work) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, answer-like lines").arg(QLatin1String(work))))
+            << QString::fromLatin1(work) << false;
+    }
+}
+
+// A unit that never answers and never falls quiet: each exchange ends within its own bound,
+// which grows with the lines or records of the work, and fails.
+void TestKq57kFaults::chatterEndsWithinTheBound()
+{
+    QFETCH(QString, work);
+    QFETCH(bool, partLines);
+    Run run;
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.exchangeMaxMs = 1000;
+    timing.lineAllowanceMs = 5;
+    moduleKQ_57K::LinkTiming::set(timing);
+    const Memory old = run.unit.storedConfiguration();
+    run.unit.setFaults(faults([&](Faults& f) {
+        f.silent = true;
+        f.talkEveryMs = 40; // more often than the link waits for a piece
+        f.talkInPieces = partLines;
+        f.talkStatus = !partLines;
+    }));
+    const qint64 bound =
+        timing.exchangeMaxMs + (work == QLatin1String("events") ? 384 * timing.lineAllowanceMs
+                                : work == QLatin1String("save") ? 2 * timing.lineAllowanceMs
+                                                                : 0);
+    QElapsedTimer clock;
+    clock.start();
+    const QString outcome = run.perform(work);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(outcome, QStringLiteral("failed"));
+    // Loose above: the machine may be busy; without a bound the work would not end at all.
+    QVERIFY2(took < bound + 2000, qPrintable(QStringLiteral("%1 ms, bound %2 ms").arg(took).arg(bound)));
+    QCOMPARE(run.unit.storedConfiguration(), old);
+
+    run.unit.setFaults(Faults());
+    QCOMPARE(run.read(QStringLiteral("config.system")), QStringLiteral("own"));
 }
 
 MORVANE_TEST_GUILESS_MAIN(TestKq57kFaults)

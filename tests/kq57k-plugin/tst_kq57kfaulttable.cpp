@@ -46,6 +46,10 @@ const int BoundMs = 30000;
 const int PollWatchMs = 2000;
 
 const QString UpdateOffer = QStringLiteral("Nalezen nepodporovaný firmware, aktualizovat?");
+const QString UnknownOutcome =
+    QStringLiteral("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
+                   "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
+                   "nastavení zařízení.");
 const QString HistoryNotice = QStringLiteral("Nastavení zařízení se liší od posledního záznamu v Historii");
 
 // The box of each operation that failed.
@@ -102,12 +106,26 @@ QStringList unitEventLog()
 }
 
 // A switch of the hand-run simulator's --faults, as it applies to one operation: a value that
-// hits it where the switch takes one.
+// hits it where the switch takes one; and the link's waits the row shortens, if any.
 struct Switch
 {
     const char* name;
     std::function<void(Faults&, Operation)> set;
+    std::function<void(moduleKQ_57K::LinkTiming&)> timing = nullptr;
 };
+
+// A unit that never answers and never falls quiet: its exchanges end by their bounds alone, kept
+// short here, so that every operation of the row ends soon.
+void chattering(Faults& f)
+{
+    f.silent = true;
+    f.talkEveryMs = 40; // more often than the link waits for a piece of a reply
+}
+void shortBounds(moduleKQ_57K::LinkTiming& t)
+{
+    t.exchangeMaxMs = 1500;
+    t.lineAllowanceMs = 10;
+}
 
 const QList<Switch>& switches()
 {
@@ -144,6 +162,18 @@ const QList<Switch>& switches()
         {"never-comes-back", [](Faults& f, Operation) { f.neverComesBack = true; }},
         {"gone-at-block", [](Faults& f, Operation) { f.goneAtBlock = 1; }},
         {"refuse-check", [](Faults& f, Operation) { f.checkFails = true; }},
+        {"silent,keeps-talking,talk-in-pieces",
+         [](Faults& f, Operation) {
+             chattering(f);
+             f.talkInPieces = true;
+         },
+         shortBounds},
+        {"silent,keeps-talking,talk-status",
+         [](Faults& f, Operation) {
+             chattering(f);
+             f.talkStatus = true;
+         },
+         shortBounds},
     };
     return table;
 }
@@ -411,6 +441,51 @@ private slots:
         QVERIFY2(next.records().isEmpty(), qPrintable(boxTexts(next)));
     }
 
+    // The commit's answer does not come and whether the unit took the save cannot be found out:
+    // one box says so, the write counts as failed (the host keeps its previous record) and the
+    // edit stays marked. It is told for that save only.
+    void saveWhoseOutcomeCannotBeFoundOut_data()
+    {
+        QTest::addColumn<Faults>("unitFaults");
+        Faults lateBeyondReadBack;
+        lateBeyondReadBack.lateReplies.insert(QStringLiteral("config.commit"), 6 * Late);
+        QTest::newRow("answered after the read back gave up") << lateBeyondReadBack;
+        Faults lost;
+        lost.dropCommit = true;
+        QTest::newRow("lost on its way, the unit answering on") << lost;
+    }
+    void saveWhoseOutcomeCannotBeFoundOut()
+    {
+        QFETCH(Faults, unitFaults);
+        Watchdog watchdog(120, "a save whose outcome cannot be found out");
+        Session s;
+        QVERIFY(s.start());
+        s.unit.setFaults(unitFaults);
+        {
+            ModalAnswerer answerer;
+            answerBoxes(answerer, false);
+            QCOMPARE(s.save(), QStringLiteral("failed"));
+            QTest::qWait(1500);
+            QCOMPARE(answerer.records().size(), 1);
+            QCOMPARE(answerer.records().first().text, UnknownOutcome);
+            QVERIFY(s.plugin.configurationState().testFlag(Changed));
+        }
+
+        QTest::qWait(6 * Late); // the late answer is through
+        s.clearFault();
+        ModalAnswerer answerer;
+        answerBoxes(answerer, true);
+        QCOMPARE(s.online(), QStringLiteral("done"));
+        Faults refused;
+        refused.refuseCommit = true;
+        s.unit.setFaults(refused);
+        const int before = answerer.records().size();
+        QCOMPARE(s.save(), QStringLiteral("failed"));
+        QTest::qWait(1500);
+        QCOMPARE(answerer.records().size(), before + 1);
+        QCOMPARE(answerer.records().last().text, failureText(Operation::Save));
+    }
+
 private:
     void rows()
     {
@@ -427,7 +502,13 @@ private:
         QVERIFY(s.start());
         const QMap<QString, QString> before = s.unit.storedConfiguration();
         Faults faults;
-        switches().at(switchIndex).set(faults, op);
+        const Switch& faultSwitch = switches().at(switchIndex);
+        faultSwitch.set(faults, op);
+        if (faultSwitch.timing) {
+            moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+            faultSwitch.timing(timing);
+            moduleKQ_57K::LinkTiming::set(timing);
+        }
         s.unit.setFaults(faults);
 
         // The fault: within the bound, or the fault is taken away so that the row can go on.
@@ -451,7 +532,7 @@ private:
         bound.stop();
         hold.reset();
         // A second box of the same failure, or the status poll finding the unit gone, would come now.
-        QTest::qWait(1500);
+        QTest::qWait(1500 + (faultSwitch.timing ? moduleKQ_57K::LinkTiming::current().exchangeMaxMs : 0));
         const QString context =
             QStringLiteral("%1 after %2 ms; boxes: %3").arg(outcome).arg(took).arg(boxTexts(*answerer));
         QVERIFY2(!overBound, qPrintable(QStringLiteral("over its bound: ") + context));
@@ -471,6 +552,10 @@ private:
         edited.insert(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob 1\""));
         const QMap<QString, QString> stored = s.unit.storedConfiguration();
         QVERIFY2(stored == before || (op == Operation::Save && stored == edited), qPrintable(context));
+        // A save the unit took is never told as failed: taken, or its outcome unknown in its box.
+        if (op == Operation::Save && stored == edited && outcome != QLatin1String("done"))
+            QVERIFY2(boxes.size() == 1 && boxes.first().text == UnknownOutcome,
+                     qPrintable(QStringLiteral("the unit took a save told as failed: ") + context));
         // A port whose line dropped is closed: nothing more is sent down a line that is gone. (A new
         // terminal of the unit may take the number of the one it dropped.)
         for (const QString& terminal : s.unit.droppedTerminals()) {

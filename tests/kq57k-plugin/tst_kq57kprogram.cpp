@@ -179,9 +179,14 @@ private slots:
         QCOMPARE(script.pending(), QStringLiteral("none"));
         QCOMPARE(code, 0);
         QCOMPARE(storedName, QStringLiteral("Novák"));
+        // Gone once the commit went out, the unit cannot say whether it took it: the box says so.
         QVERIFY2(lostSaveBox.contains(QStringLiteral("Chyba komunikace se zařízením!")) ||
                      lostSaveBox.contains(QStringLiteral("Chyba načítání konfigurace!")) ||
-                     lostSaveBox.contains(QStringLiteral("Chyba ukládání konfigurace!")),
+                     lostSaveBox.contains(QStringLiteral("Chyba ukládání konfigurace!")) ||
+                     lostSaveBox.contains(QStringLiteral(
+                         "Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
+                         "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
+                         "nastavení zařízení.")),
                  qPrintable(lostSaveBox.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);

@@ -68,6 +68,9 @@ signals:
     void communicationError();
     void loadedSignal(bool);
     void savedSignal(bool);
+    // Just before savedSignal: false when the save's writes went out and whether the unit took
+    // them could not be found out.
+    void saveOutcomeKnown(bool known);
     void showLoaderSignal(bool, QString = QString(""));
     void setLoaderTimer(const QTimer*);
     void setLoaderMax(int);

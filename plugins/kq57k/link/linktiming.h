@@ -18,6 +18,9 @@ struct LinkTiming
     int exchangeMaxMs = 20000;          // one exchange from its start, getting back in step and the
                                         // confirmations still due included, up to the end of its reply:
                                         // resyncMaxMs and the whole configuration fit
+    int lineAllowanceMs = 5000;         // added to that bound for each line of a save and each event
+                                        // record asked for: as long as the wait for a piece, so that a
+                                        // unit that answers each within that wait is never cut off
     int pollIntervalMs = 1000;          // status poll
     int afterRunPauseMs = 1500;         // the unit restarts after "run"
     int reopenPauseMs = 1000;           // between the tries to reopen a restarting unit

@@ -116,6 +116,12 @@ bool serialline::isRecordLine(const QByteArray& line)
     return true;
 }
 
+QString serialline::commandLine(const QString& command)
+{
+    QString line = command;
+    return line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(0));
+}
+
 // The text of a line up to its first zero byte, without CR and LF.
 QString serialline::lineText(const QByteArray& line)
 {
@@ -233,10 +239,7 @@ bool LocalConnector::portStillOpen()
 
 bool LocalConnector::writeLine(const QString& command, bool countConfirmation)
 {
-    // One command is one line: no value may start a second device command.
-    QString line = command;
-    line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(0));
-    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    const QByteArray bytes = (serialline::commandLine(command) + QStringLiteral("\r\n")).toUtf8();
     port.clearError();
     if (!port.isOpen() || port.write(bytes) != bytes.size()) {
         qDebug().noquote() << "Write failed!" << port.errorString();
@@ -388,6 +391,7 @@ bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* drop
         if (port.canReadLine()) {
             const QByteArray raw = port.readLine();
             *dropped += raw.size();
+            noteDropped(raw);
             if (probesOwed > 0 && isProbeAnswer(raw))
                 --probesOwed;
             if (kindOf(lineText(raw)) != LineKind::Own)
@@ -422,6 +426,21 @@ bool LocalConnector::isProbeAnswer(const QByteArray& raw)
     return probeAnswer.match(lineText(raw)).hasMatch();
 }
 
+void LocalConnector::noteDropped(const QByteArray& raw)
+{
+    if (lateAnswer != LateAnswer::Awaited)
+        return;
+    if (isProbeAnswer(raw)) {
+        lateAnswer = LateAnswer::None;
+        return;
+    }
+    const LineKind kind = kindOf(lineText(raw));
+    if (kind == LineKind::Ok)
+        lateAnswer = LateAnswer::Ok;
+    else if (kind == LineKind::Error)
+        lateAnswer = LateAnswer::Refused;
+}
+
 bool LocalConnector::resynchronise(const QDeadlineTimer& exchangeDeadline)
 {
     // An answer that came after its wait may still be on its way, and the next command must not
@@ -454,6 +473,7 @@ bool LocalConnector::resynchronise(const QDeadlineTimer& exchangeDeadline)
             result = readLine(raw, timing.pieceWaitMs, deadline, &sinceAnswer);
             if (result != LineResult::Line)
                 break;
+            noteDropped(raw);
             if (isProbeAnswer(raw)) {
                 answerLast = true;
                 answered = --probesOwed == 0;
@@ -526,19 +546,22 @@ bool LocalConnector::sendCommand(const QString& command, bool readReply)
     if (!connected)
         return false;
     pausePoll();
-    const bool ok = exchangeCommand(command, readReply);
+    const CommandAnswer answer = exchangeCommand(command, readReply);
     resumePoll();
-    return ok;
+    return answer == CommandAnswer::Confirmed;
 }
 
-bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
+LocalConnector::CommandAnswer LocalConnector::exchangeCommand(const QString& command, bool readReply)
 {
     // One deadline for the whole exchange: getting back in step, the line and its answer.
     const QDeadlineTimer deadline(LinkTiming::current().exchangeMaxMs);
-    if (!beginExchange(readReply, deadline) || !writeLine(command, !readReply))
-        return false;
+    if (!beginExchange(readReply, deadline))
+        return CommandAnswer::NotSent;
+    // Part of a line that did not leave whole may still have reached the unit.
+    if (!writeLine(command, !readReply))
+        return CommandAnswer::Unanswered;
     if (!readReply)
-        return true;
+        return CommandAnswer::Confirmed; // sent; its confirmation is read before the next reply
 
     // A reply is judged line by line, once its line end has arrived: only an exact "OK" is
     // success; lines of the unit's own are passed over, and do not count as an answer coming.
@@ -553,7 +576,7 @@ bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
         if (result != LineResult::Line) {
             qDebug() << (result == LineResult::ReadError ? "Read failed!" : "nothing recieved");
             outOfStep = true; // its answer may still come
-            return false;
+            return CommandAnswer::Unanswered;
         }
         if (passLateProbeAnswer(raw, &probeOkDue)) {
             sinceAnswer.restart();
@@ -564,10 +587,10 @@ bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
         case LineKind::Empty:
             continue;
         case LineKind::Ok:
-            return true;
+            return CommandAnswer::Confirmed;
         case LineKind::Error:
             qDebug().noquote() << "ERROR (" + redactSecrets(command) + ")";
-            return false;
+            return CommandAnswer::Refused;
         case LineKind::Own:
             qDebug().noquote() << "Line of the unit's own passed over:" << byteCount(raw.size());
             if (++ownLines <= maxStrayLines)
@@ -580,7 +603,7 @@ bool LocalConnector::exchangeCommand(const QString& command, bool readReply)
             break;
         }
         outOfStep = true;
-        return false;
+        return CommandAnswer::Unanswered;
     }
 }
 

@@ -144,6 +144,34 @@ private:
         ReadError
     };
 
+    // How a command that reads its answer ended.
+    enum class CommandAnswer
+    {
+        Confirmed,
+        Refused,   // its answer was an error
+        NotSent,   // nothing of it left
+        Unanswered // it may have reached the unit: its answer did not come in time, or not whole
+    };
+
+    // The answer of a command that went unanswered, as getting back in step finds it: the unit
+    // answers in order, so the first answer before that of the question asked to get back in
+    // step is that command's.
+    enum class LateAnswer
+    {
+        NotAwaited,
+        Awaited,
+        Ok,
+        Refused,
+        None // the question was answered first: that command never was
+    };
+
+    enum class SaveOutcome
+    {
+        Taken,
+        Refused,
+        Unknown
+    };
+
     enum class EventsResult
     {
         Loaded,
@@ -191,7 +219,12 @@ private:
     bool resynchronise(const QDeadlineTimer& exchangeDeadline);
     // Every command starts here: false when it may not be sent, or no time is left for it.
     bool beginExchange(bool readsReply, const QDeadlineTimer& deadline);
-    bool exchangeCommand(const QString& command, bool readReply);
+    CommandAnswer exchangeCommand(const QString& command, bool readReply);
+    // A line dropped while getting back in step: the awaited late answer, when it is one.
+    void noteDropped(const QByteArray& raw);
+    // The commit's answer did not come: what the unit then says and holds tells whether it took
+    // the save's lines.
+    SaveOutcome findOutCommit(const QStringList& lines);
     QHash<QString, QVariant> exchangeRead(const QString& key, bool lineEnds);
     void takeLateOk();
     // Reads the status into lastStatus and emits what changed; false, and nothing else done,
@@ -228,6 +261,7 @@ private:
     bool justOpened = false;      // no command went out since the port was opened for a new connection
     bool portLost = false;        // the port failed and was closed: the connection is left for the
                                   // status poll to end, so that the broken link is reported
+    LateAnswer lateAnswer = LateAnswer::NotAwaited; // while a commit's missing answer is found out
 };
 
 } // namespace moduleKQ_57K

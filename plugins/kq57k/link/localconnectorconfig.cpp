@@ -130,9 +130,9 @@ LocalConnector::EventsResult LocalConnector::readEvents(Framework::Item* eventsI
     if (!eventsItem || !connected)
         return EventsResult::Failed;
     pausePoll();
-    // One deadline for the whole exchange, the log included.
+    // One deadline for the whole exchange, growing with the records asked for.
     const LinkTiming& timing = LinkTiming::current();
-    const QDeadlineTimer deadline(timing.exchangeMaxMs);
+    const QDeadlineTimer deadline(timing.exchangeMaxMs + qint64(logRecords) * timing.lineAllowanceMs);
     // A confirmation left behind by an earlier write would end the log at once, empty.
     // The log's closing "OK" answers the line itself, so it is not counted as a confirmation.
     if (!beginExchange(true, deadline) ||
@@ -254,6 +254,12 @@ void LocalConnector::save(Framework::Item* topItem)
     }
     refusedConfirmations = 0;
 
+    QStringList lines;
+    for (const SectionPasses::SectionLines& section : qAsConst(sections))
+        lines += section.lines;
+    // The unit confirms each line in turn: the whole may take as long as the lines together.
+    const LinkTiming& timing = LinkTiming::current();
+    const QDeadlineTimer whole(timing.exchangeMaxMs + qint64(lines.size()) * timing.lineAllowanceMs);
     bool writing = result;
     for (const SectionPasses::SectionLines& section : qAsConst(sections)) {
         bool written = section.complete;
@@ -270,21 +276,69 @@ void LocalConnector::save(Framework::Item* topItem)
         // The commit makes the written lines the unit's configuration: only when it took
         // every one of them, or it would keep part of the edits.
         pausePoll();
-        const bool taken = drainConfirmations(QDeadlineTimer(LinkTiming::current().exchangeMaxMs)) &&
-                           refusedConfirmations == 0;
+        const bool taken = drainConfirmations(whole) && refusedConfirmations == 0;
         resumePoll();
         if (!taken)
             qDebug() << "Lines not taken:" << refusedConfirmations << "refused";
         result = taken;
     }
-    if (result) {
-        result = sendCommand(QStringLiteral("config.commit=1"), true);
-        qDebug() << "config.commit" << (result ? "confirmed" : "not confirmed");
+    SaveOutcome outcome = SaveOutcome::Refused;
+    if (result && connected) {
+        pausePoll();
+        const CommandAnswer commit = exchangeCommand(QStringLiteral("config.commit=1"), true);
+        if (commit == CommandAnswer::Confirmed)
+            outcome = SaveOutcome::Taken;
+        else if (commit == CommandAnswer::Unanswered)
+            outcome = findOutCommit(lines);
+        resumePoll();
+        qDebug() << "config.commit"
+                 << (outcome == SaveOutcome::Taken     ? "taken"
+                     : outcome == SaveOutcome::Unknown ? "outcome unknown"
+                                                       : "not taken");
     } else {
         qDebug() << "Save stopped before config.commit=1: nothing committed";
     }
     emit setLoaderValue(6);
-    emit savedSignal(result);
+    emit saveOutcomeKnown(outcome != SaveOutcome::Unknown);
+    emit savedSignal(outcome == SaveOutcome::Taken);
+}
+
+LocalConnector::SaveOutcome LocalConnector::findOutCommit(const QStringList& lines)
+{
+    // The commit's answer comes first of what the unit still says, and the configuration it then
+    // answers with must be the lines written: both together tell a committed save.
+    lateAnswer = LateAnswer::Awaited;
+    const QHash<QString, QVariant> back =
+        connected ? exchangeRead(QStringLiteral("config"), false) : QHash<QString, QVariant>();
+    const LateAnswer answer = lateAnswer;
+    lateAnswer = LateAnswer::NotAwaited;
+    if (answer == LateAnswer::Refused) {
+        qDebug() << "config.commit refused late";
+        return SaveOutcome::Refused;
+    }
+    if (back.isEmpty()) {
+        qDebug() << "Configuration not read back";
+        return SaveOutcome::Unknown;
+    }
+    int differing = 0;
+    for (const QString& line : lines) {
+        const QString sent = serialline::commandLine(line);
+        const int equals = sent.indexOf(QLatin1Char('='));
+        const QString key = sent.left(equals).trimmed();
+        QString value = sent.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        const auto found = back.constFind(key);
+        if (equals < 0 || found == back.constEnd() || found.value().toString() != value)
+            ++differing;
+    }
+    qDebug() << "Read back:" << differing << "of" << lines.size() << "lines differ; the commit's answer"
+             << (answer == LateAnswer::Ok ? "came late" : "did not come");
+    if (differing > 0)
+        return SaveOutcome::Refused;
+    // Whether a commit that never answered took effect, the unit cannot tell: it answers with
+    // the lines written either way.
+    return answer == LateAnswer::Ok ? SaveOutcome::Taken : SaveOutcome::Unknown;
 }
 
 } // namespace moduleKQ_57K

@@ -426,6 +426,7 @@ bool KQ_57K::connectSession(ConfigurationSource source)
                          Qt::UniqueConnection);
         connectSignature(c, "loadedSignal(bool)", _configuration, "loaded(bool)", Qt::UniqueConnection);
         connectSignature(c, "savedSignal(bool)", _configuration, "saved(bool)", Qt::UniqueConnection);
+        connectSignature(c, "saveOutcomeKnown(bool)", this, "saveOutcomeKnown(bool)", Qt::UniqueConnection);
     }
     connectSignature(c, "showLoaderSignal(bool,QString)", this, "showLoaderSignal(bool,QString)",
                      Qt::UniqueConnection);

@@ -164,6 +164,8 @@ public slots:
     void configurationLoaded(bool state);
     void deviceLoaded(bool state);
     void configurationSaved(bool state);
+    // From the connector, before its answer to a save.
+    void saveOutcomeKnown(bool known);
     void enableHistory();
 
     void stopTimeUpdates();
@@ -229,9 +231,9 @@ private:
     // `_storedDate`, because the unit's could not be read.
     void showStoredNotice(bool shown);
     static QString databaseOnlyText();
-    // The box of a failed save: a remote save whose outcome could not be found out says so, and
-    // so does the save of the texts that the program put into its language on its own.
-    QString saveFailedText(bool textsSave) const;
+    // The box of a failed save: a save whose outcome could not be found out says so, and so does
+    // the save of the texts that the program put into its language on its own.
+    QString saveFailedText(bool textsSave);
     // Hands the localised texts to the host for storing and writing, as a save of its own.
     void requestTextsSave();
     // Ends the worker thread (the connector in it is deleted by the thread's own event processing).
@@ -272,6 +274,8 @@ private:
     // _unsaved as the running write found it.
     bool _unsavedBeforeWrite = false;
     DeviceWriteResult _deviceWrite = DeviceWriteNone;
+    // The last save's writes went out and whether the unit took them is not known.
+    bool _saveOutcomeUnknown = false;
 
 public:
     bool accessCodeChanged = false;

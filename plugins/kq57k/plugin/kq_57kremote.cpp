@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace moduleKQ_57K {
 
 namespace {
@@ -33,10 +35,15 @@ void KQ_57K::createRemoteConnector()
     connect(remote, &RemoteConnector::closeVorxSignal, this, &KQ_57K::closeVorxSignal);
 }
 
-QString KQ_57K::saveFailedText(bool textsSave) const
+void KQ_57K::saveOutcomeKnown(bool known)
 {
-    const RemoteConnector* remote = remoteOf(_connector);
-    if (remote && remote->saveOutcomeUnknown())
+    _saveOutcomeUnknown = !known;
+}
+
+QString KQ_57K::saveFailedText(bool textsSave)
+{
+    // Told once: a later failure without a word from the link is a plain one.
+    if (std::exchange(_saveOutcomeUnknown, false))
         return tr("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
                   "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
                   "nastavení zařízení.");

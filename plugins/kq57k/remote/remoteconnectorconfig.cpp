@@ -313,6 +313,7 @@ void RemoteConnector::save(Framework::Item* topItem)
         emit showLoaderSignal(false);
     }
     resumePolling();
+    emit saveOutcomeKnown(!outcomeUnknown);
     emit savedSignal(result);
 }
 
