@@ -70,8 +70,8 @@
 <context>
     <name>core::Configuration</name>
     <message>
-        <location filename="../../Core/configuration.cpp" line="+190"/>
-        <location line="+213"/>
+        <location filename="../../Core/configuration.cpp" line="+183"/>
+        <location line="+171"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -181,10 +181,9 @@ Uložte konfiguraci do jiného souboru.</source>
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+91"/>
-        <location line="+147"/>
-        <location line="+52"/>
-        <location line="+74"/>
+        <location filename="../../Core/core.cpp" line="+87"/>
+        <location line="+174"/>
+        <location line="+71"/>
         <location line="+23"/>
         <location filename="../../Core/coredevicework.cpp" line="+43"/>
         <location line="+90"/>
@@ -210,13 +209,17 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-295"/>
+        <location filename="../../Core/core.cpp" line="-267"/>
         <source>Databázi nelze otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-20"/>
-        <location line="+270"/>
+        <location line="+174"/>
+        <source>Zařízení konfiguraci přijalo, ale do databáze %1 ji nebylo možné uložit. Databáze obsahuje předchozí záznam.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+48"/>
         <location line="+29"/>
         <location line="+10"/>
         <location filename="../../Core/coredevicework.cpp" line="+32"/>
@@ -234,7 +237,7 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+100"/>
         <source>Vzdálené připojení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -249,23 +252,18 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-183"/>
-        <location line="+46"/>
+        <location filename="../../Core/core.cpp" line="-156"/>
+        <location line="+8"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location line="+64"/>
         <source>Konfiguraci se nepodařilo uložit do databáze</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+52"/>
-        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+52"/>
+        <location line="+46"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -838,29 +836,6 @@ Uložte konfiguraci do jiného souboru.</source>
     <message>
         <location line="+2"/>
         <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>core::SaveRecovery</name>
-    <message>
-        <location filename="../../Core/saverecovery.cpp" line="+161"/>
-        <source>Program byl ukončen během ukládání konfigurace, dříve než zařízení zápis potvrdilo.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Databáze %1 byla vrácena do stavu před tímto uložením.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Databáze %1 vzniklá tímto uložením byla odstraněna.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1806,7 +1781,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+445"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+434"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1865,8 +1840,8 @@ po výpadku napájení.</source>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
-        <location line="+228"/>
-        <location line="+125"/>
+        <location line="+226"/>
+        <location line="+124"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
@@ -1893,7 +1868,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-408"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-405"/>
         <source>Načítání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1929,7 +1904,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+42"/>
         <source>Zápis konfigurace do zařízení selhal!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1937,8 +1912,8 @@ po výpadku napájení.</source>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
         <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-121"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
-        <location line="+181"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-64"/>
+        <location line="+178"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1994,7 +1969,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-122"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-120"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+14"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
@@ -2858,31 +2833,31 @@ Synchronizovat čas podle PC?</source>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+276"/>
+        <location line="+274"/>
         <location line="+16"/>
         <location line="+58"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+46"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+161"/>
-        <location line="+274"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+147"/>
+        <location line="+271"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-350"/>
+        <location line="-348"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+292"/>
+        <location line="+290"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="-45"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-102"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-103"/>
         <location line="+12"/>
-        <location line="+202"/>
+        <location line="+203"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2902,13 +2877,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-463"/>
-        <location line="+477"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-460"/>
+        <location line="+474"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-400"/>
+        <location line="-397"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2928,7 +2903,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+68"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
@@ -2940,12 +2915,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+48"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2960,12 +2935,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-171"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-166"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+221"/>
+        <location line="+218"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>

@@ -281,6 +281,7 @@ void TestKq57kPlugin::failedWriteOfAnUnstoredConfigurationLeavesItUnstored()
     KQ_57K& p = *rig.plugin;
     HostStandIn host(&p);
     QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    QSignalSpy taken(&p, &KQ_57K::configurationTakenSignal);
     kq57ksim::Faults refuse;
     refuse.refuseWrites = true;
     unit.setFaults(refuse);
@@ -289,7 +290,7 @@ void TestKq57kPlugin::failedWriteOfAnUnstoredConfigurationLeavesItUnstored()
     QVERIFY(rig.load()); // nothing stored for the unit
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
     QCOMPARE(host.saves, 1);
-    QCOMPARE(p.lastDeviceWrite(), DeviceWriteFailed);
+    QCOMPARE(taken.size(), 0);
     QTRY_VERIFY(!answerer.records().isEmpty());
     QCOMPARE(answerer.records().at(0).text, QStringLiteral("Chyba ukládání konfigurace!"));
     QVERIFY(p.configurationState().testFlag(NotStored));

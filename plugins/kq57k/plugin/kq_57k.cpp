@@ -325,8 +325,6 @@ bool KQ_57K::connectSession(ConfigurationSource source)
     // Every wait below runs the event loop: the session, and this object, may end in it.
     QPointer<KQ_57K> self(this);
     _unitLeft = false;
-    // A write of an earlier session says nothing about this one.
-    _deviceWrite = DeviceWriteNone;
     _source = source;
     if (_configuration)
         _configuration->setSource(source);

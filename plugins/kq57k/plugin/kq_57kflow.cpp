@@ -306,8 +306,6 @@ void KQ_57K::configurationSaveRequest()
 void KQ_57K::configurationSaveRequest(bool force)
 {
     qDebug() << Q_FUNC_INFO << force;
-    // Until this save has ended, the unit has not been written by it.
-    _deviceWrite = DeviceWriteNone;
     if (!_configuration) {
         configurationWasNotSaved();
         return;
@@ -340,7 +338,6 @@ void KQ_57K::buttonsFollowEdits()
 void KQ_57K::configurationWasNotSaved()
 {
     qDebug() << Q_FUNC_INFO;
-    _deviceWrite = DeviceWriteNone;
     if (_configuration)
         _configuration->setEditable(true);
     if (_widget)
@@ -373,9 +370,11 @@ void KQ_57K::configurationSaved(bool state)
 {
     qDebug() << Q_FUNC_INFO << state;
     _writing = false;
-    _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
-    // The host puts the record back that a failed write had replaced: what was not stored
-    // before is not stored now either.
+    // The unit took it, or it goes to the database only: the host stores it before anything else
+    // happens (the read of a local session, a box).
+    if (state)
+        emit configurationTakenSignal();
+    // The host stores nothing of a failed write: what was not stored before is not stored now either.
     if (!state)
         _unsaved = _unsavedBeforeWrite;
     emit enableReload(true);
