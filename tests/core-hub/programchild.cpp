@@ -272,8 +272,9 @@ int main(int argc, char* argv[])
         done = true;
         QObject* root = plugin();
         if (o.mode == QLatin1String("next")) {
-            for (const QString& call :
-                 testsupport::callLog(root).filter(QStringLiteral("loadConfiguration(")))
+            const bool testPlugin = root->metaObject()->indexOfMethod("callLog()") >= 0;
+            const QStringList loads = testPlugin ? testsupport::callLog(root) : QStringList();
+            for (const QString& call : loads.filter(QStringLiteral("loadConfiguration(")))
                 say(QStringLiteral("load:") + call);
             sayUnit();
             controller->quit();

@@ -33,6 +33,12 @@ inline void resetUserSettings()
     settings->setValue(QStringLiteral("lastLanguage"), QStringLiteral("cs"));
 }
 
+// The database registered for that serial number.
+inline QString registered(const QString& serial)
+{
+    return userSettings()->value(QStringLiteral("Configurations/") + serial).toString();
+}
+
 inline QByteArray fileBytes(const QString& path)
 {
     QFile file(path);

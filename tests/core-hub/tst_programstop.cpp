@@ -20,6 +20,7 @@ namespace {
 
 using programchild::Child;
 using programchild::fileBytes;
+using programchild::registered;
 using programchild::userSettings;
 using testsupport::TestDeviceBehaviour;
 
@@ -67,11 +68,6 @@ QByteArray storeDatabase(const QString& path, const QString& serial, const QStri
         !answerer.allAnswered())
         return QByteArray();
     return fileBytes(path);
-}
-
-QString registered(const QString& serial)
-{
-    return userSettings()->value(QStringLiteral("Configurations/") + serial).toString();
 }
 
 // What the file holds: its configuration and the serial number in its "info".
