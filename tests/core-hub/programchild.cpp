@@ -17,7 +17,9 @@
 //                            read    the plug-in asks for the stored configuration after a taken save
 //                            box     the first message box after Save is open
 //                            ended   the save ended
+//                            written the KQ-31 unit got the first frame of the write
 //         unit=<hex>         the KQ-31 unit's configuration memory, set before it is connected
+//         unitfault=<command>:<silence|refuse>  a fault of the KQ-31 unit from the start
 //       "saving" is printed once Save has returned (the plug-in was asked to write), "ended" when the
 //       save ended.
 //       Lines on standard input: "done" makes the test plug-in end its save (its write failed),
@@ -132,6 +134,7 @@ struct Options
     QString file;
     QString stop;
     QByteArray unit;
+    QString unitFault;
 };
 
 } // namespace
@@ -160,6 +163,8 @@ int main(int argc, char* argv[])
             o.stop = value;
         else if (key == QLatin1String("unit"))
             o.unit = QByteArray::fromHex(value.toLatin1());
+        else if (key == QLatin1String("unitfault"))
+            o.unitFault = value;
         else
             return 2;
     }
@@ -169,6 +174,12 @@ int main(int argc, char* argv[])
     core::setApplicationFolderOverride(args.at(1));
     if (simulatedKq31() && !o.unit.isEmpty())
         kq31TestUnit(0)->setConfigBytes(0, o.unit);
+    if (simulatedKq31() && !o.unitFault.isEmpty()) {
+        const QString fault = o.unitFault.section(QLatin1Char(':'), 1);
+        kq31TestUnit(0)->setFault(o.unitFault.section(QLatin1Char(':'), 0, 0),
+                                  fault == QLatin1String("refuse") ? kq31sim::Fault::Refuse
+                                                                   : kq31sim::Fault::Silence);
+    }
 
     bool saved = false; // Save was pressed
     testsupport::ModalAnswerer answerer;
@@ -267,6 +278,12 @@ int main(int argc, char* argv[])
     QTimer script;
     script.setInterval(10);
     QObject::connect(&script, &QTimer::timeout, [&] {
+        if (saved && o.stop == QLatin1String("written") && simulatedKq31()) {
+            for (const QByteArray& frame : kq31TestUnit(0)->receivedSoFar()) {
+                if (frame.startsWith("$WR_CONFIG|"))
+                    hold();
+            }
+        }
         if (done || !loaded())
             return;
         done = true;
