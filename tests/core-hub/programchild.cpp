@@ -20,11 +20,13 @@
 //                            written the KQ-31 unit got the first frame of the write
 //         unit=<hex>         the KQ-31 unit's configuration memory, set before it is connected
 //         unitfault=<command>:<silence|refuse>  a fault of the KQ-31 unit from the start
+//         remote=<database>  the unit is connected remotely from that database, not found locally
+//         paramport=<port>   the parameter server's UDP port
 //       "saving" is printed once Save has returned (the plug-in was asked to write), "ended" when the
 //       save ended.
 //       Lines on standard input: "done" makes the test plug-in end its save (its write failed),
 //       "quit" ends the program.
-//   morvane_program_child <program folder> next [unit=<hex>]
+//   morvane_program_child <program folder> next [unit=<hex>] [remote=<database>] [paramport=<port>]
 //       once the unit's configuration is loaded, prints every configuration the test plug-in was
 //       handed ("load:<call>"), then ends the program.
 // Every message box met is printed ("box:<title>|<text>") as it opens, and accepted (Yes where it
@@ -39,6 +41,7 @@
 #include "kq31testbus.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "paramclient.h"
 #include "startup.h"
 #include "testplugins.h"
 
@@ -135,6 +138,7 @@ struct Options
     QString stop;
     QByteArray unit;
     QString unitFault;
+    QString remote;
 };
 
 } // namespace
@@ -165,6 +169,10 @@ int main(int argc, char* argv[])
             o.unit = QByteArray::fromHex(value.toLatin1());
         else if (key == QLatin1String("unitfault"))
             o.unitFault = value;
+        else if (key == QLatin1String("remote"))
+            o.remote = value;
+        else if (key == QLatin1String("paramport"))
+            core::ParamClient::setServerPortForTests(quint16(value.toUInt()));
         else
             return 2;
     }
@@ -274,6 +282,7 @@ int main(int argc, char* argv[])
     };
 
     Hooks hooks;
+    bool remoteChosen = false;
     bool done = false;
     QTimer script;
     script.setInterval(10);
@@ -283,6 +292,11 @@ int main(int argc, char* argv[])
                 if (frame.startsWith("$WR_CONFIG|"))
                     hold();
             }
+        }
+        if (!o.remote.isEmpty() && hub && !plugin() && hub->isInitialDialogVisible() && !remoteChosen) {
+            remoteChosen = true;
+            QMetaObject::invokeMethod(controller, "remotePathSelected", Qt::QueuedConnection,
+                                      Q_ARG(QString, o.remote));
         }
         if (done || !loaded())
             return;

@@ -2,11 +2,12 @@
 
 #include "testenvironment.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QStringList>
+#include <QTest>
 
 #include <csignal>
 #include <memory>
@@ -59,8 +60,13 @@ struct Child
         }
     }
 
-    void start(const QStringList& args)
+    // `environment`: variables that differ from this process's.
+    void start(const QStringList& args, const QMap<QString, QString>& environment = {})
     {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            variables.insert(it.key(), it.value());
+        process.setProcessEnvironment(variables);
         process.start(testsupport::buildPath(QStringLiteral("tests/bin/morvane_program_child")), args);
     }
     void read()
@@ -68,27 +74,25 @@ struct Child
         while (process.canReadLine())
             lines << QString::fromUtf8(process.readLine()).trimmed();
     }
-    // Reads lines until one equals `line`; false on time-out or when the child ended first.
+    // Reads lines until one equals `line`; false on time-out or when the child ended first. The
+    // event loop runs meanwhile: simulators of this process answer the child.
     bool waitForLine(const QString& line)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ChildWaitMs) {
-            read();
-            if (lines.contains(line))
-                return true;
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
-        return false;
+        return QTest::qWaitFor(
+                   [&] {
+                       read();
+                       return lines.contains(line) || process.state() == QProcess::NotRunning;
+                   },
+                   ChildWaitMs) &&
+               lines.contains(line);
     }
     // A line for the child's standard input ("done", "quit").
     void tell(const QByteArray& command) { process.write(command + '\n'); }
     bool kill(int signal) { return ::kill(pid_t(process.processId()), signal) == 0; }
     bool finish()
     {
-        const bool ended = process.waitForFinished(ChildWaitMs);
+        const bool ended =
+            QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ChildWaitMs);
         read();
         const QByteArray rest = process.readAll();
         if (!rest.isEmpty())

@@ -1,5 +1,11 @@
 #include "configuration.h"
+#include "modalanswerer.h"
+#include "paramserver.h"
 #include "programchildclient.h"
+#include "registrationcodes.h"
+#include "relaykeys.h"
+#include "relayserver.h"
+#include "remoteunit.h"
 #include "simulatedunit.h"
 #include "testenvironment.h"
 #include "testplugins.h"
@@ -12,9 +18,9 @@
 
 // The program with the built KQ-57K plug-in, as a child process (morvane_program_child), killed
 // hard (SIGKILL) at each step of a save to a simulated unit that runs in this process and so
-// outlives it. Whatever the moment, the database holds its previous bytes or the record the unit
-// took (or, saved to the database only, the record that save stored), its registration agrees, and
-// the next start shows no box about it.
+// outlives it: on its serial line, or remote behind the relay and the parameter server. Whatever the moment,
+// the database holds its previous bytes or the record the unit took (or, saved to the database only, the
+// record that save stored), its registration agrees, and the next start shows no box about it.
 
 namespace {
 
@@ -32,6 +38,46 @@ const QString WriteFailed = QStringLiteral("box:Chyba|Chyba ukládání konfigur
 const QString DatabaseOnly =
     QStringLiteral("box:Informace|Zařízení není připojeno: nastavení bylo uloženo jen do "
                    "databáze, do zařízení zapsáno nebylo.");
+
+const QByteArray KeyText = "Kq7Tx2mB";
+const QByteArray KeyText8082 = "Zr4Wn8Lp3Q";
+const QString Phone = QStringLiteral("+420777123456");
+constexpr quint32 DeviceNumber = 0x0012ABCD;
+const QString RemoteSerial = QStringLiteral("57K0-A1-B2C3-D4E5");
+
+// User 2's name as the remote unit's image holds it.
+QString remoteSecondUser(const QByteArray& image)
+{
+    return QString::fromUtf8(image.constData() + 56 + 35);
+}
+
+bool isConfigWrite(const QByteArray& packet)
+{
+    return packet.size() > 2 && packet.at(2) == 1;
+}
+
+// A remote unit behind its relay, found through the parameter server, all in this process.
+struct RemoteServers
+{
+    sim::RelayServer relay;
+    kq57ksim::RemoteUnit unit;
+    sim::ParamServer params;
+    RemoteServers(const sim::RelayKeyPair& keys, const QString& registration)
+        : relay({keys.privatePem, KeyText, KeyText8082})
+    {
+        relay.setDevice(&unit);
+        relay.expectRegistration(registration.toLatin1());
+        relay.expectPhone(Phone.toUtf8());
+        relay.expectMs(true);
+        QObject::connect(&relay, &sim::RelayServer::sessionOpened, &unit,
+                         &kq57ksim::RemoteUnit::sessionOpened);
+        if (!relay.listen() || !params.listen())
+            qFatal("simulators do not listen");
+        params.setAnswer(DeviceNumber, QStringLiteral("127.0.0.1:%1").arg(relay.port()));
+    }
+    ~RemoteServers() { relay.setDevice(nullptr); }
+    QString paramPort() const { return QStringLiteral("paramport=%1").arg(params.port()); }
+};
 
 QString quoted(const QString& text)
 {
@@ -71,6 +117,7 @@ class TestKq57kProgramStop : public QObject
     QString app;
     QString db;
     std::unique_ptr<kq57ksim::SimulatedUnit> unit;
+    sim::RelayKeyPair keys; // the relay's, made for the first remote row
 
     QString unitsSecondUser() const { return unit->storedConfiguration().value(UserName.arg(2)); }
 
@@ -85,25 +132,10 @@ class TestKq57kProgramStop : public QObject
         return false;
     }
 
-private slots:
-    void initTestCase()
+    // A local row starts from a unit whose first user is "Novák" and a database that a first
+    // session stored from it (its texts saved in the program's language).
+    void startLocalUnit()
     {
-        QVERIFY(tmp.isValid());
-        app = tmp.filePath(QStringLiteral("app"));
-        db = tmp.filePath(QStringLiteral("site.kqb"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
-        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"),
-                                                 QStringLiteral("kq57k_0_0_0_035.so"))
-                     .isEmpty());
-    }
-
-    // Each row starts from a unit whose first user is "Novák" and a database that a first session
-    // stored from it (its texts saved in the program's language).
-    void init()
-    {
-        programchild::resetUserSettings();
         QFile::remove(db);
         unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit")));
         unit->setRestartMs(200);
@@ -121,6 +153,22 @@ private slots:
         QCOMPARE(storedIn(db).secondUser, QStringLiteral("Malý"));
         QCOMPARE(unitsSecondUser(), quoted(QStringLiteral("Malý")));
     }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        app = tmp.filePath(QStringLiteral("app"));
+        db = tmp.filePath(QStringLiteral("site.kqb"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
+        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                            app + QStringLiteral("/languages/cs.qm")));
+        QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"),
+                                                 QStringLiteral("kq57k_0_0_0_035.so"))
+                     .isEmpty());
+    }
+
+    void init() { programchild::resetUserSettings(); }
 
     void cleanup()
     {
@@ -170,6 +218,9 @@ private slots:
         QFETCH(bool, newFile);
         QFETCH(QString, holds);
         QFETCH(QStringList, boxes);
+        startLocalUnit();
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray before = fileBytes(db);
         const QString serial = storedIn(db).serial;
         QVERIFY(!serial.isEmpty());
@@ -228,6 +279,198 @@ private slots:
         QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
         // A database that holds what the unit holds is no news; one saved without the unit differs.
         QCOMPARE(next.boxes(), holds == QLatin1String("stored only") ? QStringList{Differs} : QStringList());
+    }
+
+    // Two programs on one database, each with its own unit of that serial number. A's unit stops
+    // answering in the middle of its save; B saves and B's unit takes it; then A's write fails, or A
+    // is killed, or B is killed while it reads its unit again and A's write fails. The file holds
+    // B's record, A says only that its write failed, B says nothing, and the next start with B's
+    // unit finds them alike.
+    void twoProgramsOnOneDatabase_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("A's write fails") << "A fails";
+        QTest::newRow("A killed") << "A killed";
+        QTest::newRow("B killed, then A's write fails") << "B killed";
+    }
+
+    void twoProgramsOnOneDatabase()
+    {
+        QFETCH(QString, end);
+        startLocalUnit();
+        if (QTest::currentTestFailed())
+            return;
+        const QString serial = storedIn(db).serial;
+        kq57ksim::SimulatedUnit other(tmp.filePath(QStringLiteral("unit-b")));
+        other.setConfigurationStore(unit->storedConfiguration());
+        other.setStatusStore(unit->status());
+        QString error;
+        QVERIFY2(other.start(&error), qPrintable(error));
+        const QMap<QString, QString> toOther{{QStringLiteral("MORVANE_KQ57K_PORTS"), other.linkPath()}};
+
+        kq57ksim::Faults stops;
+        stops.stopAfterWrites = 1;
+        unit->setFaults(stops);
+        unit->clearLog();
+        Child a;
+        a.start({app, QStringLiteral("save"), EditArgument});
+        QVERIFY2(a.waitForLine(QStringLiteral("loaded")), qPrintable(a.output()));
+        QTRY_VERIFY_WITH_TIMEOUT(writeArrived(), programchild::ChildWaitMs);
+
+        const bool killB = end == QLatin1String("B killed");
+        Child b;
+        b.start({app, QStringLiteral("save"), QStringLiteral("edit=moduleKQ_57K::Users,1,1,Černý"),
+                 QStringLiteral("stop=") + (killB ? QStringLiteral("read") : QStringLiteral("ended"))},
+                toOther);
+        QVERIFY2(b.waitForLine(QStringLiteral("stopped")), qPrintable(b.output()));
+        QCOMPARE(storedIn(db).secondUser, QStringLiteral("Černý"));
+        QVERIFY(b.kill(SIGKILL));
+        QVERIFY(b.finish());
+
+        if (end == QLatin1String("A killed")) {
+            QVERIFY(a.kill(SIGKILL));
+        } else {
+            QVERIFY(QTest::qWaitFor(
+                [&a] {
+                    a.read();
+                    return !a.boxes().isEmpty();
+                },
+                programchild::ChildWaitMs));
+            a.tell("quit");
+        }
+        QVERIFY(a.finish());
+
+        QCOMPARE(storedIn(db).secondUser, QStringLiteral("Černý"));
+        QCOMPARE(other.storedConfiguration().value(UserName.arg(2)), quoted(QStringLiteral("Černý")));
+        QCOMPARE(unitsSecondUser(), quoted(QStringLiteral("Malý")));
+        QCOMPARE(programchild::registered(serial), db);
+        QVERIFY2(b.boxes().isEmpty(), qPrintable(b.output()));
+        const QStringList told = a.boxes();
+        QVERIFY2(told.isEmpty() ||
+                     (told.size() == 1 && told.first().startsWith(QStringLiteral("box:Chyba|"))),
+                 qPrintable(a.output()));
+
+        Child next;
+        next.start({app, QStringLiteral("next")}, toOther);
+        QVERIFY(next.finish());
+        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(next.boxes(), QStringList());
+        other.stop();
+    }
+
+    // The remote road: the unit's database (remote access stored) opened remotely, the image read,
+    // user 2 edited and saved, and the program killed: with the upload unanswered, with the refusal's
+    // box open, right after the unit took it, after the save ended.
+    void remoteHardStop_data()
+    {
+        QTest::addColumn<QString>("stop");  // the child's stop step; "write": once the upload started
+        QTest::addColumn<QString>("fault"); // "", "no map", "refuse"
+        QTest::addColumn<bool>("taken");
+
+        QTest::newRow("upload unanswered") << "write"
+                                           << "no map" << false;
+        QTest::newRow("write refused, its box open") << "box"
+                                                     << "refuse" << false;
+        QTest::newRow("upload taken") << "taken"
+                                      << "" << true;
+        QTest::newRow("save ended") << "ended"
+                                    << "" << true;
+    }
+
+    void remoteHardStop()
+    {
+        QFETCH(QString, stop);
+        QFETCH(QString, fault);
+        QFETCH(bool, taken);
+        if (keys.publicPem.isEmpty())
+            keys = sim::generateRelayKeyPair(2032);
+        QVERIFY(!keys.publicPem.isEmpty());
+        const QString registration = QString::fromLatin1(testsupport::encodeRegistrationCode(DeviceNumber));
+        RemoteServers servers(keys, registration);
+        {
+            auto user = userSettings();
+            user->setValue(QStringLiteral("autoconnect"), false);
+            user->beginGroup(QStringLiteral("Remote"));
+            user->setValue(QStringLiteral("keyText"), QString::fromLatin1(KeyText));
+            user->setValue(QStringLiteral("keyText8082"), QString::fromLatin1(KeyText8082));
+            user->setValue(QStringLiteral("relayPublicKey"), QString::fromLatin1(keys.publicPem));
+            user->setValue(QStringLiteral("parameterServer"), QStringLiteral("localhost"));
+            user->endGroup();
+        }
+        const QString remoteDb = tmp.filePath(QStringLiteral("remote.kqb"));
+        QFile::remove(remoteDb);
+        {
+            DeviceInfo record;
+            record.type = QStringLiteral("KQ-57K");
+            record.serialNumber = RemoteSerial;
+            record.vorx.rk = registration;
+            record.vorx.phone = Phone;
+            auto user = userSettings();
+            testsupport::ModalAnswerer answerer;
+            answerer.chooseFile(remoteDb);
+            QVERIFY(core::Configuration::save(*user, record, QStringLiteral("{}"),
+                                              core::InstalationInfoDialog::Installation(), true));
+        }
+        const QStringList remote{QStringLiteral("remote=") + remoteDb, servers.paramPort()};
+
+        // A first session stores the unit as it reads it, user 2 named "Malý".
+        Child first;
+        first.start(QStringList{app, QStringLiteral("save"),
+                                QStringLiteral("edit=moduleKQ_57K::Users,1,1,Malý"),
+                                QStringLiteral("stop=ended")} +
+                    remote);
+        QVERIFY2(first.waitForLine(QStringLiteral("stopped")), qPrintable(first.output()));
+        QVERIFY(first.kill(SIGKILL));
+        QVERIFY(first.finish());
+        QCOMPARE(storedIn(remoteDb).secondUser, QStringLiteral("Malý"));
+        QCOMPARE(remoteSecondUser(servers.unit.image), QStringLiteral("Malý"));
+        const QByteArray before = fileBytes(remoteDb);
+
+        servers.unit.uploadFaults().noMap = fault == QLatin1String("no map");
+        if (fault == QLatin1String("refuse"))
+            servers.unit.knobs.commandErrors = {1};
+        const int packetsBefore = servers.unit.received().size();
+        Child saving;
+        QStringList args = QStringList{app, QStringLiteral("save"), EditArgument} + remote;
+        if (stop != QLatin1String("write"))
+            args << QStringLiteral("stop=") + stop;
+        saving.start(args);
+        if (stop == QLatin1String("write")) {
+            QVERIFY2(saving.waitForLine(QStringLiteral("loaded")), qPrintable(saving.output()));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const auto packets = servers.unit.received().mid(packetsBefore);
+                    return std::any_of(packets.cbegin(), packets.cend(), isConfigWrite);
+                },
+                programchild::ChildWaitMs));
+            QTest::qWait(200);
+        } else {
+            QVERIFY2(saving.waitForLine(QStringLiteral("stopped")), qPrintable(saving.output()));
+        }
+        QVERIFY(saving.kill(SIGKILL));
+        QVERIFY(saving.finish());
+        const QStringList boxes = saving.boxes();
+        QVERIFY2(fault == QLatin1String("refuse")
+                     ? boxes.size() == 1 && boxes.first().startsWith("box:Chyba|")
+                     : boxes.isEmpty(),
+                 qPrintable(saving.output()));
+
+        if (taken) {
+            QCOMPARE(storedIn(remoteDb).secondUser, Edit);
+            QCOMPARE(remoteSecondUser(servers.unit.image), Edit);
+        } else {
+            QCOMPARE(fileBytes(remoteDb), before);
+            QCOMPARE(remoteSecondUser(servers.unit.image), QStringLiteral("Malý"));
+        }
+        QCOMPARE(programchild::registered(RemoteSerial), remoteDb);
+
+        servers.unit.uploadFaults() = sim::ScriptedDevice::UploadFaults();
+        servers.unit.knobs.commandErrors.clear();
+        Child next;
+        next.start(QStringList{app, QStringLiteral("next")} + remote);
+        QVERIFY(next.finish());
+        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(next.boxes(), QStringList());
     }
 };
 
