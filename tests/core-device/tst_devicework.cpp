@@ -374,7 +374,7 @@ private slots:
         const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
         core::Core& core = host.start();
         core.localDeviceSelected(record(Type, QStringLiteral("S1")));
-        QObject* root = host.plugin();
+        QPointer<QObject> root = host.plugin();
         QVERIFY(root);
         const auto ending = [&] {
             if (end == QLatin1String("window"))
@@ -405,6 +405,10 @@ private slots:
             ending();
         }
         QVERIFY(!host.controller || !host.controller->currentDevice());
+        QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+        // The unit's word that comes after the device work ended stores nothing either.
+        if (root)
+            QMetaObject::invokeMethod(root, "emitConfigurationTaken");
         QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
     }
 
@@ -463,11 +467,19 @@ private slots:
 
     // An earlier save's answer that arrives after this save's record is prepared, before the
     // plug-in is asked to write it, says nothing of it: the record is held until its own answer.
+    void lateAnswerOfAnEarlierSaveIsIgnored_data()
+    {
+        QTest::addColumn<bool>("earlierTaken");
+        QTest::newRow("not taken") << false;
+        QTest::newRow("taken") << true;
+    }
+
     void lateAnswerOfAnEarlierSaveIsIgnored()
     {
+        QFETCH(bool, earlierTaken);
         Host host;
         TestDeviceBehaviour b = plugin();
-        b.writeTaken = false; // the earlier save's answer: not taken
+        b.writeTaken = earlierTaken; // the earlier save's answer
         b.saveDoneLater = true;
         b.saveDoneDelayMs = 50;
         host.install(QStringLiteral("a.so"), b);
