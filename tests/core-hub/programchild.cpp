@@ -22,6 +22,7 @@
 //         unitfault=<command>:<silence|refuse>  a fault of the KQ-31 unit from the start
 //         remote=<database>  the unit is connected remotely from that database, not found locally
 //         paramport=<port>   the parameter server's UDP port
+//         timing=<name>:<ms> a wait of the device plug-in (its setTimings()), set before the save
 //       "saving" is printed once Save has returned (the plug-in was asked to write), "ended" when the
 //       save ended.
 //       Lines on standard input: "done" makes the test plug-in end its save (its write failed),
@@ -139,6 +140,7 @@ struct Options
     QByteArray unit;
     QString unitFault;
     QString remote;
+    QVariantMap timings;
 };
 
 } // namespace
@@ -169,6 +171,9 @@ int main(int argc, char* argv[])
             o.unit = QByteArray::fromHex(value.toLatin1());
         else if (key == QLatin1String("unitfault"))
             o.unitFault = value;
+        else if (key == QLatin1String("timing"))
+            o.timings.insert(value.section(QLatin1Char(':'), 0, 0),
+                             value.section(QLatin1Char(':'), 1).toInt());
         else if (key == QLatin1String("remote"))
             o.remote = value;
         else if (key == QLatin1String("paramport"))
@@ -311,6 +316,12 @@ int main(int argc, char* argv[])
             controller->quit();
             return;
         }
+        bool timed = o.timings.isEmpty();
+        if (!timed)
+            QMetaObject::invokeMethod(root, "setTimings", Q_RETURN_ARG(bool, timed),
+                                      Q_ARG(QVariantMap, o.timings));
+        if (!timed)
+            say(QStringLiteral("timings refused"));
         say(QStringLiteral("loaded"));
         hooks.stop = o.stop;
         const auto follow = [root, &hooks](const char* signal, const char* slot) {

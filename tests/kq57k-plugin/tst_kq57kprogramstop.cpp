@@ -282,9 +282,9 @@ private slots:
     }
 
     // Two programs on one database, each with its own unit of that serial number. A's unit stops
-    // answering in the middle of its save; B saves and B's unit takes it; then A's write fails, or A
-    // is killed, or B is killed while it reads its unit again and A's write fails. The file holds
-    // B's record, A says only that its write failed, B says nothing, and the next start with B's
+    // answering in the middle of its save; B saves and B's unit takes it; then A's write fails (its
+    // unit is gone), or A is killed, or B is killed while it reads its unit again and A's write fails. The
+    // file holds B's record, A says only that its write failed, B says nothing, and the next start with B's
     // unit finds them alike.
     void twoProgramsOnOneDatabase_data()
     {
@@ -313,7 +313,9 @@ private slots:
         unit->setFaults(stops);
         unit->clearLog();
         Child a;
-        a.start({app, QStringLiteral("save"), EditArgument});
+        // A waits for its unit until this test lets its write fail.
+        a.start({app, QStringLiteral("save"), EditArgument, QStringLiteral("timing=pieceWaitMs:120000"),
+                 QStringLiteral("timing=exchangeMaxMs:240000")});
         QVERIFY2(a.waitForLine(QStringLiteral("loaded")), qPrintable(a.output()));
         QTRY_VERIFY_WITH_TIMEOUT(writeArrived(), programchild::ChildWaitMs);
 
@@ -330,6 +332,7 @@ private slots:
         if (end == QLatin1String("A killed")) {
             QVERIFY(a.kill(SIGKILL));
         } else {
+            unit->stop();
             QVERIFY(QTest::qWaitFor(
                 [&a] {
                     a.read();
