@@ -168,22 +168,15 @@ bool Configuration::writeInfoArchive(const QString& path, const DeviceInfo& reco
     return DatabaseArchive::writeFile(path, content, password());
 }
 
-bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString& data,
-                         const Installation& installation, bool saveAs, QString* pathOut, Previous* previous,
-                         const std::function<bool(const Previous&)>& beforeWrite)
+bool Configuration::prepareSave(QSettings& settings, DeviceInfo& record, const QString& data,
+                                const Installation& installation, bool saveAs, Record* out, QString* pathOut)
 {
     qDebug() << Q_FUNC_INFO;
     const QString serial = record.serialNumber;
     QString path = serial.isEmpty() ? QString() : settings.value(RegistryGroup + '/' + serial).toString();
-    QVariantMap registry;
-    settings.beginGroup(RegistryGroup);
-    for (const QString& key : settings.childKeys())
-        registry.insert(key, settings.value(key));
-    settings.endGroup();
 
     bool ask = saveAs || path.isEmpty() || !QFileInfo::exists(path);
     DatabaseArchive::Content old;
-    DatabaseArchive::Status oldStatus;
     for (;;) {
         if (ask) {
             QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder(settings),
@@ -200,9 +193,9 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
             rememberFolder(settings, path);
         }
         old = DatabaseArchive::Content();
-        oldStatus = readForSave(path, &old);
-        if (oldStatus == DatabaseArchive::Status::Complete ||
-            oldStatus == DatabaseArchive::Status::InfoOnly || oldStatus == DatabaseArchive::Status::Missing)
+        const DatabaseArchive::Status status = readForSave(path, &old);
+        if (status == DatabaseArchive::Status::Complete || status == DatabaseArchive::Status::InfoOnly ||
+            status == DatabaseArchive::Status::Missing)
             break;
         // Written under another password, or damaged: what it holds (other configurations, the remote
         // access, the installation record) is unknown, so a save never replaces it.
@@ -215,91 +208,49 @@ bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString&
         *pathOut = path;
 
     // Keep the remote-access code and phone the file already knows when the record lacks them.
-    if (record.vorx.rk.isEmpty() || record.vorx.phone.isEmpty()) {
-        DeviceInfo old;
-        Installation oldInstallation;
-        readFile(settings, path, true, false, &old, &oldInstallation);
-        if (!old.serialNumber.isEmpty()) {
-            if (old.serialNumber != record.serialNumber)
+    if (!old.info.isEmpty() && (record.vorx.rk.isEmpty() || record.vorx.phone.isEmpty())) {
+        DeviceInfo known;
+        fillRecord(QJsonDocument::fromJson(old.info).object(), &known);
+        if (!known.serialNumber.isEmpty()) {
+            if (known.serialNumber != record.serialNumber)
                 qDebug() << "Serial number of current configuration does not match new one!";
-            if (record.vorx.rk.isEmpty() && !old.vorx.rk.isEmpty())
-                record.vorx.rk = old.vorx.rk;
-            if (record.vorx.phone.isEmpty() && !old.vorx.phone.isEmpty())
-                record.vorx.phone = old.vorx.phone;
+            if (record.vorx.rk.isEmpty() && !known.vorx.rk.isEmpty())
+                record.vorx.rk = known.vorx.rk;
+            if (record.vorx.phone.isEmpty() && !known.vorx.phone.isEmpty())
+                record.vorx.phone = known.vorx.phone;
         }
     }
 
-    // Kept to put the file back byte for byte should the unit refuse what is stored now.
-    const QByteArray oldFile =
-        oldStatus == DatabaseArchive::Status::Missing ? QByteArray() : DatabaseArchive::readBounded(path);
-
-    Previous replaced;
-    replaced.path = path;
-    replaced.existed = oldStatus != DatabaseArchive::Status::Missing;
-    replaced.dataName = old.dataName;
-    replaced.info = old.info;
-    replaced.data = old.data;
-    replaced.file = oldFile;
-    replaced.registry = registry;
-    if (beforeWrite && !beforeWrite(replaced))
-        return false;
-
-    DatabaseArchive::Content content;
-    content.info = QJsonDocument(infoObject(record, installation)).toJson();
-    content.dataName = QString::number(QDateTime::currentMSecsSinceEpoch());
-    content.data = data.toUtf8();
-    if (!DatabaseArchive::writeFile(path, content, password()))
-        return false;
-
-    if (!serial.isEmpty())
-        updateRegistry(settings, serial, path);
-    if (previous)
-        *previous = replaced;
+    out->path = path;
+    out->serial = serial;
+    out->info = QJsonDocument(infoObject(record, installation)).toJson();
+    out->dataName = QString::number(QDateTime::currentMSecsSinceEpoch());
+    out->data = data.toUtf8();
     return true;
 }
 
-bool Configuration::restore(QSettings& settings, const Previous& previous)
+bool Configuration::writeRecord(QSettings& settings, const Record& record)
 {
-    if (previous.path.isEmpty())
-        return true;
-    qDebug() << Q_FUNC_INFO << previous.path << previous.existed;
-    bool restored = true;
-    if (!previous.existed) {
-        restored = !QFileInfo::exists(previous.path) || QFile::remove(previous.path);
-    } else {
-        QJsonObject info = QJsonDocument::fromJson(previous.info).object();
-        DatabaseArchive::Content saved;
-        const DatabaseArchive::Status status = readForSave(previous.path, &saved);
-        const QJsonObject now = QJsonDocument::fromJson(saved.info).object();
-        const QLatin1String serialKey("serial_number");
-        // What this save stored about the database belongs to its unit: it stays only in that unit's file.
-        const bool sameUnit =
-            (status == DatabaseArchive::Status::Complete || status == DatabaseArchive::Status::InfoOnly) &&
-            info.value(serialKey).toString() == now.value(serialKey).toString();
-        if (!sameUnit && !previous.file.isEmpty()) {
-            restored = DatabaseArchive::writeWhole(previous.path, previous.file);
-        } else {
-            if (sameUnit) {
-                for (const QLatin1String key : {QLatin1String("vorx"), QLatin1String("installation")}) {
-                    if (now.contains(key))
-                        info.insert(key, now.value(key));
-                }
-            }
-            DatabaseArchive::Content content;
-            content.info = QJsonDocument(info).toJson();
-            content.dataName = previous.dataName;
-            content.data = previous.data;
-            restored = DatabaseArchive::writeFile(previous.path, content, password());
-        }
-    }
-    if (!restored)
-        qWarning() << "Unable to put the previous database back" << previous.path;
-    settings.remove(RegistryGroup);
-    settings.beginGroup(RegistryGroup);
-    for (auto it = previous.registry.cbegin(); it != previous.registry.cend(); ++it)
-        settings.setValue(it.key(), it.value());
-    settings.endGroup();
-    return restored;
+    qDebug() << Q_FUNC_INFO << record.path;
+    DatabaseArchive::Content content;
+    content.info = record.info;
+    content.dataName = record.dataName;
+    content.data = record.data;
+    if (!DatabaseArchive::writeFile(record.path, content, password()))
+        return false;
+    // The file first: stopped in between, the registration still names the unit's previous file.
+    if (!record.serial.isEmpty())
+        updateRegistry(settings, record.serial, record.path);
+    settings.sync();
+    return true;
+}
+
+bool Configuration::save(QSettings& settings, DeviceInfo& record, const QString& data,
+                         const Installation& installation, bool saveAs, QString* pathOut)
+{
+    Record prepared;
+    return prepareSave(settings, record, data, installation, saveAs, &prepared, pathOut) &&
+           writeRecord(settings, prepared);
 }
 
 void Configuration::updateRegistry(QSettings& settings, const QString& serial, const QString& path)

@@ -7,9 +7,6 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
-
-#include <functional>
 
 class QSettings;
 
@@ -34,34 +31,31 @@ public:
     static const char* const PasswordKey;
     static const char* const DefaultPassword;
 
-    // What a save replaced: enough to put the configuration back when the unit did not take it.
-    struct Previous
+    // A save's new database content, prepared before the unit is written and held aside until
+    // it is true: nothing of it is where the database is read from before writeRecord().
+    struct Record
     {
-        QString path;         // empty: nothing was written
-        bool existed = false; // a readable database was at `path`
-        QString dataName;     // its data entry ("" when it held "info" alone)
+        QString path;   // the database file it replaces or creates
+        QString serial; // registered to `path` once written; empty: no registration
         QByteArray info;
+        QString dataName;
         QByteArray data;
-        QByteArray file;      // the whole file as it was
-        QVariantMap registry; // the group "Configurations" before the save
     };
 
-    // Writes the database of the record's device. Asks for a file when saveAs is
-    // set or no existing file is registered for the serial number. A file that
-    // exists but cannot be read (another password, damage) is never replaced: the
-    // user is told and offered another file. The previous file is replaced only by
-    // a complete file that reads back; on false it is untouched and nothing is left
-    // beside it. `previous` (when given) receives what was replaced. `beforeWrite` (when given)
-    // learns what is about to be replaced once the file is chosen; false from it writes nothing.
+    // Every step of a save before the write: asks for a file when saveAs is set or no existing
+    // file is registered for the serial number; a file that exists but cannot be read (another
+    // password, damage) is never replaced: the user is told and offered another file. Takes the
+    // remote-access code and phone the file knows when the record lacks them. Writes nothing.
+    // False when no file was chosen. `pathOut` (when given) receives the chosen file.
+    static bool prepareSave(QSettings& settings, DeviceInfo& record, const QString& data,
+                            const Installation& installation, bool saveAs, Record* out,
+                            QString* pathOut = nullptr);
+    // Puts the record in place at once (the previous file is replaced only by a complete file
+    // that reads back; on false it is untouched), then registers it and syncs the settings.
+    static bool writeRecord(QSettings& settings, const Record& record);
+    // prepareSave() and writeRecord() in one step.
     static bool save(QSettings& settings, DeviceInfo& record, const QString& data,
-                     const Installation& installation, bool saveAs, QString* pathOut = nullptr,
-                     Previous* previous = nullptr,
-                     const std::function<bool(const Previous&)>& beforeWrite = {});
-    // Puts back the configuration a save replaced (or removes the file it created). When the file
-    // held the same unit, the remote access and the installation record that save stored stay:
-    // they concern the database, not the unit. A file of another unit goes back exactly as it was.
-    // False when the file could not be put back or removed: it still holds what the save wrote.
-    static bool restore(QSettings& settings, const Previous& previous);
+                     const Installation& installation, bool saveAs, QString* pathOut = nullptr);
     // Creates (replaces) an archive holding only the "info" entry.
     static bool writeInfoArchive(const QString& path, const DeviceInfo& record,
                                  const Installation& installation);

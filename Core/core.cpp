@@ -5,7 +5,6 @@
 #include "device.h"
 #include "guiinterface.h"
 #include "pluginwiring.h"
-#include "saverecovery.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -42,8 +41,9 @@ Core::Core(QApplication* application, QSettings* settings, QTranslator* appTrans
 
 Core::~Core()
 {
-    // A save still waiting for the unit when the program ends never reached it as far as we know.
-    settleUnconfirmedStore(false);
+    // A save still waiting for the unit when the program ends never reached it as far as we know:
+    // its record was never written.
+    held.reset();
     // The chosen plug-in's widget goes first (its pages use the plug-in's model), then its root
     // object, while its library is still loaded.
     delete pluginWidget.data();
@@ -66,10 +66,6 @@ Core::~Core()
 
 void Core::start()
 {
-    // A run that stopped hard while the unit had not answered a save left its database to be put back.
-    const QString recovered = SaveRecovery::describe(SaveRecovery::recoverAbandoned(*settings));
-    if (!recovered.isEmpty())
-        QMessageBox::warning(nullptr, tr("Varování"), recovered);
     if (!startPath || startPath->isEmpty()) {
         returnToInitial();
         return;
@@ -109,11 +105,7 @@ void Core::loadConfiguration()
     qDebug() << Q_FUNC_INFO;
     if (!device)
         return;
-    // A plug-in re-reads after a failed write before it ends the save: the database must not hand
-    // it what the unit refused.
-    if (unconfirmed && unconfirmed->writeAsked && plugin()->lastDeviceWrite() == DeviceWriteFailed)
-        settleUnconfirmedStore();
-    if (!device || quitting)
+    if (quitting)
         return;
     const DeviceInfo* own = plugin()->deviceInfo();
     QString path;
@@ -192,60 +184,25 @@ void Core::saveConfiguration(QString data)
         }
     }
 
-    unconfirmed.reset();
+    // A new save: whatever an earlier one held or still answers says nothing of this one.
+    held.reset();
+    writePending = false;
     writeRefused = false;
+    storeFailed = false;
     if (store) {
         gui->showLoader(true, tr("Ukládání konfigurace"));
         DeviceInfo copy = plugin()->deviceInfo() ? *plugin()->deviceInfo() : DeviceInfo();
-        QString path;
-        auto before = std::make_unique<UnconfirmedStore>();
-        before->credentialsChanged = credentialsChanged;
-        before->offlinePath = offlinePath;
-        before->shownPath = shownPath;
-        bool abandoned = false;
-        const bool stored = Configuration::save(
-            *settings, copy, data, gui->installation(), saveAs, &path, &before->previous,
-            [this, &abandoned, &before](const Configuration::Previous& replaced) {
-                // The device work ended, or the program is ending, while the file dialog was open:
-                // nothing is left to write the unit, so nothing is stored.
-                if (!device || quitting) {
-                    abandoned = true;
-                    return false;
-                }
-                if (!saveSilently) {
-                    before->recovery = std::make_shared<SaveRecovery>(replaced);
-                    if (!before->recovery->isWritten())
-                        qWarning() << "No recovery note for this save; a hard stop before the unit's answer "
-                                      "would leave the store";
-                }
-                return true;
-            });
-        storeFailed = !stored && !path.isEmpty() && !abandoned;
-        before->serial = copy.serialNumber;
-        if (stored) {
-            credentialsChanged = false;
-            // Without a serial number nothing registers the file: the reload after the save
-            // must find it by path.
-            if (copy.serialNumber.isEmpty())
-                offlinePath = path;
-            showConfigurationPath(path);
-            // Stored first, written second: until the unit took it, the record may have to go back.
-            if (!saveSilently)
-                unconfirmed = std::move(before);
-        } else if (storeFailed) {
-            // A cancelled file dialog is the user's choice; a file that could not be written is not.
-            gui->showLoader(false);
-            QMessageBox::warning(nullptr, tr("Chyba"),
-                                 tr("Konfiguraci se nepodařilo uložit do databáze") + QStringLiteral(" ") +
-                                     QDir::toNativeSeparators(path));
-        }
+        auto prepared = std::make_unique<Configuration::Record>();
+        // Only the checks and the questions: nothing is written before the plug-in says it is true.
+        if (Configuration::prepareSave(*settings, copy, data, gui->installation(), saveAs, prepared.get()))
+            held = std::move(prepared);
     }
 
     gui->showLoader(true, tr("Ukládání konfigurace"));
     if (!device || quitting) {
         // Ended, or the program ending, during the file dialog or a question: nothing is left to
-        // write what was stored, which goes back, or to end the save.
-        settleUnconfirmedStore();
+        // write the unit or to end the save, and nothing is stored.
+        held.reset();
         gui->showLoader(false);
         saveSilently = false;
         saveAs = false;
@@ -255,54 +212,65 @@ void Core::saveConfiguration(QString data)
     saveSilently = false;
     saveAs = false;
     if (silently) {
-        plugin()->configurationWasNotSaved();
+        // The host's own store-only save: true at once, written before the plug-in is told.
+        if (held)
+            writeHeldRecord(false);
+        if (device)
+            plugin()->configurationWasNotSaved();
     } else {
-        if (unconfirmed)
-            unconfirmed->writeAsked = true;
+        writePending = true;
         plugin()->saveConfigurationToDevice();
     }
 }
 
-void Core::onSaveDone()
+void Core::onConfigurationTaken()
 {
-    // The end of an earlier save, arriving before this store went to the plug-in, says nothing of it.
-    if (unconfirmed && !unconfirmed->writeAsked)
+    // Twice, late, or of a save this host did not ask to write: nothing to do.
+    if (!writePending || !device) {
+        qDebug() << "Configuration taken without a write waiting for it";
         return;
-    settleUnconfirmedStore();
+    }
+    writePending = false;
+    if (held)
+        writeHeldRecord(true);
 }
 
-void Core::settleUnconfirmedStore(bool saveEnded)
+void Core::onSaveDone()
 {
-    if (!unconfirmed)
+    // An earlier save's end, or the end of one that was taken or not asked to write, drops nothing.
+    if (!writePending)
         return;
-    std::unique_ptr<UnconfirmedStore> store = std::move(unconfirmed);
-    if (store->writeAsked && device) {
-        const DeviceWriteResult write = plugin()->lastDeviceWrite();
-        if (saveEnded ? write != DeviceWriteFailed : write == DeviceWriteDone)
-            return;
-    }
-    // The unit did not take what was stored: the database keeps the unit's configuration, and the
-    // refused edits stay the user's unsaved work in the plug-in.
-    qDebug() << "The unit did not take the configuration; the database gets its previous one back";
+    writePending = false;
     writeRefused = true;
-    if (!Configuration::restore(*settings, store->previous)) {
-        // The file still holds what the unit never took, as if it were the unit's: the user must know.
-        QMessageBox::warning(nullptr, tr("Chyba"),
-                             tr("Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje "
-                                "konfiguraci, která nebyla zapsána do zařízení.")
-                                 .arg(QDir::toNativeSeparators(store->previous.path)));
+    if (held) {
+        qDebug() << "The unit did not take the configuration; the database keeps its record";
+        held.reset();
     }
-    const QString previousSerial = QJsonDocument::fromJson(store->previous.info)
-                                       .object()
-                                       .value(QLatin1String("serial_number"))
-                                       .toString();
-    if (!store->previous.existed || previousSerial != store->serial) {
-        // The file is gone again, or holds another unit's database as before, and with it what only
-        // this store held: still to be saved.
-        credentialsChanged = credentialsChanged || store->credentialsChanged;
-        offlinePath = store->offlinePath;
-        showConfigurationPath(store->shownPath);
+}
+
+void Core::writeHeldRecord(bool unitTookIt)
+{
+    std::unique_ptr<Configuration::Record> record = std::move(held);
+    if (!record)
+        return;
+    if (!Configuration::writeRecord(*settings, *record)) {
+        storeFailed = true;
+        gui->showLoader(false);
+        const QString path = QDir::toNativeSeparators(record->path);
+        QMessageBox::warning(
+            nullptr, tr("Chyba"),
+            unitTookIt ? tr("Zařízení konfiguraci přijalo, ale do databáze %1 ji nebylo možné "
+                            "uložit. Databáze obsahuje předchozí záznam.")
+                             .arg(path)
+                       : tr("Konfiguraci se nepodařilo uložit do databáze") + QStringLiteral(" ") + path);
+        return;
     }
+    credentialsChanged = false;
+    // Without a serial number nothing registers the file: the reload after the save must find it
+    // by path.
+    if (record->serial.isEmpty())
+        offlinePath = record->path;
+    showConfigurationPath(record->path);
 }
 
 void Core::showConfigurationPath(const QString& path)

@@ -28,7 +28,6 @@ class Device;
 namespace core {
 
 class GuiInterface;
-class SaveRecovery;
 class Vorx;
 
 // The host's controller. It finds and loads the device plug-ins, keeps one per device
@@ -116,7 +115,10 @@ public slots:
     void saveConfiguration(QString data);
     void configurationImportRequested();
     void configurationExportRequested();
-    // The end of every save the plug-in ran.
+    // The plug-in's word that what it handed over for the running save is now true: the unit
+    // took the write, or the save goes to the database only. The held record is written.
+    void onConfigurationTaken();
+    // The end of every save the plug-in ran: a record still held is dropped.
     void onSaveDone();
 
     // The firmware check from the device menu (the hub's checkFirmware() signal) and the one
@@ -170,10 +172,8 @@ private:
     // The plug-in's import filter whose patterns take the file's name (a catch-all one only when
     // no other does, the chosen one first); empty when none does.
     static QString importFilterFor(const QStringList& filters, const QString& path, const QString& chosen);
-    // A store waiting for the unit's answer: put back when the unit did not take it.
-    // saveEnded false: the device work ends before the plug-in answered the save, so only a
-    // write the unit confirmed keeps the store. A store the plug-in was never asked to write goes.
-    void settleUnconfirmedStore(bool saveEnded = true);
+    // Writes the held record; a failure is told (unitTookIt: the unit has what the file has not).
+    void writeHeldRecord(bool unitTookIt);
     void showConfigurationPath(const QString& path);
 
     std::unique_ptr<GuiInterface> gui;
@@ -201,22 +201,11 @@ private:
     bool storeFailed = false; // the last database write failed (not a cancelled file dialog)
     bool credentialsChanged = false;
     bool waitingForSave = false;
-    // The database as it was before a store whose configuration the unit has not taken yet.
-    struct UnconfirmedStore
-    {
-        Configuration::Previous previous;
-        bool credentialsChanged = false;
-        QString offlinePath;
-        QString shownPath;
-        QString serial; // of the record stored
-        // The plug-in was asked to write it: only from then on does its lastDeviceWrite() speak of
-        // this store, before that it tells of an earlier save.
-        bool writeAsked = false;
-        // What puts the record back should the program stop hard before the store is settled.
-        std::shared_ptr<SaveRecovery> recovery;
-    };
-    std::unique_ptr<UnconfirmedStore> unconfirmed;
-    bool writeRefused = false;      // the last save's configuration did not reach the unit
+    // The record the running save stores once the plug-in says it is true; never on disk before.
+    std::unique_ptr<Configuration::Record> held;
+    // The plug-in was asked to write and has neither said the save was taken nor ended it.
+    bool writePending = false;
+    bool writeRefused = false;      // the last save ended without the unit taking it
     QSet<QString> passwordTold;     // databases of this device work whose password mismatch was told
     QString shownPath;              // the database path the hub shows
     bool quitting = false;          // the program has decided to end

@@ -176,6 +176,7 @@ void Core::wirePlugin(QObject* plugin)
         connectBySignature(plugin, c.signal, hub, c.slot);
     connectBySignature(plugin, sig::requestConfigurationSave, this, "saveConfiguration(QString)");
     connectBySignature(plugin, sig::requestConfigurationLoad, this, "loadConfiguration()");
+    connectBySignature(plugin, sig::configurationTaken, this, "onConfigurationTaken()");
     connectBySignature(plugin, sig::configurationSaveDone, this, "onSaveDone()");
     connectBySignature(hub, "checkFirmware()", this, "checkFirmware()");
     connectBySignature(hub, "exportHistorySelected()", plugin, sig::exportHistory);
@@ -183,8 +184,9 @@ void Core::wirePlugin(QObject* plugin)
 
 void Core::endDeviceWork()
 {
-    // A save that ends with the device work keeps its store only when the unit confirmed it.
-    settleUnconfirmedStore(false);
+    // A save that ends with the device work before the unit took it stores nothing.
+    held.reset();
+    writePending = false;
     passwordTold.clear();
     PluginTeardown::EndedWork ended;
     ended.device = device;

@@ -260,15 +260,4 @@ QByteArray DatabaseArchive::readBounded(const QString& path)
     return bytes;
 }
 
-bool DatabaseArchive::writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qWarning() << "Unable to write" << path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace core

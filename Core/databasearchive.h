@@ -45,9 +45,6 @@ public:
 
     // Whole content of any file up to MaxDataSize; empty when it cannot be read or is larger.
     static QByteArray readBounded(const QString& path);
-
-    // Replaces the file by these bytes at once, or leaves it as it is.
-    static bool writeWhole(const QString& path, const QByteArray& bytes);
 };
 
 } // namespace core

@@ -10,9 +10,9 @@ class QSocketNotifier;
 namespace core {
 
 // Turns SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C, a closed terminal) into a call
-// from the event loop, so that the program ends the way it ends on its own: a save still waiting
-// for the unit is settled. The handler only writes a byte to a socket pair; a notifier reads it.
-// One instance at a time; the previous handlers come back when it goes.
+// from the event loop, so that the program ends the way it ends on its own, without questions: a
+// save still waiting for the unit stores nothing. The handler only writes a byte to a socket pair; a notifier
+// reads it. One instance at a time; the previous handlers come back when it goes.
 class QuitSignals : public QObject
 {
     Q_OBJECT

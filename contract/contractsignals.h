@@ -16,6 +16,7 @@ constexpr const char* connectionStateChanged = "connectionStateChangedSignal(Con
 constexpr const char* deviceInfoChanged = "deviceInfoChanged(DeviceInfo)";
 constexpr const char* requestConfigurationSave = "requestConfigurationSaveSignal(QString)";
 constexpr const char* requestConfigurationLoad = "requestConfigurationLoadSignal()";
+constexpr const char* configurationTaken = "configurationTakenSignal()";
 constexpr const char* configurationSaveDone = "configurationSaveDoneSignal()";
 constexpr const char* enableReload = "enableReload(bool)";
 constexpr const char* enableHistory = "enableHistorySignal(bool)";

@@ -15,6 +15,14 @@ class QWidget;
 
 namespace Module {
 
+// What the host expects of a plug-in's save signals (signatures in contractsignals.h): to its
+// configurationSaveRequest() the plug-in answers requestConfigurationSaveSignal(QString) with the
+// configuration, or ends the save itself. The host then holds that record aside and calls
+// saveConfigurationToDevice() or configurationWasNotSaved(). For each saveConfigurationToDevice()
+// the plug-in emits configurationTakenSignal() once, when what it handed over became true: the
+// unit confirmed the write (before any read of the unit, requestConfigurationLoadSignal() or box),
+// or the save goes to the database only (before its box). Only then is the database written.
+// Every save ends with configurationSaveDoneSignal(); a record not taken by then is dropped.
 class Device
 {
 public:
@@ -55,8 +63,6 @@ public:
     virtual void exportHistory() = 0;                                                // 32
     virtual bool uploadFirmware(QString path) = 0;                                   // 33
     virtual void configurationSaveRequest() = 0;                                     // 34
-    // Read by the host after configurationSaveDoneSignal(): what the save did to the unit.
-    virtual DeviceWriteResult lastDeviceWrite() = 0; // 35
 
     QString language;
     DeviceInfo info;

@@ -41,15 +41,6 @@ enum FirmwareCheckResult
     FirmwareFileInvalid = 4
 };
 
-// What became of the device write that the last configurationSaveDoneSignal() ended. The host
-// keeps a stored configuration as the unit's only when the unit took it.
-enum DeviceWriteResult
-{
-    DeviceWriteNone = 0,  // nothing was sent to a unit: an offline session or a store-only save
-    DeviceWriteDone = 1,  // the unit took the configuration
-    DeviceWriteFailed = 2 // the unit refused it, went away or was never reached
-};
-
 enum ConfigurationStateFlag : qint32
 {
     NotStored = 0x1,

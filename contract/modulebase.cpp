@@ -91,12 +91,6 @@ ConfigurationState ModuleBase::configurationState()
     return ConfigurationState();
 }
 
-// The base class writes nothing to a unit.
-DeviceWriteResult ModuleBase::lastDeviceWrite()
-{
-    return DeviceWriteNone;
-}
-
 QStringList ModuleBase::importFilters()
 {
     return QStringList();

@@ -56,7 +56,6 @@ public:
     FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath) override;
     bool listFirst() override;
     QSet<QString> languageBlacklist() override;
-    DeviceWriteResult lastDeviceWrite() override;
 
     // Nothing calls it; it keeps the class abstract for its authors.
     virtual void reserved() = 0;

@@ -70,8 +70,8 @@
 <context>
     <name>core::Configuration</name>
     <message>
-        <location filename="../../Core/configuration.cpp" line="+190"/>
-        <location line="+213"/>
+        <location filename="../../Core/configuration.cpp" line="+183"/>
+        <location line="+171"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -181,10 +181,9 @@ Uložte konfiguraci do jiného souboru.</source>
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+91"/>
-        <location line="+147"/>
-        <location line="+52"/>
-        <location line="+74"/>
+        <location filename="../../Core/core.cpp" line="+87"/>
+        <location line="+174"/>
+        <location line="+71"/>
         <location line="+23"/>
         <location filename="../../Core/coredevicework.cpp" line="+43"/>
         <location line="+90"/>
@@ -210,13 +209,17 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-295"/>
+        <location filename="../../Core/core.cpp" line="-267"/>
         <source>Databázi nelze otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-20"/>
-        <location line="+270"/>
+        <location line="+174"/>
+        <source>Zařízení konfiguraci přijalo, ale do databáze %1 ji nebylo možné uložit. Databáze obsahuje předchozí záznam.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+48"/>
         <location line="+29"/>
         <location line="+10"/>
         <location filename="../../Core/coredevicework.cpp" line="+32"/>
@@ -234,7 +237,7 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+100"/>
         <source>Vzdálené připojení</source>
         <translation type="unfinished"></translation>
     </message>
@@ -249,23 +252,18 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-183"/>
-        <location line="+46"/>
+        <location filename="../../Core/core.cpp" line="-156"/>
+        <location line="+8"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location line="+64"/>
         <source>Konfiguraci se nepodařilo uložit do databáze</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+52"/>
-        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+52"/>
+        <location line="+46"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -838,29 +836,6 @@ Uložte konfiguraci do jiného souboru.</source>
     <message>
         <location line="+2"/>
         <source>Telefonní číslo musí začínat „+“ a číslicí, nebo „00“.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>core::SaveRecovery</name>
-    <message>
-        <location filename="../../Core/saverecovery.cpp" line="+161"/>
-        <source>Program byl ukončen během ukládání konfigurace, dříve než zařízení zápis potvrdilo.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Databáze %1 byla vrácena do stavu před tímto uložením.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Databáze %1 vzniklá tímto uložením byla odstraněna.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1866,8 +1841,8 @@ po výpadku napájení.</source>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
-        <location line="+228"/>
-        <location line="+125"/>
+        <location line="+226"/>
+        <location line="+124"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
@@ -1899,7 +1874,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-408"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-405"/>
         <source>Načítání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1935,7 +1910,7 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+42"/>
         <source>Zápis konfigurace do zařízení selhal!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1943,8 +1918,8 @@ po výpadku napájení.</source>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
         <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-136"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
-        <location line="+181"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-64"/>
+        <location line="+178"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2000,7 +1975,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-122"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-120"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+14"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
@@ -2864,32 +2839,32 @@ Synchronizovat čas podle PC?</source>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+296"/>
+        <location line="+295"/>
         <location line="+16"/>
         <location line="+5"/>
         <location line="+62"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+54"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
-        <location line="+315"/>
+        <location line="+314"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-379"/>
+        <location line="-378"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+312"/>
+        <location line="+311"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="-48"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-111"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-112"/>
         <location line="+12"/>
-        <location line="+211"/>
+        <location line="+212"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2914,13 +2889,13 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-509"/>
-        <location line="+523"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-508"/>
+        <location line="+522"/>
         <source>Načítání nastavení</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-441"/>
+        <location line="-440"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2952,17 +2927,17 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+49"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+27"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+45"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+52"/>
         <source>Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené jako změny k uložení.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2977,12 +2952,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-204"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+262"/>
+        <location line="+261"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
@@ -3094,7 +3069,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+162"/>
+        <location line="+163"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>

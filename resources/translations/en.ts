@@ -70,8 +70,8 @@
 <context>
     <name>core::Configuration</name>
     <message>
-        <location filename="../../Core/configuration.cpp" line="+190"/>
-        <location line="+213"/>
+        <location filename="../../Core/configuration.cpp" line="+183"/>
+        <location line="+171"/>
         <source>Databáze Morvane</source>
         <translation>Morvane database</translation>
     </message>
@@ -183,10 +183,9 @@ Save the configuration to another file.</translation>
 <context>
     <name>core::Core</name>
     <message>
-        <location filename="../../Core/core.cpp" line="+91"/>
-        <location line="+147"/>
-        <location line="+52"/>
-        <location line="+74"/>
+        <location filename="../../Core/core.cpp" line="+87"/>
+        <location line="+174"/>
+        <location line="+71"/>
         <location line="+23"/>
         <location filename="../../Core/coredevicework.cpp" line="+43"/>
         <location line="+90"/>
@@ -212,13 +211,17 @@ Save the configuration to another file.</translation>
         <translation>The program for this device cannot be loaded</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-295"/>
+        <location filename="../../Core/core.cpp" line="-267"/>
         <source>Databázi nelze otevřít</source>
         <translation>Cannot open the database</translation>
     </message>
     <message>
-        <location line="-20"/>
-        <location line="+270"/>
+        <location line="+174"/>
+        <source>Zařízení konfiguraci přijalo, ale do databáze %1 ji nebylo možné uložit. Databáze obsahuje předchozí záznam.</source>
+        <translation>The device took the configuration, but it could not be saved to the database %1. The database holds its previous record.</translation>
+    </message>
+    <message>
+        <location line="+48"/>
         <location line="+29"/>
         <location line="+10"/>
         <location filename="../../Core/coredevicework.cpp" line="+32"/>
@@ -236,7 +239,7 @@ Save the configuration to another file.</translation>
         <translation>Cannot connect to the device!</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+100"/>
         <source>Vzdálené připojení</source>
         <translation>Remote connection</translation>
     </message>
@@ -250,23 +253,22 @@ Save the configuration to another file.</translation>
         <translation type="vanished">Remote connection is not available in this version of the program.</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-183"/>
-        <location line="+46"/>
+        <location filename="../../Core/core.cpp" line="-156"/>
+        <location line="+8"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving the configuration</translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location line="+64"/>
         <source>Konfiguraci se nepodařilo uložit do databáze</source>
         <translation>Could not save the configuration to the database</translation>
     </message>
     <message>
-        <location line="+52"/>
         <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
-        <translation>The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
+        <translation type="vanished">The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+46"/>
         <source>Import nahradí současnou konfiguraci. Pokračovat?</source>
         <translation>The import will replace the current configuration. Continue?</translation>
     </message>
@@ -861,24 +863,20 @@ Save the configuration to another file.</translation>
 <context>
     <name>core::SaveRecovery</name>
     <message>
-        <location filename="../../Core/saverecovery.cpp" line="+161"/>
         <source>Program byl ukončen během ukládání konfigurace, dříve než zařízení zápis potvrdilo.</source>
-        <translation>The program was ended while it saved the configuration, before the device confirmed the write.</translation>
+        <translation type="vanished">The program was ended while it saved the configuration, before the device confirmed the write.</translation>
     </message>
     <message>
-        <location line="+5"/>
         <source>Databázi %1 se nepodařilo vrátit do stavu před uložením. Stále obsahuje konfiguraci, která nebyla zapsána do zařízení.</source>
-        <translation>The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
+        <translation type="vanished">The database %1 could not be put back as it was before the save. It still holds the configuration that was not written to the device.</translation>
     </message>
     <message>
-        <location line="+4"/>
         <source>Databáze %1 byla vrácena do stavu před tímto uložením.</source>
-        <translation>The database %1 was put back as it was before this save.</translation>
+        <translation type="vanished">The database %1 was put back as it was before this save.</translation>
     </message>
     <message>
-        <location line="+2"/>
         <source>Databáze %1 vzniklá tímto uložením byla odstraněna.</source>
-        <translation>The database %1, created by this save, was removed.</translation>
+        <translation type="vanished">The database %1, created by this save, was removed.</translation>
     </message>
 </context>
 <context>
@@ -1936,8 +1934,8 @@ after a power failure.</translation>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
         <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
-        <location line="+228"/>
-        <location line="+125"/>
+        <location line="+226"/>
+        <location line="+124"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
         <translation>Error</translation>
@@ -1969,7 +1967,7 @@ after a power failure.</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-408"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-405"/>
         <source>Načítání konfigurace</source>
         <translation>Loading configuration</translation>
     </message>
@@ -2005,7 +2003,7 @@ after a power failure.</translation>
         <translation>Saving configuration</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+42"/>
         <source>Zápis konfigurace do zařízení selhal!</source>
         <translation>Writing the configuration to the device failed!</translation>
     </message>
@@ -2013,8 +2011,8 @@ after a power failure.</translation>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
         <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-136"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-66"/>
-        <location line="+181"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-64"/>
+        <location line="+178"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2073,7 +2071,7 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-122"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-120"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+14"/>
         <source>Informace</source>
         <translation>Information</translation>
@@ -2937,32 +2935,32 @@ Set it from the computer?</translation>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
         <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+296"/>
+        <location line="+295"/>
         <location line="+16"/>
         <location line="+5"/>
         <location line="+62"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+54"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
-        <location line="+315"/>
+        <location line="+314"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-379"/>
+        <location line="-378"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+312"/>
+        <location line="+311"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
     <message>
         <location line="-48"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-111"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-112"/>
         <location line="+12"/>
-        <location line="+211"/>
+        <location line="+212"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2987,13 +2985,13 @@ Set it from the computer?</translation>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-509"/>
-        <location line="+523"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-508"/>
+        <location line="+522"/>
         <source>Načítání nastavení</source>
         <translation>Loading settings</translation>
     </message>
     <message>
-        <location line="-441"/>
+        <location line="-440"/>
         <source>Chyba načítání konfigurace!</source>
         <translation>Error loading the configuration!</translation>
     </message>
@@ -3026,17 +3024,17 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+49"/>
         <source>Nelze provést uložení. Upravte prosím zvýrazněné položky</source>
         <translation>Cannot save. Please correct the highlighted items</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+27"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving configuration</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+45"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+52"/>
         <source>Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené jako změny k uložení.</source>
         <translation>The SMS texts in the program&apos;s language could not be written into the unit. They stay marked as changes to be saved.</translation>
     </message>
@@ -3051,12 +3049,12 @@ Set it from the computer?</translation>
         <translation>Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-204"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
-        <location line="+262"/>
+        <location line="+261"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation>Information</translation>
@@ -3168,7 +3166,7 @@ Set it from the computer?</translation>
         <translation>Downloading the settings</translation>
     </message>
     <message>
-        <location line="+162"/>
+        <location line="+163"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>

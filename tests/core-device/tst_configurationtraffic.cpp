@@ -14,6 +14,7 @@ const QString Type = QStringLiteral("KQ-TEST");
 const QString StoredJson = QStringLiteral("{\"stored\":1}");
 const QString TextFilter = QStringLiteral("Text (*.txt)");
 const QString AnyFilter = QStringLiteral("Vše (*)");
+constexpr int UnitNeverAnswersMs = 600000;
 
 TestDeviceBehaviour plugin()
 {
@@ -123,40 +124,35 @@ private slots:
             core::Configuration::readFile(host.settings, fresh, false, true, nullptr, &stored);
             QCOMPARE(stored.installerName, QStringLiteral("Jan Novák"));
         }
-        // After the save's end the controller asks what reached the unit.
-        QStringList operations = callLog(root);
-        operations.removeAll(QStringLiteral("lastDeviceWrite()"));
-        QCOMPARE(operations.last(), writeOp);
+        QCOMPARE(callLog(root).last(), writeOp);
         QCOMPARE(done.count(), 1);
     }
 
-    // Stored, then written: what the unit did with the write decides whether the record stays.
-    // A refusal puts back the configuration the file held (the installation record and the remote
-    // access stored with it stay: they concern the database) or removes a file the save created.
+    // Prepared, written to the unit, and stored only once the plug-in says the unit took it: a
+    // refused write leaves the file as it was, and a new file never appears.
     void unitsAnswerDecidesTheRecord_data()
     {
-        QTest::addColumn<int>("deviceWrite");
+        QTest::addColumn<bool>("taken");
         QTest::addColumn<bool>("saveAs");
         QTest::addColumn<QString>("inDatabase"); // s1.kqb afterwards
         QTest::addColumn<bool>("newFile");       // new.kqb left
 
-        QTest::newRow("taken") << int(DeviceWriteDone) << false << "{\"edited\":1}" << false;
-        QTest::newRow("offline, nothing sent") << int(DeviceWriteNone) << false << "{\"edited\":1}" << false;
-        QTest::newRow("refused") << int(DeviceWriteFailed) << false << "{\"old\":1}" << false;
-        QTest::newRow("refused, new file") << int(DeviceWriteFailed) << true << "{\"old\":1}" << false;
-        QTest::newRow("taken, new file") << int(DeviceWriteDone) << true << "{\"old\":1}" << true;
+        QTest::newRow("taken") << true << false << "{\"edited\":1}" << false;
+        QTest::newRow("refused") << false << false << "{\"old\":1}" << false;
+        QTest::newRow("refused, new file") << false << true << "{\"old\":1}" << false;
+        QTest::newRow("taken, new file") << true << true << "{\"old\":1}" << true;
     }
 
     void unitsAnswerDecidesTheRecord()
     {
-        QFETCH(int, deviceWrite);
+        QFETCH(bool, taken);
         QFETCH(bool, saveAs);
         QFETCH(QString, inDatabase);
         QFETCH(bool, newFile);
 
         Host host;
         TestDeviceBehaviour b = plugin();
-        b.deviceWrite = deviceWrite;
+        b.writeTaken = taken;
         b.saveDoneLater = true; // the unit answers after the store, as a real link does
         host.install(QStringLiteral("a.so"), b);
         const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
@@ -165,6 +161,7 @@ private slots:
         QObject* root = host.plugin();
         core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
         host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), QStringLiteral("{\"old\":1}"));
+        const QByteArray before = core::Configuration::readRawFile(db);
         host.hub->configurationPath = db;
         host.hub->installationRecord.installerName = QStringLiteral("Jan Novák");
         core.currentDevice()->deviceInfo()->vorx.rk = QStringLiteral("ABCD-EFGHIJ-KLMNO");
@@ -175,14 +172,21 @@ private slots:
 
         QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
         core.configurationSaveRequest(saveAs);
+        // Asked to write, not answered: nothing of the save is on disk yet.
+        QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 1);
+        QCOMPARE(core::Configuration::readRawFile(db), before);
+        QVERIFY(!QFileInfo::exists(fresh));
+        QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(), db);
         QVERIFY(done.wait());
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
 
         QCOMPARE(host.storedJson(db), inDatabase.toUtf8());
+        if (!taken)
+            QCOMPARE(core::Configuration::readRawFile(db), before);
         QCOMPARE(QFileInfo::exists(fresh), newFile);
         QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(), newFile ? fresh : db);
         QCOMPARE(host.hub->configurationPath, newFile ? fresh : db);
-        if (!saveAs) {
+        if (!saveAs && taken) {
             DeviceInfo stored;
             Installation installation;
             core::Configuration::readFile(host.settings, db, false, true, &stored, &installation);
@@ -191,13 +195,58 @@ private slots:
         }
     }
 
-    // Save as onto another unit's database, replace confirmed, and the unit refuses: that file goes
-    // back byte for byte, nothing of this save (remote access, installation record) left in it.
+    // Taken once, and what follows: a read of the stored configuration before the save ends (the
+    // KQ-57K reads the unit again after a local save) gets the new record; a second taken signal,
+    // one after the end, or a taken that comes when no write was asked stores nothing.
+    void takenRecordIsWhatTheNextReadGets()
+    {
+        Host host;
+        TestDeviceBehaviour b = plugin();
+        b.takenAtOnce = true;
+        b.saveDoneLater = true;
+        b.saveDoneDelayMs = UnitNeverAnswersMs;
+        host.install(QStringLiteral("a.so"), b);
+        const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
+        core::Core& core = host.start();
+        core.localDeviceSelected(record(Type, QStringLiteral("S1")));
+        QObject* root = host.plugin();
+        core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
+        clearCallLog(root);
+
+        core.configurationSaveRequest(false);
+        QCOMPARE(host.storedJson(db), QByteArray("{\"edited\":1}"));
+        QMetaObject::invokeMethod(root, "emitRequestConfigurationLoad");
+        QCOMPARE(callLog(root).filter(QStringLiteral("loadConfiguration(")),
+                 QStringList{QStringLiteral("loadConfiguration({\"edited\":1},false,)")});
+
+        // The same save taken again after the file changed meanwhile: nothing is written twice.
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), QStringLiteral("{\"other\":1}"));
+        QMetaObject::invokeMethod(root, "emitConfigurationTaken");
+        QCOMPARE(host.storedJson(db), QByteArray("{\"other\":1}"));
+        QMetaObject::invokeMethod(root, "emitConfigurationSaveDone");
+        QMetaObject::invokeMethod(root, "emitConfigurationTaken");
+        QCOMPARE(host.storedJson(db), QByteArray("{\"other\":1}"));
+
+        // A save store-only by the host (the leave question's road) never waits for a taken signal,
+        // and one arriving afterwards does not write its record again.
+        b.configurationState = AccessCodeChanged;
+        b.saveDoneLater = false;
+        QVERIFY(setBehaviour(root, b));
+        core.currentDevice()->loadConfiguration("{\"silent\":1}", false, QString());
+        QVERIFY(core.askSaveBeforeLeave());
+        QCOMPARE(host.storedJson(db), QByteArray("{\"silent\":1}"));
+        host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), QStringLiteral("{\"other\":2}"));
+        QMetaObject::invokeMethod(root, "emitConfigurationTaken");
+        QCOMPARE(host.storedJson(db), QByteArray("{\"other\":2}"));
+    }
+
+    // Save as onto another unit's database, replace confirmed, and the unit refuses: that file stays
+    // byte for byte, nothing of this save (remote access, installation record) in it.
     void refusedSaveOntoAnotherUnitsDatabase()
     {
         Host host;
         TestDeviceBehaviour b = plugin();
-        b.deviceWrite = DeviceWriteFailed;
+        b.writeTaken = false;
         b.saveDoneLater = true;
         host.install(QStringLiteral("a.so"), b);
         host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
@@ -237,21 +286,20 @@ private slots:
                  host.path(QStringLiteral("s1.kqb")));
     }
 
-    // The database cannot be put back after a refusal (its folder became read-only between the
-    // store and the unit's answer): the user is told which file still holds what the unit refused.
-    void failedPutBackIsTold_data()
+    // The unit took the save but the database cannot be written (its folder became read-only
+    // meanwhile): one box says that the unit has the configuration and the file keeps its record.
+    void failedWriteAfterTheUnitTookItIsTold_data()
     {
         QTest::addColumn<bool>("newFile");
         QTest::newRow("replaced file") << false;
         QTest::newRow("created file") << true;
     }
 
-    void failedPutBackIsTold()
+    void failedWriteAfterTheUnitTookItIsTold()
     {
         QFETCH(bool, newFile);
         Host host;
         TestDeviceBehaviour b = plugin();
-        b.deviceWrite = DeviceWriteFailed;
         b.saveDoneLater = true;
         host.install(QStringLiteral("a.so"), b);
         QVERIFY(QDir().mkpath(host.path(QStringLiteral("db"))));
@@ -271,27 +319,21 @@ private slots:
         testsupport::ModalAnswerer answerer;
         if (newFile)
             answerer.chooseFile(written);
-        QByteArray held;
-        answerer.answer([&](QDialog* dialog) {
-            held = host.storedJson(written); // what the file holds while the box is open
-            auto* box = qobject_cast<QMessageBox*>(dialog);
-            if (!box)
-                return QStringLiteral("not a message box");
-            box->button(QMessageBox::Ok)->click();
-            return QString();
-        });
+        answerer.press(QMessageBox::Ok);
         QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
         core.configurationSaveRequest(newFile);
         QVERIFY(done.wait());
         disconnect(lock);
         QVERIFY(QFile::setPermissions(folder, mode));
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
-        const QString box = boxes(answerer).constLast();
-        QVERIFY2(box.startsWith(QStringLiteral("Chyba|")), qPrintable(box));
-        QVERIFY2(box.contains(QDir::toNativeSeparators(written)), qPrintable(box));
-        QVERIFY2(box.contains(QStringLiteral("konfiguraci, která nebyla zapsána do zařízení")),
-                 qPrintable(box));
-        QCOMPARE(held, QByteArray("{\"edited\":1}"));
+        QCOMPARE(
+            boxes(answerer).constLast(),
+            QStringLiteral("Chyba|Zařízení konfiguraci přijalo, ale do databáze %1 ji nebylo možné uložit. "
+                           "Databáze obsahuje předchozí záznam.")
+                .arg(QDir::toNativeSeparators(written)));
+        QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+        QCOMPARE(QFileInfo::exists(written), !newFile);
+        QCOMPARE(host.settings.value(QStringLiteral("Configurations/S1")).toString(), db);
     }
 
     // A database written under another password is told of once in a device work, not at every
@@ -326,7 +368,7 @@ private slots:
     {
         Host host;
         TestDeviceBehaviour b = plugin();
-        b.deviceWrite = DeviceWriteFailed;
+        b.writeTaken = false;
         b.configurationState = Changed;
         host.install(QStringLiteral("a.so"), b);
         const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);

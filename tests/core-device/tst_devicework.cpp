@@ -308,8 +308,7 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.problems().join('\n')));
         QCOMPARE(host.hub->calls.filter(QStringLiteral("askSaveChanges")).size(), button.isEmpty() ? 0 : 1);
 
-        QStringList log = callLog(root);
-        log.removeAll(QStringLiteral("lastDeviceWrite()")); // asked after the save's end
+        const QStringList log = callLog(root);
         if (writeOp.isEmpty()) {
             QVERIFY(!log.contains(QStringLiteral("configurationSaveRequest()")));
             QCOMPARE(host.storedJson(db), QByteArray("{\"old\":1}"));
@@ -350,8 +349,8 @@ private slots:
         QVERIFY(core.askSaveBeforeLeave());
     }
 
-    // The device work, or the program, ends while the unit has not answered a save: the store
-    // goes back, as nothing says the unit took it. So does a store the plug-in was never asked to
+    // The device work, or the program, ends while the unit has not answered a save: nothing is
+    // stored, as nothing says the unit took it. Neither is a record the plug-in was never asked to
     // write, whatever an earlier save's answer said.
     void endWhileTheSaveIsUnanswered_data()
     {
@@ -369,14 +368,13 @@ private slots:
         QFETCH(bool, beforeTheWrite);
         Host host;
         TestDeviceBehaviour b = plugin();
-        b.deviceWrite = DeviceWriteDone;
         b.saveDoneLater = true;
         b.saveDoneDelayMs = beforeTheWrite ? 0 : UnitNeverAnswersMs;
         host.install(QStringLiteral("a.so"), b);
         const QString db = host.storeDatabase(QStringLiteral("s1.kqb"), record(Type, "S1"), StoredJson);
         core::Core& core = host.start();
         core.localDeviceSelected(record(Type, QStringLiteral("S1")));
-        QObject* root = host.plugin();
+        QPointer<QObject> root = host.plugin();
         QVERIFY(root);
         const auto ending = [&] {
             if (end == QLatin1String("window"))
@@ -387,26 +385,30 @@ private slots:
                 host.controller.reset();
         };
         if (beforeTheWrite) {
-            // An earlier save the unit took: the plug-in's last answer says "done".
+            // An earlier save the unit took.
             QSignalSpy done(root, SIGNAL(configurationSaveDoneSignal()));
             core.configurationSaveRequest(false);
             QVERIFY(done.wait());
             QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+            // Ended once this save's record is prepared, before the plug-in is asked to write it.
+            int shown = 0;
             host.hub->onLoaderShown = [&] {
-                if (host.storedJson(db) == "{\"edited\":1}")
+                if (++shown == 2)
                     ending();
             };
         }
         core.currentDevice()->loadConfiguration("{\"edited\":1}", false, QString());
         core.configurationSaveRequest(false);
-        if (beforeTheWrite) {
-            QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 1);
-        } else {
-            QCOMPARE(host.storedJson(db), QByteArray("{\"edited\":1}"));
-            QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 1);
+        QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 1);
+        if (!beforeTheWrite) {
+            QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
             ending();
         }
         QVERIFY(!host.controller || !host.controller->currentDevice());
+        QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
+        // The unit's word that comes after the device work ended stores nothing either.
+        if (root)
+            QMetaObject::invokeMethod(root, "emitConfigurationTaken");
         QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
     }
 
@@ -463,13 +465,21 @@ private slots:
                 QStringLiteral("loadConfiguration(%1,false,)").arg(registered ? StoredJson : QString())});
     }
 
-    // An earlier save's answer that arrives after this save's store, before the plug-in is asked to
-    // write it, says nothing of it: the store stays until its own answer.
+    // An earlier save's answer that arrives after this save's record is prepared, before the
+    // plug-in is asked to write it, says nothing of it: the record is held until its own answer.
+    void lateAnswerOfAnEarlierSaveIsIgnored_data()
+    {
+        QTest::addColumn<bool>("earlierTaken");
+        QTest::newRow("not taken") << false;
+        QTest::newRow("taken") << true;
+    }
+
     void lateAnswerOfAnEarlierSaveIsIgnored()
     {
+        QFETCH(bool, earlierTaken);
         Host host;
         TestDeviceBehaviour b = plugin();
-        b.deviceWrite = DeviceWriteFailed; // the earlier save's answer: not taken
+        b.writeTaken = earlierTaken; // the earlier save's answer
         b.saveDoneLater = true;
         b.saveDoneDelayMs = 50;
         host.install(QStringLiteral("a.so"), b);
@@ -484,21 +494,21 @@ private slots:
         core.configurationSaveRequest(false);
         QCOMPARE(done.count(), 0);
         // The second save: its answer will say the unit took it.
-        b.deviceWrite = DeviceWriteDone;
+        b.writeTaken = true;
         QVERIFY(setBehaviour(root, b));
         core.currentDevice()->loadConfiguration("{\"second\":1}", false, QString());
         bool metEarlierAnswer = false;
+        int shown = 0;
         host.hub->onLoaderShown = [&] {
-            if (host.storedJson(db) != "{\"second\":1}" || done.count() > 0)
-                return;
-            // Stored, not yet written: the earlier save ends now.
-            metEarlierAnswer = done.wait(5000);
+            // Prepared, not yet written: the earlier save ends now.
+            if (++shown == 2)
+                metEarlierAnswer = done.wait(5000);
         };
         core.configurationSaveRequest(false);
         host.hub->onLoaderShown = nullptr;
         QVERIFY(metEarlierAnswer);
         QCOMPARE(callCount(root, QStringLiteral("saveConfigurationToDevice")), 2);
-        QCOMPARE(host.storedJson(db), QByteArray("{\"second\":1}"));
+        QCOMPARE(host.storedJson(db), StoredJson.toUtf8());
         QVERIFY(done.wait(5000));
         QCOMPARE(done.count(), 2);
         QCOMPARE(host.storedJson(db), QByteArray("{\"second\":1}"));

@@ -129,18 +129,22 @@ struct Program : ProgramBase
         });
     }
 
-    // The host's Save; true once the plug-in reported its end.
+    // The host's Save; true once the plug-in reported its end. `lastTaken`: the plug-in said the
+    // save was true (the unit took it, or it went to the database only), so the host stored it.
     bool save()
     {
         QSignalSpy done(plugin(), SIGNAL(configurationSaveDoneSignal()));
+        QSignalSpy taken(plugin(), SIGNAL(configurationTakenSignal()));
         controller->configurationSaveRequest(false);
-        return QTest::qWaitFor([&] { return !done.isEmpty(); }, 10000);
+        const bool ended = QTest::qWaitFor([&] { return !done.isEmpty(); }, 10000);
+        lastTaken = !taken.isEmpty();
+        return ended;
     }
+    bool lastTaken = false;
 
     // The main window's "Načti".
     void reload() { window().findChild<QAction*>(QStringLiteral("actionReloadConfiguration"))->trigger(); }
     QAction* action(const char* name) const { return hub->window().findChild<QAction*>(QLatin1String(name)); }
-    DeviceWriteResult lastWrite() const { return controller->currentDevice()->lastDeviceWrite(); }
 
     // The outputs table: REL1's note, which only the database keeps.
     QModelIndex noteCell() const
@@ -428,7 +432,7 @@ private slots:
             frames += bytes.startsWith("$WR_CONFIG|") ? 1 : 0;
         QCOMPARE(frames, 3);
         QVERIFY(unit->receivedSoFar().last().startsWith("$WR_CONFIG|2|"));
-        QCOMPARE(p.lastWrite(), DeviceWriteFailed);
+        QVERIFY(!p.lastTaken);
         QVERIFY(!p.action("actionLocally")->isChecked());
         QVERIFY(!p.action("actionReloadConfiguration")->isEnabled());
         QCOMPARE(p.report(), QStringLiteral("POPLACH"));
@@ -857,7 +861,7 @@ private slots:
         QVERIFY(p.answerer.waitForRecords(seen + 1));
         QVERIFY(p.waitForPages());
         QCOMPARE(boxes(p.answerer), (QStringList{ReadFailed, DatabaseOnly}));
-        QCOMPARE(p.lastWrite(), DeviceWriteNone);
+        QVERIFY(p.lastTaken);
         QCOMPARE(unit->configMemory(), memory);
         const QByteArray json = p.stored(db);
         QVERIFY(json.contains("ZMENA"));
@@ -895,13 +899,14 @@ private slots:
         const QString db = p.tmp.filePath(QStringLiteral("kq31.kqb"));
         p.answerer.press(QMessageBox::Yes).chooseFile(db);
         QSignalSpy done(p.plugin(), SIGNAL(configurationSaveDoneSignal()));
+        QSignalSpy taken(p.plugin(), SIGNAL(configurationTakenSignal()));
         p.action("actionDefault")->trigger();
         QTRY_VERIFY(!done.isEmpty());
         QVERIFY(p.waitForPages());
         QTest::qWait(200);
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(boxes(p.answerer), QStringList{"Otázka|Opravdu chcete resetovat nastavení zařízení?"});
-        QCOMPARE(p.lastWrite(), DeviceWriteDone);
+        QCOMPARE(taken.size(), 1);
         QCOMPARE(p.field("leName"), QStringLiteral("KQ-31"));
         QCOMPARE(unit->configMemory().left(5), QByteArray("KQ-31"));
         const QByteArray json = p.stored(db);
@@ -916,7 +921,7 @@ private slots:
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
     }
 
-    // An offline save reaches only the database: the host is told that no unit was written.
+    // An offline save reaches only the database, stored at once: no unit is written.
     void offlineSaveWritesNoUnit()
     {
         Program p;
@@ -928,7 +933,7 @@ private slots:
         QVERIFY(p.setReport(QStringLiteral("ZMENA")));
         QVERIFY(p.save());
         QVERIFY(p.waitForPages());
-        QCOMPARE(p.lastWrite(), DeviceWriteNone);
+        QVERIFY(p.lastTaken);
         QVERIFY(p.stored(db).contains("ZMENA"));
         QCOMPARE(unit->configFrames.size(), frames);
         p.leave();
@@ -1042,7 +1047,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
         QCOMPARE(boxes(p.answerer), expected << DatabaseOnly);
-        QCOMPARE(p.lastWrite(), DeviceWriteNone);
+        QVERIFY(p.lastTaken);
         QVERIFY(p.stored(db).contains("ZMENA"));
         QCOMPARE(unit->configMemory(), memory);
         QCOMPARE(p.report(), QStringLiteral("ZMENA"));

@@ -23,8 +23,9 @@
 
 namespace kq57ktest {
 
-// The host's side of the configuration traffic: stores what the plug-in hands over, writes
-// it to the unit, and hands the stored configuration back when asked, as the host does.
+// The host's side of the configuration traffic: holds what the plug-in hands over, writes it
+// to the unit, stores it once the plug-in says the unit took it (or at once when it does not write
+// the unit), and hands the stored configuration back when asked, as the host does.
 class HostStandIn : public QObject
 {
     Q_OBJECT
@@ -33,10 +34,19 @@ public:
     {
         connect(plugin, &moduleKQ_57K::KQ_57K::requestConfigurationSaveSignal, this, &HostStandIn::store);
         connect(plugin, &moduleKQ_57K::KQ_57K::requestConfigurationLoadSignal, this, &HostStandIn::reload);
+        connect(plugin, &moduleKQ_57K::KQ_57K::configurationTakenSignal, this, [this] {
+            ++taken;
+            if (holding)
+                stored = held;
+            holding = false;
+        });
+        connect(plugin, &moduleKQ_57K::KQ_57K::configurationSaveDoneSignal, this,
+                [this] { holding = false; });
     }
 
     QString stored;
     int saves = 0;
+    int taken = 0; // configurationTakenSignal()s
     int reloads = 0;
     bool writeToDevice = true;
 
@@ -44,11 +54,14 @@ public slots:
     void store(QString json)
     {
         ++saves;
-        stored = json;
-        if (writeToDevice)
-            device->saveConfigurationToDevice();
-        else
+        if (!writeToDevice) {
+            stored = json;
             device->configurationWasNotSaved();
+            return;
+        }
+        held = json;
+        holding = true;
+        device->saveConfigurationToDevice();
     }
     void reload()
     {
@@ -58,6 +71,8 @@ public slots:
 
 private:
     moduleKQ_57K::KQ_57K* device;
+    QString held;
+    bool holding = false;
 };
 
 // Holds the session's link, once it has told a failure, until the session has ended and asked the

@@ -126,19 +126,20 @@ void answerLeavingWith(testsupport::ModalAnswerer& answerer, QStringList& seen, 
     });
 }
 
-// What the device says about its last write each time it ends a save, read as the host reads it.
+// What the device tells the host of its saves, in order: "taken" (the host stores) and "done".
 class WriteRecorder : public QObject
 {
     Q_OBJECT
 public:
-    Module::Device* device = nullptr;
-    QList<DeviceWriteResult>* results = nullptr;
-public slots:
-    void record()
+    QStringList* results = nullptr;
+    void follow(QObject* plugin)
     {
-        if (device && results)
-            *results << device->lastDeviceWrite();
+        QObject::connect(plugin, SIGNAL(configurationTakenSignal()), this, SLOT(taken()));
+        QObject::connect(plugin, SIGNAL(configurationSaveDoneSignal()), this, SLOT(done()));
     }
+public slots:
+    void taken() { *results << QStringLiteral("taken"); }
+    void done() { *results << QStringLiteral("done"); }
 };
 
 const QString CannotConnect = QStringLiteral("Se zařízením se nelze spojit!");
@@ -760,8 +761,9 @@ private slots:
         firstSession();
         Answerer answerer;
         QStringList seen;
-        QList<DeviceWriteResult> results;
+        QStringList results;
         WriteRecorder recorder;
+        recorder.results = &results;
         QString shownCode;
         int view = -1;
         ConfigurationState afterFailure;
@@ -771,9 +773,7 @@ private slots:
             startStep([&] { connectFirstFound(); }),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
-                 QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
-                 recorder.device = controller->currentDevice();
-                 recorder.results = &results;
+                 recorder.follow(plugin());
                  answerer.press(QMessageBox::Yes).chooseFile(page, PageFilter);
                  action("actionImport")->trigger();
              }},
@@ -795,7 +795,7 @@ private slots:
         };
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
-        QCOMPARE(results, QList<DeviceWriteResult>{DeviceWriteFailed});
+        QCOMPARE(results, QStringList{QStringLiteral("done")});
         QCOMPARE(view, 0);
         QCOMPARE(shownCode, QStringLiteral("8642"));
         QVERIFY(afterFailure.testFlag(Changed));
@@ -811,16 +811,15 @@ private slots:
         firstSession();
         Answerer answerer;
         QStringList seen;
-        QList<DeviceWriteResult> results;
+        QStringList results;
         WriteRecorder recorder;
+        recorder.results = &results;
         Script script;
         script.steps = {
             connectStep(answerer, seen),
             {QStringLiteral("read"), [&] { return settled(); },
              [&] {
-                 QObject::connect(plugin(), SIGNAL(configurationSaveDoneSignal()), &recorder, SLOT(record()));
-                 recorder.device = controller->currentDevice();
-                 recorder.results = &results;
+                 recorder.follow(plugin());
                  QVERIFY(setUserName(1, QStringLiteral("Svoboda")));
                  refuseWrites();
                  action("actionSave")->trigger();
@@ -828,12 +827,13 @@ private slots:
             {QStringLiteral("refused"),
              [&] { return results.size() == 1 && seen.contains(WriteFailed) && idle(); },
              [&] { action("actionSave")->trigger(); }},
-            {QStringLiteral("saved again"), [&] { return results.size() == 2 && idle(); },
+            {QStringLiteral("saved again"), [&] { return results.size() == 3 && idle(); },
              [&] { hub->window().close(); }},
         };
         QCOMPARE(run(script), 0);
         QCOMPARE(script.pending(), QStringLiteral("none"));
-        QCOMPARE(results, (QList<DeviceWriteResult>{DeviceWriteFailed, DeviceWriteNone}));
+        // The refused write stores nothing; the save to the database only is true at once.
+        QCOMPARE(results, (QStringList{"done", "taken", "done"}));
         QCOMPARE(seen, (QStringList{WriteFailed, DatabaseOnly}));
         QCOMPARE(unit->storedConfiguration().value(QStringLiteral("config.user[2].name")),
                  QStringLiteral("\"\""));

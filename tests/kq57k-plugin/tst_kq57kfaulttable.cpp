@@ -317,14 +317,12 @@ public:
         const QString name = QStringLiteral("Bob %1").arg(++edits);
         if (!plugin.configuration()->usersModel->setData(1, 0, name, Qt::EditRole))
             return QStringLiteral("not edited");
-        const QString record = host.stored;
+        const int taken = host.taken;
         plugin.configurationSaveRequest();
         if (!QTest::qWaitFor([&] { return saveDone.size() > before; }, BoundMs + 1000))
             return QStringLiteral("no answer");
-        if (plugin.lastDeviceWrite() != DeviceWriteDone) {
-            host.stored = record; // the host puts back the record that a failed write replaced
+        if (host.taken == taken)
             return QStringLiteral("failed");
-        }
         return unitUser() == name ? QStringLiteral("done") : QStringLiteral("not taken");
     }
 
@@ -412,6 +410,7 @@ private slots:
         const int savesBefore = s.saveDone.size();
         QVERIFY(s.plugin.configuration()->usersModel->setData(1, 0, QStringLiteral("Bob 1"), Qt::EditRole));
         const QString record = s.host.stored;
+        const int taken = s.host.taken;
         QElapsedTimer clock;
         clock.start();
         s.plugin.configurationSaveRequest();
@@ -425,11 +424,11 @@ private slots:
         QTest::qWait(3 * timing.pieceWaitMs + 1000);
         const QString context = QStringLiteral("after %1 ms; boxes: %2").arg(took).arg(boxTexts(answerer));
         QVERIFY2(ended, qPrintable(QStringLiteral("over its bound: ") + context));
-        QCOMPARE(s.plugin.lastDeviceWrite(), DeviceWriteFailed);
+        QCOMPARE(s.host.taken, taken);
         QVERIFY2(answerer.records().size() == 1, qPrintable(context));
         QCOMPARE(answerer.records().first().text, failureText(Operation::Save));
         QCOMPARE(s.unit.storedConfiguration(), before);
-        s.host.stored = record;
+        QCOMPARE(s.host.stored, record);
 
         // The unit answers again: back online, and the save goes through.
         s.clearFault();

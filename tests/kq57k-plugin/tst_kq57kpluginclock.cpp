@@ -294,6 +294,7 @@ void TestKq57kPlugin::failedWriteOfAnUnstoredConfigurationLeavesItUnstored()
     KQ_57K& p = *rig.plugin;
     HostStandIn host(&p);
     QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    QSignalSpy taken(&p, &KQ_57K::configurationTakenSignal);
     const QMap<QString, QString> memory = unit.storedConfiguration();
     unit.setFaults(unitFaults);
     ModalAnswerer answerer;
@@ -301,7 +302,7 @@ void TestKq57kPlugin::failedWriteOfAnUnstoredConfigurationLeavesItUnstored()
     QVERIFY(rig.load()); // nothing stored for the unit
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
     QCOMPARE(host.saves, 1);
-    QCOMPARE(p.lastDeviceWrite(), DeviceWriteFailed);
+    QCOMPARE(taken.size(), 0);
     // The session has ended with its link: whatever the link still said has arrived.
     QTRY_VERIFY_WITH_TIMEOUT(!p.connector(), 20000);
     QCoreApplication::processEvents();

@@ -88,12 +88,13 @@ class TestKq57kRemoteFaults : public QObject
         }
         case Save: {
             QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+            QSignalSpy taken(&p, &KQ_57K::configurationTakenSignal);
             if (!p.configuration()->usersModel->setData(1, 1, name, Qt::EditRole))
                 return false;
             p.configurationSaveRequest();
             if (done.isEmpty() && !done.wait(30000))
                 return false;
-            return p.lastDeviceWrite() == DeviceWriteDone;
+            return taken.size() == 1;
         }
         case StatusPoll: {
             RemoteConnector* link = s.connector();
@@ -236,7 +237,7 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         } else {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (!s.connector() || p.lastDeviceWrite() == DeviceWriteFailed || !worked)
+            if (!s.connector() || !worked)
                 QVERIFY(reconnect(s));
         }
         QVERIFY2(run(op, s, QStringLiteral("Dvořák")), operationNames[operation]);

@@ -569,8 +569,9 @@ private slots:
         QByteArray after;
         QStringList boxes;
         int boxesBefore = 0;
-        DeviceWriteResult written = DeviceWriteNone;
+        int taken = -1;
         std::unique_ptr<QSignalSpy> saveDone;
+        std::unique_ptr<QSignalSpy> takenSpy;
         Script script;
         script.steps = {
             remoteStartStep(answerer, answers),
@@ -589,6 +590,7 @@ private slots:
                  }
                  QVERIFY(users && users->setData(users->index(1, 1), name, Qt::EditRole));
                  saveDone = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationSaveDoneSignal()));
+                 takenSpy = std::make_unique<QSignalSpy>(plugin(), SIGNAL(configurationTakenSignal()));
                  hub->window().findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
              }},
             {QStringLiteral("save ended"),
@@ -598,7 +600,7 @@ private slots:
              },
              [&] {
                  boxes = answers.boxes.mid(boxesBefore);
-                 written = controller->currentDevice()->lastDeviceWrite();
+                 taken = takenSpy->size();
                  after = core::Configuration::readFile(*userSettings(), db, false, true, nullptr, nullptr);
                  // Leaving stores nothing more: the unit is readable again and its edit kept or not.
                  servers.unit.knobs.commandErrors.clear();
@@ -612,10 +614,10 @@ private slots:
         QCOMPARE(servers.unit.appliedImages() >= 1, true);
         QCOMPARE(QByteArray(servers.unit.image.constData() + 56 + 35), name.toUtf8());
         if (unreadable) {
-            QCOMPARE(written, DeviceWriteFailed);
+            QCOMPARE(taken, 0);
             QCOMPARE(after, before); // the previous record
         } else {
-            QCOMPARE(written, DeviceWriteDone);
+            QCOMPARE(taken, 1);
             QVERIFY2(after.contains(name.toUtf8()), "the database does not hold what the unit took");
         }
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join('\n')));

@@ -343,6 +343,7 @@ private slots:
         QTimer::singleShot(100, &p, [&p] { p.disconnectDevice(); });
         QSignalSpy loaded(p.configuration(), &moduleKQ_57K::Configuration::configurationLoaded);
         QSignalSpy saved(&p, &KQ_57K::configurationSaveDoneSignal);
+        QSignalSpy taken(&p, &KQ_57K::configurationTakenSignal);
         QSignalSpy history(&p, &KQ_57K::historyAvaliable);
         if (work == QLatin1String("read")) {
             p.loadConfiguration(QByteArray(), false, QString());
@@ -352,7 +353,7 @@ private slots:
             QVERIFY(p.configuration()->usersModel->setData(1, 1, QStringLiteral("Svoboda"), Qt::EditRole));
             p.saveConfigurationToDevice();
             QCOMPARE(saved.size(), 1);
-            QCOMPARE(p.lastDeviceWrite(), DeviceWriteFailed);
+            QCOMPARE(taken.size(), 0);
             QCOMPARE(s.unit.appliedImages(), 0);
         } else {
             p.loadEvents();

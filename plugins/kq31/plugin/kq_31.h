@@ -64,7 +64,6 @@ public:
     void resetDevice() override;
     void stopSearch() override;
     ConfigurationState configurationState() override;
-    DeviceWriteResult lastDeviceWrite() override { return deviceWrite; }
     QStringList importFilters() override;
     bool listFirst() override;
     QSet<QString> languageBlacklist() override;
@@ -137,6 +136,9 @@ signals:
     void enableImportSignal(bool enable);
     void enableReload(bool enable);
     void deviceInfoChanged(DeviceInfo device);
+    // Once per saveConfigurationToDevice(), when the unit took the write or the save goes to the
+    // database only: the host stores the record then.
+    void configurationTakenSignal();
     void configurationSaveDoneSignal();
     void close(bool quit, bool force);
     void historyAvaliable(bool available);
@@ -161,7 +163,6 @@ private slots:
     void historyAfterLoad(bool ok);
 
 private:
-    DeviceWriteResult deviceWrite = DeviceWriteNone;
     void wirePeriphery();
     void createLink();
     // The source of the session, passed on to the model and the pages that follow it.

@@ -278,7 +278,6 @@ void KQ_31::saveConfiguration()
 void KQ_31::saveConfigurationToDevice()
 {
     emit showLoaderSignal(true, tr("Ukládání konfigurace"));
-    deviceWrite = DeviceWriteNone;
     lostWhileSaving = false;
     if (!configuration) {
         configurationSaved();
@@ -292,15 +291,15 @@ void KQ_31::saveConfigurationToDevice()
 void KQ_31::configurationSaved()
 {
     const bool failed = configuration && configuration->lastSaveFailed();
-    const bool wrote = writingToUnit;
     const bool lost = lostWhileSaving;
     const bool databaseOnly = databaseOnlySave;
     writingToUnit = false;
     lostWhileSaving = false;
     databaseOnlySave = false;
-    // An offline save reaches only the database.
-    if (wrote)
-        deviceWrite = failed ? DeviceWriteFailed : DeviceWriteDone;
+    // The unit took it, or it goes to the database only: the host stores it before anything else
+    // happens (a read, a box).
+    if (!failed && configuration)
+        emit configurationTakenSignal();
     emit enableReload(!lost);
     if (pageFrame)
         pageFrame->setSaveEnabled(failed);
@@ -318,8 +317,7 @@ void KQ_31::configurationSaved()
             runBox(QMessageBox::Information, tr("Informace"), databaseOnlyText());
         return;
     }
-    // The end of the save first: the host puts its database right at once, so that nothing that
-    // happens while the box is up (a crash, a kill) leaves it holding what the unit refused.
+    // The end of the save first: the host drops what it held for the unit at once.
     emit configurationSaveDoneSignal();
     if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!")))
         return;
@@ -334,7 +332,6 @@ void KQ_31::configurationSaved()
 
 void KQ_31::configurationWasNotSaved()
 {
-    deviceWrite = DeviceWriteNone;
     if (configuration)
         configuration->setEditable(true);
     setFrameEnabled(true);

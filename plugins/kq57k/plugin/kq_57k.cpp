@@ -327,8 +327,6 @@ bool KQ_57K::connectSession(ConfigurationSource source)
     // The session's record: a unit that turns out to be another leaves nothing of its own in it.
     const DeviceInfo sessionRecord = info;
     _unitLeft = false;
-    // A write of an earlier session says nothing about this one.
-    _deviceWrite = DeviceWriteNone;
     _source = source;
     if (_configuration)
         _configuration->setSource(source);

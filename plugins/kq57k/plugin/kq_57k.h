@@ -67,7 +67,6 @@ public:
     void resetDevice() override;
     void stopSearch() override;
     ConfigurationState configurationState() override;
-    DeviceWriteResult lastDeviceWrite() override { return _deviceWrite; }
     QStringList importFilters() override;
     bool listFirst() override;
     QString deviceType() override;
@@ -104,6 +103,9 @@ signals:
     void closeVorxSignal();
     void deviceInfoChanged(DeviceInfo);
     void uploadBulk(QByteArray, int, int);
+    // Once per saveConfigurationToDevice(), when the unit took the write or the save goes to the
+    // database only: the host stores the record then.
+    void configurationTakenSignal();
     void configurationSaveDoneSignal();
     void historyAvaliable(bool);
     void showInstallationInfo();
@@ -273,7 +275,6 @@ private:
     bool _unsaved = false;
     // _unsaved as the running write found it.
     bool _unsavedBeforeWrite = false;
-    DeviceWriteResult _deviceWrite = DeviceWriteNone;
     // The last save's writes went out and whether the unit took them is not known.
     bool _saveOutcomeUnknown = false;
 

@@ -345,8 +345,6 @@ void KQ_57K::configurationSaveRequest()
 void KQ_57K::configurationSaveRequest(bool force)
 {
     qDebug() << Q_FUNC_INFO << force;
-    // Until this save has ended, the unit has not been written by it.
-    _deviceWrite = DeviceWriteNone;
     if (!_configuration) {
         configurationWasNotSaved();
         return;
@@ -379,7 +377,6 @@ void KQ_57K::buttonsFollowEdits()
 void KQ_57K::configurationWasNotSaved()
 {
     qDebug() << Q_FUNC_INFO;
-    _deviceWrite = DeviceWriteNone;
     _textsSave = false;
     if (_configuration)
         _configuration->setEditable(true);
@@ -415,9 +412,11 @@ void KQ_57K::configurationSaved(bool state)
     _writing = false;
     const bool textsSave = _textsSave;
     _textsSave = false;
-    _deviceWrite = !state ? DeviceWriteFailed : _source == SourceOffline ? DeviceWriteNone : DeviceWriteDone;
-    // The host puts the record back that a failed write had replaced: what was not stored
-    // before is not stored now either.
+    // The unit took it, or it goes to the database only: the host stores it before anything else
+    // happens (the read of a local session, a box).
+    if (state)
+        emit configurationTakenSignal();
+    // The host stores nothing of a failed write: what was not stored before is not stored now either.
     if (!state)
         _unsaved = _unsavedBeforeWrite;
     // The unit may answer reads with lines it was sent but never stored: the edits of a write it

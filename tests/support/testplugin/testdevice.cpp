@@ -202,32 +202,36 @@ DeviceInfo* TestDevice::deviceInfo()
     return &info;
 }
 
-void TestDevice::finishSave(DeviceWriteResult result)
+void TestDevice::finishSave(bool taken)
 {
-    // Like a real link: until the save has ended, the unit has not been written by it.
-    deviceWrite = DeviceWriteNone;
-    if (!behaviour.saveDoneLater) {
-        deviceWrite = result;
+    const auto end = [this, taken] {
+        if (taken)
+            emit configurationTakenSignal();
         emit configurationSaveDoneSignal();
+    };
+    if (!behaviour.saveDoneLater) {
+        end();
         return;
     }
-    QTimer::singleShot(behaviour.saveDoneDelayMs, this, [this, result] {
-        deviceWrite = result;
-        emit configurationSaveDoneSignal();
-    });
+    QTimer::singleShot(behaviour.saveDoneDelayMs, this, end);
 }
 
 void TestDevice::saveConfigurationToDevice()
 {
     record(QStringLiteral("saveConfigurationToDevice"));
-    finishSave(DeviceWriteResult(behaviour.deviceWrite));
+    if (behaviour.writeTaken && behaviour.takenAtOnce) {
+        emit configurationTakenSignal();
+        finishSave(false);
+        return;
+    }
+    finishSave(behaviour.writeTaken);
 }
 
 void TestDevice::configurationWasNotSaved()
 {
     record(QStringLiteral("configurationWasNotSaved"));
     emit showLoaderSignal(false, QString());
-    finishSave(DeviceWriteNone);
+    finishSave(false);
 }
 
 void TestDevice::languageChanged()
@@ -367,12 +371,6 @@ bool TestDevice::uploadFirmware()
     return uploadFirmware(QString());
 }
 
-DeviceWriteResult TestDevice::lastDeviceWrite()
-{
-    record(QStringLiteral("lastDeviceWrite"));
-    return deviceWrite;
-}
-
 void TestDevice::configurationSaveRequest()
 {
     record(QStringLiteral("configurationSaveRequest"));
@@ -430,6 +428,11 @@ void TestDevice::emitRequestConfigurationSave(const QString& json)
 void TestDevice::emitRequestConfigurationLoad()
 {
     emit requestConfigurationLoadSignal();
+}
+
+void TestDevice::emitConfigurationTaken()
+{
+    emit configurationTakenSignal();
 }
 
 void TestDevice::emitConfigurationSaveDone()

@@ -68,6 +68,7 @@ public:
     Q_INVOKABLE void emitDeviceInfoChanged(const DeviceInfo& device);
     Q_INVOKABLE void emitRequestConfigurationSave(const QString& json);
     Q_INVOKABLE void emitRequestConfigurationLoad();
+    Q_INVOKABLE void emitConfigurationTaken();
     Q_INVOKABLE void emitConfigurationSaveDone();
     Q_INVOKABLE void emitEnableReload(bool enable);
     Q_INVOKABLE void emitEnableHistory(bool enable);
@@ -93,7 +94,6 @@ public slots:
     FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut, QString firmwarePath) override;
     FirmwareCheckResult checkFirmware(QString& oldOut, QString& newOut);
     void configurationSaveRequest() override;
-    DeviceWriteResult lastDeviceWrite() override;
 
 signals:
     void callRecorded(const QString& entry);
@@ -109,6 +109,7 @@ signals:
     void deviceInfoChanged(DeviceInfo device);
     void requestConfigurationSaveSignal(QString json);
     void requestConfigurationLoadSignal();
+    void configurationTakenSignal();
     void configurationSaveDoneSignal();
     void enableReload(bool enable);
     void enableHistorySignal(bool enable);
@@ -129,10 +130,10 @@ private:
     void record(const QString& operation, const QStringList& arguments = QStringList());
     // Spins a local event loop for that long; false when stopSearch() ended it.
     bool spin(int ms, bool stoppable);
-    void finishSave(DeviceWriteResult result);
+    // Ends a save; `taken`: the unit took it, said before the end unless already said.
+    void finishSave(bool taken);
 
     TestDeviceBehaviour behaviour;
-    DeviceWriteResult deviceWrite = DeviceWriteNone;
     int openResult = -1; // the tunnel's answer during a remote connect: -1 none yet, 0 or 1
     QString behaviourError;
     QStringList log;

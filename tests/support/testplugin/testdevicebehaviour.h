@@ -31,7 +31,7 @@
 //   emitInputStates(QList<IoState>), emitOutputStates(QList<IoState>),
 //   emitConnectionStateChanged(ConnectionState), emitDeviceInfoChanged(DeviceInfo),
 //   emitRequestConfigurationSave(QString), emitRequestConfigurationLoad(),
-//   emitConfigurationSaveDone(), emitEnableReload(bool), emitEnableHistory(bool),
+//   emitConfigurationTaken(), emitConfigurationSaveDone(), emitEnableReload(bool), emitEnableHistory(bool),
 //   emitEnableImport(bool), emitHistoryAvaliable(bool), emitShowInstallationInfo(),
 //   emitFlashIndicator(), emitClose(bool,bool), emitOpenVorx(), emitSendToVorx(QByteArray),
 //   emitBulkDownloadToBeStarted(), emitCloseVorx(), emitUploadBulk(QByteArray,int,int)
@@ -47,7 +47,7 @@
 //   exportConfiguration(<path>)  listFirst()  languageBlacklist()  deviceType()
 //   vorxTalkRecieved(<hex>)  vorxOpenResult(<true|false>)  vorxBulkFileRecieved(<hex>)
 //   vorxBulkFileUploaded(<true|false>)  exportHistory()  uploadFirmware(<path>)
-//   configurationSaveRequest()  lastDeviceWrite()
+//   configurationSaveRequest()
 // <language> is the value of the `language` member at the call.
 //
 // Behaviour of the operations:
@@ -64,9 +64,9 @@
 //                      configurationSaveDoneSignal() at once, or with saveDoneLater on a
 //                      saveDoneDelayMs timer (0 = zero timer); configurationWasNotSaved first
 //                      emits showLoaderSignal(false, "")
-//   lastDeviceWrite    deviceWrite once a saveConfigurationToDevice() has emitted its done
-//                      signal, DeviceWriteNone while a save runs, after configurationWasNotSaved()
-//                      and before any save
+//                      saveConfigurationToDevice with writeTaken also emits
+//                      configurationTakenSignal(): just before its done signal, or with takenAtOnce
+//                      at once (a save whose end waits for a read of the unit)
 //   configurationSaveRequest
 //                      requestConfigurationSaveSignal(current configuration): configurationJson,
 //                      replaced by each non-empty loadConfiguration(data, false, ...) and by the
@@ -114,7 +114,8 @@ struct TestDeviceBehaviour
     QStringList exportFilters;
     bool saveDoneLater = false;
     int saveDoneDelayMs = 0;
-    int deviceWrite = DeviceWriteDone; // DeviceWriteResult of a saveConfigurationToDevice()
+    bool writeTaken = true; // a saveConfigurationToDevice() is taken by the unit
+    bool takenAtOnce = false;
     bool createWidget = true;
     QString widgetObjectName = QStringLiteral("testDeviceWidget");
     QString configurationJson = QStringLiteral("{}");
@@ -208,7 +209,8 @@ struct TestDeviceBehaviour
                            {"exportFilters", QJsonArray::fromStringList(exportFilters)},
                            {"saveDoneLater", saveDoneLater},
                            {"saveDoneDelayMs", saveDoneDelayMs},
-                           {"deviceWrite", deviceWrite},
+                           {"writeTaken", writeTaken},
+                           {"takenAtOnce", takenAtOnce},
                            {"createWidget", createWidget},
                            {"widgetObjectName", widgetObjectName},
                            {"configurationJson", configurationJson}};
@@ -255,7 +257,8 @@ struct TestDeviceBehaviour
         b.exportFilters = stringList(o.value("exportFilters"));
         b.saveDoneLater = o.value("saveDoneLater").toBool(b.saveDoneLater);
         b.saveDoneDelayMs = o.value("saveDoneDelayMs").toInt(b.saveDoneDelayMs);
-        b.deviceWrite = o.value("deviceWrite").toInt(b.deviceWrite);
+        b.writeTaken = o.value("writeTaken").toBool(b.writeTaken);
+        b.takenAtOnce = o.value("takenAtOnce").toBool(b.takenAtOnce);
         b.createWidget = o.value("createWidget").toBool(b.createWidget);
         b.widgetObjectName = o.value("widgetObjectName").toString(b.widgetObjectName);
         b.configurationJson = o.value("configurationJson").toString(b.configurationJson);
