@@ -133,6 +133,8 @@ private slots:
     void clockTolerance_data();
     void clockTolerance();
     void historyView();
+    void historyNoticeForEveryValue_data();
+    void historyNoticeForEveryValue();
     void deviceClockCheck_data();
     void deviceClockCheck();
     void localSaveEndsAfterTheUnitIsReadAgain();
