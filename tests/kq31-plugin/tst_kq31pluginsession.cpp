@@ -58,14 +58,15 @@ void tst_Kq31Plugin::offlineSession()
 // What the unit holds shows; only a real difference from the stored configuration warns.
 void tst_Kq31Plugin::localLoad_data()
 {
-    QTest::addColumn<QString>("stored"); // "", "same", "other"
+    QTest::addColumn<QString>("stored"); // "", "same", "other" (the name), "power" (the power-restore choice)
     QTest::addColumn<QStringList>("expectedBoxes");
     QTest::addColumn<int>("state");
+    const QStringList notice{"Varování|Nastavení zařízení se liší od posledního záznamu v Historii"};
     QTest::newRow("nothing stored") << "" << QStringList() << int(NotStored);
     QTest::newRow("stored as the unit holds it") << "same" << QStringList() << 0;
-    QTest::newRow("stored name differs")
-        << "other" << QStringList{"Varování|Nastavení zařízení se liší od posledního záznamu v Historii"}
-        << 0;
+    QTest::newRow("stored name differs") << "other" << notice << 0;
+    // A value on an item with children (a radio group's own).
+    QTest::newRow("stored power-restore choice differs") << "power" << notice << 0;
 }
 
 void tst_Kq31Plugin::localLoad()
@@ -80,6 +81,10 @@ void tst_Kq31Plugin::localLoad()
     QByteArray json = s.root()->toJsonString().toUtf8();
     if (stored == QLatin1String("other"))
         json = withValue(json, NamePath.split(QLatin1Char('/')), QStringLiteral("Jinde"));
+    const QString powerPath = QStringLiteral("settings/gbReconnectStatus/bgRenewPower");
+    const int unitPower = s.item(powerPath)->value().toInt();
+    if (stored == QLatin1String("power"))
+        json = withValue(json, powerPath.split(QLatin1Char('/')), 1 - unitPower);
     if (stored.isEmpty())
         json.clear();
     // Live values move between the two reads.
@@ -96,6 +101,7 @@ void tst_Kq31Plugin::localLoad()
     QCOMPARE(boxes(answerer), expectedBoxes);
     QCOMPARE(history.size(), expectedBoxes.size());
     QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ31")); // the unit's, always
+    QCOMPARE(s.item(powerPath)->value().toInt(), unitPower);
     QCOMPARE(int(s.plugin->configurationState()), state);
 }
 

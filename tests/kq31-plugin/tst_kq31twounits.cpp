@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QScopeGuard>
 
-// Two units: an update from the menu failed and left the session's unit in its bootloader; the
-// unit is then taken away and another, also in its bootloader, stands behind the session's
-// converter or behind another one. "Online", and every row holds the same: the other unit is not
-// the session's, so nothing of it reaches the pages, the status bar or the database, and nothing of
-// the session reaches it beyond the update the user agreed to for the unit behind the session's
-// converter; the edit stays marked for the session's own unit, which takes it once it is back.
+// Two units: another unit takes the session's place, in its bootloader after an update from the
+// menu failed (behind the session's converter or behind another one), or running (behind the
+// session's converter). Every row holds the same: the other unit is not the session's, so nothing of
+// it reaches the pages, the status bar or the database, and nothing of the session reaches it beyond
+// the update the user agreed to for the unit behind the session's converter; the edit stays marked
+// for the session's own unit, which takes it once it is back.
 
 using namespace kq31edits;
 
@@ -213,6 +213,111 @@ private slots:
         expected.replace(ReportOffset, TextSize, padded("ZMENA"));
         QCOMPARE(own->configMemory().toHex(), expected.toHex());
         QVERIFY(p.stored(p.db).contains("ZMENA"));
+        QCOMPARE(p.registered(), registeredBefore);
+        QCOMPARE(other->configMemory(), otherMemory);
+        QVERIFY(other->configFrames.isEmpty());
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        p.leave();
+    }
+
+    // A running unit of another serial number takes the session's place behind its converter (a
+    // cable moved): found at "Online" after an offline edit, or at "Načti" while online. Not the
+    // session's unit: one box, offline, nothing of it shown or stored, nothing written to it; the
+    // session's own unit, back, is read with the edit kept and takes it.
+    void anotherRunningUnit_data()
+    {
+        QTest::addColumn<bool>("atOnline");
+        QTest::newRow("found at Online, an edit made offline") << true;
+        QTest::newRow("found at a re-read while online") << false;
+    }
+
+    void anotherRunningUnit()
+    {
+        QFETCH(bool, atOnline);
+        Watchdog watchdog(120);
+        kq31sim::SimBus& bus = *kq31TestBus();
+        kq31sim::SimUnit* own = kq31TestUnit(0);
+        kq31sim::SimUnit* spare = kq31TestUnit(1);
+        for (kq31sim::SimUnit* u : {own, spare}) {
+            bus.restoreUnit(*u);
+            u->resetToDefaults();
+            u->clearFaults();
+        }
+        TwoUnits p;
+        QVERIFY(p.installed);
+        QVERIFY(p.firstSession());
+        const QByteArray dbBefore = p.stored(p.db);
+        const QStringList registeredBefore = p.registered();
+        QVERIFY(p.connectLocally());
+        const QString ownReport = p.report();
+        if (atOnline) {
+            QVERIFY(p.toggleOnline());
+            // The link has let go of the converters: what it still had queued has gone to its unit.
+            QVERIFY(QTest::qWaitFor([&] { return bus.openHandleCount() == 0; }, 10000));
+            QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        }
+        const QByteArray ownMemory = own->configMemory();
+
+        auto made = std::make_unique<kq31sim::SimUnit>(own->usbSerial(), QStringLiteral("KQ31SIM0000009"));
+        made->setConfigBytes(NameOffset, padded("CIZI"));
+        kq31sim::SimUnit* other = made.get();
+        const QByteArray otherMemory = other->configMemory();
+        std::unique_ptr<kq31sim::SimUnit> away = bus.replaceUnit(*own, std::move(made), false);
+        const auto putBack = qScopeGuard([&] {
+            if (away)
+                away = bus.replaceUnit(*other, std::move(away), false);
+            bus.restoreUnit(*own);
+            bus.restoreUnit(*spare);
+        });
+
+        p.answerer.press(QMessageBox::Ok);
+        QStringList told;
+        if (atOnline) {
+            told = p.pressOnline();
+        } else {
+            const int from = p.answerer.records().size();
+            p.window().form().actionReloadConfiguration->trigger();
+            QVERIFY(p.waitForPages());
+            QTest::qWait(200); // a second box of the same failure would come now
+            told = boxes(p.answerer, from);
+        }
+        QCOMPARE(told, QStringList{OtherUnit});
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QVERIFY(!p.online()->isChecked());
+        QVERIFY2(p.statusBar().contains(QStringLiteral("SN: ") + OwnShown), qPrintable(p.statusBar()));
+        QVERIFY2(!p.statusBar().contains(OtherShown), qPrintable(p.statusBar()));
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        QCOMPARE(p.report(), atOnline ? QStringLiteral("ZMENA") : ownReport);
+        QCOMPARE(p.state().testFlag(Changed), atOnline);
+        QCOMPARE(p.stored(p.db), dbBefore);
+        QCOMPARE(p.registered(), registeredBefore);
+        QCOMPARE(other->configMemory(), otherMemory);
+        QVERIFY(other->configFrames.isEmpty());
+        // "Online" asked it its serial number only: nothing else of it was read, or shown.
+        if (atOnline) {
+            for (const QByteArray& command : other->receivedSoFar())
+                QVERIFY2(command.contains("RD_SYSINFO"), command.constData());
+        }
+
+        // The session's unit back behind its converter.
+        away = bus.replaceUnit(*other, std::move(away), false);
+        QCOMPARE(own->configMemory(), ownMemory);
+        QCOMPARE(p.pressOnline(), QStringList());
+        QVERIFY(p.online()->isChecked());
+        QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        if (atOnline) {
+            QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+            QVERIFY(p.state().testFlag(Changed));
+            QVERIFY(p.save());
+            QVERIFY(p.waitForPages());
+            QByteArray expected = ownMemory;
+            expected.replace(ReportOffset, TextSize, padded("ZMENA"));
+            QCOMPARE(own->configMemory().toHex(), expected.toHex());
+            QVERIFY(p.stored(p.db).contains("ZMENA"));
+        } else {
+            QCOMPARE(own->configMemory(), ownMemory);
+            QCOMPARE(p.stored(p.db), dbBefore);
+        }
         QCOMPARE(p.registered(), registeredBefore);
         QCOMPARE(other->configMemory(), otherMemory);
         QVERIFY(other->configFrames.isEmpty());

@@ -8,6 +8,7 @@
 #include "testenvironment.h"
 #include "widget.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,6 +126,8 @@ private slots:
     void openEditorStaysWithItsView();
     void pollFailureDuringARead_data();
     void pollFailureDuringARead();
+    void readOfAnEndedSession_data();
+    void readOfAnEndedSession();
     void failedFirstRead_data();
     void failedFirstRead();
     void importLeftForTheLiveViewKeepsTheUnit_data();
@@ -133,6 +136,8 @@ private slots:
     void clockTolerance_data();
     void clockTolerance();
     void historyView();
+    void historyNoticeForEveryValue_data();
+    void historyNoticeForEveryValue();
     void deviceClockCheck_data();
     void deviceClockCheck();
     void localSaveEndsAfterTheUnitIsReadAgain();

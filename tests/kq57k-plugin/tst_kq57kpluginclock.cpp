@@ -104,6 +104,53 @@ void TestKq57kPlugin::historyView()
     QVERIFY2(answerer.allAnswered(), qPrintable(problems(answerer)));
 }
 
+// Every value a record holds counts, wherever it sits in the tree: a report tick has a child.
+void TestKq57kPlugin::historyNoticeForEveryValue_data()
+{
+    QTest::addColumn<QString>("path"); // the value the record holds otherwise; none: the unit's record
+    QTest::newRow("a record equal to the unit") << QString();
+    QTest::newRow("user 1's name") << FirstUserName;
+    QTest::newRow("user 1's report A on activation")
+        << QStringLiteral("users/inputsOnReportsA/inputsOnReportA");
+    QTest::newRow("user 1's report D on deactivation")
+        << QStringLiteral("users/inputsOffReportsD/inputsOffReportD");
+}
+
+void TestKq57kPlugin::historyNoticeForEveryValue()
+{
+    QFETCH(QString, path);
+    PluginRig rig;
+    rig.addUnit();
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    HostStandIn host(&p);
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    QVERIFY(rig.load());
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+    QByteArray record = host.stored.toUtf8();
+    if (!path.isEmpty()) {
+        const QJsonValue unitValue = valueIn(host.stored, path);
+        QVERIFY2(!unitValue.isUndefined(), qPrintable(path));
+        const QJsonValue other = unitValue.isBool() ? QJsonValue(!unitValue.toBool()) : QJsonValue("Jinde");
+        record = withValue(record, path, other);
+    }
+    const QStringList expected =
+        path.isEmpty() ? QStringList()
+                       : QStringList{"Informace|Nastavení zařízení se liší od posledního záznamu v Historii"};
+
+    QSignalSpy history(&p, &KQ_57K::enableHistorySignal);
+    ModalAnswerer answerer;
+    for (int i = 0; i < expected.size(); ++i)
+        answerer.press(QMessageBox::Ok);
+    QVERIFY(rig.load(record));
+    QVERIFY(answerer.waitForRecords(expected.size()));
+    QTest::qWait(100);
+    QCOMPARE(boxes(answerer), expected);
+    QCOMPARE(history.size(), expected.size());
+    QCOMPARE(p.configurationState().testFlag(NotStored), !path.isEmpty());
+    QVERIFY(!p.configurationState().testFlag(Changed));
+}
+
 void TestKq57kPlugin::deviceClockCheck_data()
 {
     // Offsets of the unit's clock from now, in seconds (its text has whole seconds); none: unreadable.

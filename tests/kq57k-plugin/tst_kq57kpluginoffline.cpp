@@ -165,6 +165,86 @@ void TestKq57kPlugin::pollFailureDuringARead()
     QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0), QStringLiteral("Alice"));
 }
 
+// "Online" again while the link reads the unit, as the host does while connected: the session
+// ends with the link's answer to the read already queued, or before the link could answer; that
+// answer comes only while the new session connects. The read ends with its session, as failed,
+// the pages showing what they held before it; the new session is left alone, and only its own
+// link's answer ends its read.
+void TestKq57kPlugin::readOfAnEndedSession_data()
+{
+    QTest::addColumn<bool>("answeredFirst");
+    QTest::newRow("the link's answer is queued when the session ends") << true;
+    QTest::newRow("the link answers once the session has ended") << false;
+}
+
+void TestKq57kPlugin::readOfAnEndedSession()
+{
+    QFETCH(bool, answeredFirst);
+    PluginRig rig;
+    kq57ksim::SimulatedUnit& unit = rig.addUnit();
+    unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Alice\""));
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    HostStandIn host(&p);
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    {
+        ModalAnswerer quiet;
+        QVERIFY(rig.load());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the localised texts, saved
+        QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
+    }
+    unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob\""));
+    bool overlay = false;
+    connect(&p, &KQ_57K::showLoaderSignal, this, [&](bool show, const QString&) { overlay = show; });
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok).press(QMessageBox::Ok);
+    QSignalSpy loaded(p.configuration(), &moduleKQ_57K::Configuration::configurationLoaded);
+
+    // In the link's thread: it has taken the read, or answered it (made after the plug-in's own
+    // connection, so the answer is queued by then).
+    const auto reached = std::make_shared<std::atomic_bool>(false);
+    if (answeredFirst)
+        connect(
+            p.connector(), &moduleKQ_57K::Connector::loadedSignal, p.connector(),
+            [reached](bool) { *reached = true; }, Qt::DirectConnection);
+    else
+        connect(
+            p.connector(), &moduleKQ_57K::Connector::setLoaderMax, p.connector(),
+            [reached](int) { *reached = true; }, Qt::DirectConnection);
+    p.loadConfiguration(host.stored.toUtf8(), false, QString());
+    // Only the link's passes into the tree run here; whatever it sends the plug-in stays queued.
+    QDeadlineTimer deadline(20000);
+    while (!*reached && !deadline.hasExpired()) {
+        if (answeredFirst) {
+            QCoreApplication::sendPostedEvents(&p.configuration()->topItem, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(p.configuration()->events, QEvent::MetaCall);
+        }
+        QThread::yieldCurrentThread();
+    }
+    QVERIFY(*reached);
+    p.disconnectDevice();
+    QCOMPARE(loaded.size(), 1); // the read ended with its session
+    QCOMPARE(loaded.first().first().toBool(), false);
+    QVERIFY(!overlay);
+    QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0), QStringLiteral("Alice"));
+    QCOMPARE(boxes(answerer), QStringList{QStringLiteral("Chyba|Chyba načítání konfigurace!")});
+
+    QVERIFY(p.connectDevice(SourceLocal));
+    QVERIFY(p.connector());
+    QVERIFY(rig.load(host.stored.toUtf8()));
+    QTest::qWait(300); // anything else queued would come now
+    QCOMPARE(loaded.size(), 2);
+    QVERIFY(p.connector());
+    QVERIFY(!overlay);
+    QVERIFY(rig.frame->isEnabled());
+    QCOMPARE(rig.cell(p.configuration()->usersModel, 1, 0), QStringLiteral("Bob"));
+    // Then the new read's own notice alone: the unit no longer holds its record.
+    QCOMPARE(boxes(answerer),
+             (QStringList{
+                 QStringLiteral("Chyba|Chyba načítání konfigurace!"),
+                 QStringLiteral("Informace|Nastavení zařízení se liší od posledního záznamu v Historii")}));
+}
+
 // The first read of a session fails: what the database holds is shown as it is; without it
 // nothing can be saved until a read succeeds, and leaving asks for nothing.
 void TestKq57kPlugin::failedFirstRead_data()

@@ -15,8 +15,7 @@ enum ConnectionResult
     ConnectionNoAnswer = 1,
     // The port is open, but the unit sits in its bootloader: only a firmware upload brings it back.
     ConnectionInBootloader = 2,
-    // Since a bootloader sequence, the unit behind the session's converter reports another serial
-    // number: not the session's unit.
+    // The unit behind the session's converter reports another serial number: not the session's unit.
     ConnectionOtherUnit = 3
 };
 

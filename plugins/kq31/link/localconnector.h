@@ -161,9 +161,9 @@ public:
     // what it answered is dropped.
     bool bootloaderAnswers();
     int uploadFirmwareSteps();
-    // Whether a system-information reply comes from the session's unit: always, unless a
-    // bootloader sequence left that in doubt; then its serial number decides and settles it (and
-    // another one sets otherUnitFound), and a reply without one is not taken.
+    // Whether a system-information reply comes from the session's unit: its serial number is the
+    // one the unit was opened by. Another one sets otherUnitFound; a reply without one is not
+    // taken.
     bool isSessionUnit(const QByteArray& sysInfoReply);
     // The firmware files' descrambling offset, setting KQ-31/firmwareOffset.
     static quint8 firmwareOffset();
@@ -183,6 +183,8 @@ signals:
     void setThermometerState(bool on);
     void setThermostatState(bool on);
     void setCounterState(bool on);
+    // A read found another unit behind the session's converter; its loadedSignal(false) follows.
+    void otherUnitSignal();
 
 public slots:
     void testOutput(int index, bool set) override;
@@ -244,10 +246,7 @@ protected:
     // A bootloader sequence failed and the unit did not answer afterwards: it may sit in its
     // bootloader, which the next connect asks before it takes the unit for running.
     bool mayBeInBootloader = false;
-    // A bootloader sequence ran: a unit in its bootloader cannot tell its serial number, so what
-    // runs behind the converter afterwards is the session's unit only once its serial says so.
-    bool identityUnsure = false;
-    // The last re-read found another unit behind the converter.
+    // The last connect or re-read found another unit behind the converter.
     bool otherUnitFound = false;
     Framework::GuiPass guiPass;
 };

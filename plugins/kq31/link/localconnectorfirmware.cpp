@@ -60,8 +60,6 @@ int LocalConnector::uploadFirmwareSteps()
     emit showLoader(true, text);
     emit setLoaderMax(ProgressMax);
     int value = 0;
-    // From the first BREAK on, the unit behind the converter is known only by its serial number.
-    identityUnsure = true;
     for (int restarts = 0;; ++restarts) {
         emit setLoaderValue(0);
         qDebug() << "StartInit!";

@@ -128,20 +128,19 @@ void LocalConnector::connectDevice()
         emit connectionResult(ConnectionInBootloader);
         return;
     }
-    if (identityUnsure) {
-        // Without an answer that tells, the read that follows asks again.
-        otherUnitFound = false;
-        try {
-            const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
-            if (!info.isEmpty())
-                isSessionUnit(info);
-        } catch (...) {
-            qDebug() << "*** ERROR v parsovani odpovedi.";
-        }
-        if (otherUnitFound) {
-            emit connectionResult(ConnectionOtherUnit);
-            return;
-        }
+    // Whatever stands behind the converter now is the session's unit only if its serial number
+    // says so. Without an answer that tells, the read that follows asks again.
+    otherUnitFound = false;
+    try {
+        const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
+        if (!info.isEmpty())
+            isSessionUnit(info);
+    } catch (...) {
+        qDebug() << "*** ERROR v parsovani odpovedi.";
+    }
+    if (otherUnitFound) {
+        emit connectionResult(ConnectionOtherUnit);
+        return;
     }
     emit connectionResult(ConnectionConnected);
 }
@@ -214,14 +213,10 @@ void LocalConnector::reloadStatus(bool forceSend)
 
 bool LocalConnector::isSessionUnit(const QByteArray& sysInfoReply)
 {
-    if (!identityUnsure)
-        return true;
     const QString serial = KQ31Command::parseSysInfo(sysInfoReply).serialNumber;
     const QString expected = port.devices().value(port.currentIndex()).deviceSerial;
-    if (expected.isEmpty() || serial == expected) {
-        identityUnsure = false;
+    if (expected.isEmpty() || serial == expected)
         return true;
-    }
     // A reply without a serial number tells nothing either way.
     if (!serial.isEmpty()) {
         qDebug().noquote() << "Another unit behind the converter:" << serial << "is not" << expected;
@@ -297,6 +292,9 @@ void LocalConnector::load(Framework::Item* topItem)
         if (!ran)
             qDebug() << "load ended by a stop request, pages not filled";
         startPoll();
+    } else if (otherUnitFound) {
+        // Not the session's unit: the session ends, nothing of this one is polled.
+        emit otherUnitSignal();
     } else if (!statusFailed) {
         // The unit answered its status but not its images: it is still there, the poll goes on.
         startPoll();

@@ -50,15 +50,13 @@ bool isUnitCopy(const Item* item)
            (item->objectName() == QLatin1String("lPINSIM") && parentName == QLatin1String("gbPasswords"));
 }
 
+// Every value counts, wherever it sits: a radio group holds its choice beside its buttons.
 bool anyChanged(const Item* item, bool insideInformations)
 {
     if (item->flags().testFlag(Item::Silent) || isWriteOnly(item->objectName()) || isUnitCopy(item))
         return false;
-    if (item->children().isEmpty()) {
-        if (insideInformations && !isConfigurationInformation(item->objectName()))
-            return false;
-        return item->flags().testFlag(Item::Changed);
-    }
+    if (item->isChangedItself() && (!insideInformations || isConfigurationInformation(item->objectName())))
+        return true;
     for (const Item* child : item->children()) {
         if (anyChanged(child, insideInformations))
             return true;

@@ -161,6 +161,8 @@ signals:
 
 private slots:
     void historyAfterLoad(bool ok);
+    // The read under way found another unit behind the session's converter.
+    void readFoundOtherUnit() { otherUnitRead = true; }
 
 private:
     void wirePeriphery();
@@ -250,6 +252,8 @@ private:
     bool unitRead = false;
     // The session had a unit and has it no more: a save reaches the database only, and says so.
     bool unitLeft = false;
+    // Set by readFoundOtherUnit() for the read's answer that follows.
+    bool otherUnitRead = false;
     // The unit failed the session (a read, the link, an upload, a connect): the pages stand for it
     // with what the database holds until a read succeeds. Not so when the user went offline.
     bool unitLost = false;

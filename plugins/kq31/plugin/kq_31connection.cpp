@@ -129,6 +129,7 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     setSource(newSource);
     unitLeft = false;
     unitRead = false;
+    otherUnitRead = false;
     fillInformation();
     registerLinkMetaTypes();
     registerContractMetaTypes();
@@ -190,6 +191,9 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         connect(configuration, &Configuration::loadSignal, connector, &LocalConnector::load,
                 Qt::UniqueConnection);
         connect(configuration, &Configuration::saveSignal, connector, &LocalConnector::save,
+                Qt::UniqueConnection);
+        // Before the read's answer, in the same queue.
+        connect(connector, &LocalConnector::otherUnitSignal, this, &KQ_31::readFoundOtherUnit,
                 Qt::UniqueConnection);
         connect(connector, &LocalConnector::loadedSignal, configuration, &Configuration::loaded,
                 Qt::UniqueConnection);

@@ -29,6 +29,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <utility>
+
 namespace moduleKQ_31 {
 
 using Framework::Item;
@@ -60,6 +62,7 @@ void KQ_31::loadConfiguration(const QByteArray& data, bool import, const QString
 
 void KQ_31::configurationLoaded(bool ok, bool differs)
 {
+    const bool otherUnit = std::exchange(otherUnitRead, false) && !ok;
     setFrameEnabled(true);
     emit showLoaderSignal(false, QString());
     if (ok) {
@@ -86,7 +89,11 @@ void KQ_31::configurationLoaded(bool ok, bool differs)
         return;
     if (!ok) {
         // A tree read before keeps what it showed. A lost unit has been reported by bailOut already.
-        if (online) {
+        if (online && otherUnit) {
+            // Nothing of the other unit was taken; the edits stay marked for the session's own.
+            if (!leaveOtherUnit())
+                return;
+        } else if (online) {
             // A connection that never read its unit is no session with it: the pages hold the
             // database's configuration or nothing, and a save must not write that over the unit.
             if (!unitRead) {

@@ -188,6 +188,7 @@ void Configuration::load()
     beforeView.clear();
     setUpdatesEnabled(false);
     if (source != SourceOffline) {
+        readAsked = true;
         emit loadSignal(&topItem);
         return;
     }
@@ -206,6 +207,7 @@ void Configuration::loaded(bool ok)
     // Cleared before anyone hears of the answer, so a reload asked for from there holds.
     const bool onlyDevice = deviceOnly;
     deviceOnly = false;
+    readAsked = false;
 
     bool differs = false;
     if (ok) {
@@ -229,6 +231,7 @@ void Configuration::reloadFromDevice()
     beforeView.clear();
     setUpdatesEnabled(false);
     deviceOnly = true;
+    readAsked = true;
     emit loadSignal(&topItem);
 }
 

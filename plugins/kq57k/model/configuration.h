@@ -33,6 +33,9 @@ public:
     void setImportedConfiguration(QByteArray data, QString filter);
     void load();
     void reloadFromDevice();
+    // A read asked of the link (load() with a unit, reloadFromDevice()) that loaded() has not
+    // answered yet.
+    bool readUnanswered() const { return readAsked; }
     bool applyDynamicConfiguration(bool* differs);
     bool importConfiguration();
     QStringList importFilters() const;
@@ -97,6 +100,8 @@ private:
     bool loadDescription(const QString& path);
     // Switches the five configuration models; the events model is switched by its page.
     void setUpdatesEnabled(bool on);
+
+    bool readAsked = false;
 
     // The tree before the history or import shown now; empty in "Aktuální".
     Framework::ValueSnapshot beforeView;

@@ -422,7 +422,16 @@ bool KQ_57K::connectSession(ConfigurationSource source)
                          Qt::UniqueConnection);
         connectSignature(_configuration, "saveSignal(Framework::Item*)", c, "save(Framework::Item*)",
                          Qt::UniqueConnection);
-        connectSignature(c, "loadedSignal(bool)", _configuration, "loaded(bool)", Qt::UniqueConnection);
+        disconnect(_readAnswers);
+        const quint64 link = _sessionLink = ++_links;
+        _readAnswers = connect(c, &Connector::loadedSignal, this, [this, link](bool ok) {
+            if (link != _sessionLink) {
+                qDebug() << "Read answer of an ended session's link dropped";
+                return;
+            }
+            if (_configuration)
+                _configuration->loaded(ok);
+        });
         connectSignature(c, "savedSignal(bool)", _configuration, "saved(bool)", Qt::UniqueConnection);
         connectSignature(c, "saveOutcomeKnown(bool)", this, "saveOutcomeKnown(bool)", Qt::UniqueConnection);
     }
@@ -555,6 +564,8 @@ void KQ_57K::reportOtherUnit()
 void KQ_57K::disconnectDevice()
 {
     qDebug() << "moduleKQ_57K::KQ_57K::disconnectDevice";
+    _sessionLink = 0;
+    disconnect(_readAnswers);
     disconnectStatus();
     if (_source == SourceLocal || _source == SourceRemote)
         _unitLeft = true;
@@ -576,7 +587,11 @@ void KQ_57K::disconnectDevice()
         _connector->deleteLater();
         stopThread();
     }
-    emit connectionStateChangedSignal(ConnectionNone);
+    // The link has stopped (a remote one is on its way out): the read it was asked ends now.
+    QPointer<KQ_57K> self(this);
+    endReadWithSession();
+    if (self)
+        emit connectionStateChangedSignal(ConnectionNone);
 }
 
 void KQ_57K::stopThread()

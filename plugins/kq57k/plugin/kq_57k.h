@@ -221,9 +221,11 @@ private:
     QList<Framework::TableView*> pages() const;
     void setInformation(int row, const QVariant& value);
     void localiseTexts(bool force);
-    // Marks the read that loadConfiguration asks of the unit as pending, and fails it should the
-    // link go without answering.
+    // Marks the read that loadConfiguration asks of the unit as pending.
     void watchUnitRead();
+    // A read still asked of the link when its session ends ends with it, as failed (with its box
+    // unless the loss was told): whatever that link answers later is dropped.
+    void endReadWithSession();
     void checkDeviceTime();
     // After a read that failed before any configuration of the unit was shown: the stored one
     // when the host handed one over, else the pages locked until a read succeeds.
@@ -293,12 +295,16 @@ private:
     bool _uploading = false;
     // The save under way is the one the program started itself for the localised texts.
     bool _textsSave = false;
-    // The read of the unit asked for and not answered yet (0: none). Its answer belongs to the
-    // session that asked for it, also when that session ended meanwhile; a link that ends
-    // before answering it never will, and the read fails then.
-    quint64 _pendingRead = 0;
-    quint64 _reads = 0;
-    QMetaObject::Connection _readLinkGone;
+    // The read of the unit asked for and not answered yet. It ends at the latest with the session
+    // that asked for it.
+    bool _pendingRead = false;
+    // The session's link (0: none). Read answers are taken only from it: a link's answer queued
+    // after its session ended belongs to a read that ended with that session.
+    quint64 _sessionLink = 0;
+    quint64 _links = 0;
+    QMetaObject::Connection _readAnswers;
+    // The read under way is ending with its session: there is no session left to end.
+    bool _readEndsWithSession = false;
     // The link's failure was told in its own box during the session that asked for that read.
     bool _lossTold = false;
 

@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include <utility>
+
 namespace moduleKQ_57K {
 
 namespace {
@@ -109,9 +111,8 @@ void KQ_57K::configurationLoaded(bool state)
     // before it has ended.
     const bool firstLoad = !_loaded;
     _loaded = true;
-    const bool unitRead = _pendingRead != 0;
-    _pendingRead = 0;
-    disconnect(_readLinkGone);
+    const bool unitRead = std::exchange(_pendingRead, false);
+    const bool endedWithSession = _readEndsWithSession;
     // A unit lost during the read has its box from bailOut already, which may still be open or
     // may have ended the session before this answer came; what was read before the loss is no
     // configuration to store or write back.
@@ -145,13 +146,15 @@ void KQ_57K::configurationLoaded(bool state)
             checkDeviceTime();
     } else {
         emit showLoaderSignal(false, QString());
-        disconnectDevice();
+        // A read that ends with its session has no session left to end.
+        if (!endedWithSession)
+            disconnectDevice();
         if (!_configurationKnown)
             showStoredOrLock();
         if (!lossReported)
             QMessageBox::critical(nullptr, tr("Chyba"), tr("Chyba načítání konfigurace!"));
         // A session started while the box was open is not this one's to end.
-        if (_source == SourceOffline)
+        if (_source == SourceOffline && !endedWithSession)
             emit connectionStateChangedSignal(ConnectionNone);
     }
 }
@@ -276,23 +279,22 @@ void KQ_57K::requestTextsSave()
 
 void KQ_57K::watchUnitRead()
 {
-    _pendingRead = 0;
     // A loss told while the session still ends (its box open) is this read's too.
     if (_connected)
         _lossTold = false;
-    disconnect(_readLinkGone);
-    if (_source == SourceOffline)
+    _pendingRead = _source != SourceOffline;
+}
+
+void KQ_57K::endReadWithSession()
+{
+    if (!_configuration || !_configuration->readUnanswered())
         return;
-    const quint64 read = _pendingRead = ++_reads;
-    // Queued: the link's own answer, sent before it went, comes first.
-    if (_connector)
-        _readLinkGone = connect(
-            _connector, &QObject::destroyed, this,
-            [this, read] {
-                if (_pendingRead == read && _configuration)
-                    _configuration->loaded(false);
-            },
-            Qt::QueuedConnection);
+    qDebug() << "The read under way ends with its session";
+    _readEndsWithSession = true;
+    QPointer<KQ_57K> self(this);
+    _configuration->loaded(false);
+    if (self)
+        _readEndsWithSession = false;
 }
 
 void KQ_57K::checkDeviceTime()
