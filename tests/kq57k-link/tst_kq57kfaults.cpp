@@ -607,10 +607,10 @@ void TestKq57kFaults::stopDuringTheSaveCommitsNothing()
 {
     Run run;
     const Memory old = run.unit.storedConfiguration();
-    // Every line within the link's wait, the lines together well past the stop.
+    // Every line within the link's wait, the lines together (5 s) well past the stop.
     run.unit.setFaults(faults([](Faults& f) { f.lateMs = 250; }));
     kq57ktest::DescriptionTree tree;
-    for (int row = 0; row < 8; ++row)
+    for (int row = 0; row < 20; ++row)
         tree.cell(0, 1, row)->setCurrentValue(QStringLiteral("User %1").arg(row + 1));
     kq57ktest::Recorder& r = run.fixture.recorder();
     QMetaObject::invokeMethod(&run.link, "save", Qt::QueuedConnection, Q_ARG(Framework::Item*, &tree.top));
