@@ -73,9 +73,15 @@ QWidget* ComboBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     return editor;
 }
 
-void ComboBoxDelegate::setEditorData(QWidget*, const QModelIndex&) const
+void ComboBoxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    // A bound editor shows the item's value itself.
+    // A bound editor shows the item's value itself; an unbound one starts at the cell's choice,
+    // as painted, or its commit would write the first choice over it.
+    auto* comboBox = qobject_cast<ComboBoxConnectable*>(editor);
+    if (!comboBox || comboBox->item)
+        return;
+    const int value = index.data(Qt::DisplayRole).toInt();
+    comboBox->setCurrentIndex(value >= 0 && value < comboBox->count() ? value : 0);
 }
 
 void ComboBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -61,9 +61,14 @@ QWidget* LineEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     return editor;
 }
 
-void LineEditDelegate::setEditorData(QWidget*, const QModelIndex&) const
+void LineEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    // A bound editor shows the item's value itself.
+    // A bound editor shows the item's value itself. An unbound one (opened by the edit key, or
+    // by Enter on the row above, before any double click) must start from the cell's text too,
+    // or its commit would empty the cell.
+    auto* lineEdit = qobject_cast<LineEditConnectable*>(editor);
+    if (lineEdit && !lineEdit->item)
+        lineEdit->QLineEdit::setText(index.data(Qt::EditRole).toString());
 }
 
 void LineEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

@@ -105,6 +105,7 @@ private slots:
     void committedTextReachesTheSelection();
     void typedEditSurvivesTheCommit_data();
     void typedEditSurvivesTheCommit();
+    void keyboardEditorsStartFromTheCell();
     void choiceCells();
 };
 
@@ -511,7 +512,7 @@ void TestCellDelegates::editorsBoundAfterDoubleClick()
     ComboBoxDelegate comboDelegate({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QWidget parent;
 
-    // No double click yet: empty, unbound editors.
+    // No double click yet: unbound editors, empty until the view gives them the cell (setEditorData).
     QScopedPointer<QWidget> editor(lineDelegate.createEditor(&parent, optionFor(0), text));
     auto* lineEdit = qobject_cast<LineEditConnectable*>(editor.data());
     QVERIFY(lineEdit);
@@ -621,6 +622,56 @@ void TestCellDelegates::typedEditSurvivesTheCommit()
         QCOMPARE(model.data(0, row, Qt::EditRole).toString(),
                  copied ? QStringLiteral("novy") : QStringLiteral("x"));
     }
+}
+
+// Editors opened from the keyboard before any double click are not bound to their items: the
+// edit key, and Enter that opens the next row's editor. Each must show the cell's value, so that
+// committing it (Enter, a click elsewhere) leaves an untouched cell as it was.
+void TestCellDelegates::keyboardEditorsStartFromTheCell()
+{
+    auto table = tablehelpers::makeTable();
+    Model model(table.get());
+    for (int row = 0; row < 8; ++row) {
+        model.setData(0, row, QStringLiteral("jméno %1").arg(row), Model::StoredValueRole);
+        model.setData(2, row, 7 - row, Model::StoredValueRole);
+    }
+    tablehelpers::Table view(&model);
+    view.setItemDelegateForColumn(0, new LineEditDelegate(&view));
+    QStringList choices;
+    for (int n = 0; n < 8; ++n)
+        choices << QStringLiteral("volba %1").arg(n);
+    view.setItemDelegateForColumn(2, new ComboBoxDelegate(choices, &view));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    view.setCurrentIndex(model.index(2, 0));
+    QTest::keyClick(view.viewport(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(model.index(2, 0)));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("jméno 2"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("novy"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // Enter opened the next row's editor; Enter again commits it untouched.
+    editor = qobject_cast<QLineEdit*>(view.indexWidget(model.index(3, 0)));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("jméno 3"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    view.closeOpenEditor(true);
+    QCOMPARE(model.data(0, 2, Qt::EditRole).toString(), QStringLiteral("novy"));
+    QCOMPARE(model.data(0, 3, Qt::EditRole).toString(), QStringLiteral("jméno 3"));
+    QCOMPARE(model.data(0, 4, Qt::EditRole).toString(), QStringLiteral("jméno 4"));
+
+    view.setCurrentIndex(model.index(1, 2));
+    QTest::keyClick(view.viewport(), Qt::Key_F2);
+    auto* combo = qobject_cast<QComboBox*>(view.indexWidget(model.index(1, 2)));
+    QVERIFY(combo);
+    QCOMPARE(combo->currentIndex(), 6);
+    view.closeOpenEditor(true);
+    QCOMPARE(model.data(2, 1, Qt::EditRole).toInt(), 6);
 }
 
 void TestCellDelegates::choiceCells()

@@ -301,6 +301,7 @@ private slots:
     void unitThatKeepsTalking();
     void commitAnswerMissing_data();
     void commitAnswerMissing();
+    void stopDuringTheSaveCommitsNothing();
     void boundGrowsWithTheWork_data();
     void boundGrowsWithTheWork();
     void chatterEndsWithinTheBound_data();
@@ -598,6 +599,28 @@ void TestKq57kFaults::commitAnswerMissing()
     // Whatever came late has come: the line is in step for the next command.
     QTest::qWait(7 * Late);
     QCOMPARE(run.read(QStringLiteral("config.system")), QStringLiteral("own"));
+}
+
+// The session ends (the program quits) while the unit confirms the lines: the save ends there,
+// failed, and the unit is not told to commit what the database will never hold.
+void TestKq57kFaults::stopDuringTheSaveCommitsNothing()
+{
+    Run run;
+    const Memory old = run.unit.storedConfiguration();
+    // Every line within the link's wait, the lines together (5 s) well past the stop.
+    run.unit.setFaults(faults([](Faults& f) { f.lateMs = 250; }));
+    kq57ktest::DescriptionTree tree;
+    for (int row = 0; row < 20; ++row)
+        tree.cell(0, 1, row)->setCurrentValue(QStringLiteral("User %1").arg(row + 1));
+    kq57ktest::Recorder& r = run.fixture.recorder();
+    QMetaObject::invokeMethod(&run.link, "save", Qt::QueuedConnection, Q_ARG(Framework::Item*, &tree.top));
+    QTRY_VERIFY_WITH_TIMEOUT(run.unit.log().filter(QStringLiteral("config.user[1].name")).size() == 1, 10000);
+    run.fixture.requestWorkerStop();
+    QVERIFY(r.waitFor(QStringLiteral("savedSignal"), 1, 20000));
+    QCOMPARE(r.named(QStringLiteral("savedSignal")).first().args.at(0).toBool(), false);
+    QCOMPARE(run.unit.log().filter(QStringLiteral("config.commit")), QStringList());
+    QCOMPARE(run.unit.commits(), 0);
+    QVERIFY(run.unit.storedConfiguration() == old);
 }
 
 void TestKq57kFaults::boundGrowsWithTheWork_data()

@@ -260,12 +260,15 @@ void LocalConnector::save(Framework::Item* topItem)
     // The unit confirms each line in turn: the whole may take as long as the lines together.
     const LinkTiming& timing = LinkTiming::current();
     const QDeadlineTimer whole(timing.exchangeMaxMs + qint64(lines.size()) * timing.lineAllowanceMs);
+    // The session ending (the program quits) stops the save: nothing more is written, and above
+    // all no commit, since the database will not hear of it.
+    const auto stopAsked = [] { return QThread::currentThread()->isInterruptionRequested(); };
     bool writing = result;
     for (const SectionPasses::SectionLines& section : qAsConst(sections)) {
         bool written = section.complete;
         for (const QString& line : section.lines) {
             // Once a line did not leave, the rest would not either.
-            if (writing && !sendCommand(line, false))
+            if (writing && (stopAsked() || !sendCommand(line, false)))
                 writing = false;
             written = written && writing;
         }
@@ -280,7 +283,7 @@ void LocalConnector::save(Framework::Item* topItem)
         resumePoll();
         if (!taken)
             qDebug() << "Lines not taken:" << refusedConfirmations << "refused";
-        result = taken;
+        result = taken && !stopAsked();
     }
     SaveOutcome outcome = SaveOutcome::Refused;
     if (result && connected) {
