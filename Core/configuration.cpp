@@ -211,9 +211,10 @@ bool Configuration::prepareSave(QSettings& settings, DeviceInfo& record, const Q
     if (!old.info.isEmpty() && (record.vorx.rk.isEmpty() || record.vorx.phone.isEmpty())) {
         DeviceInfo known;
         fillRecord(QJsonDocument::fromJson(old.info).object(), &known);
-        if (!known.serialNumber.isEmpty()) {
-            if (known.serialNumber != record.serialNumber)
-                qDebug() << "Serial number of current configuration does not match new one!";
+        if (!known.serialNumber.isEmpty() && known.serialNumber != record.serialNumber) {
+            // Another unit's remote access would lead a remote connect from this record to that unit.
+            qDebug() << "Serial number of current configuration does not match new one!";
+        } else if (!known.serialNumber.isEmpty()) {
             if (record.vorx.rk.isEmpty() && !known.vorx.rk.isEmpty())
                 record.vorx.rk = known.vorx.rk;
             if (record.vorx.phone.isEmpty() && !known.vorx.phone.isEmpty())

@@ -211,6 +211,7 @@ private slots:
     void saveCutByFileSizeLimit();
     void saveAsksForPathOnlyWhenNeeded_data();
     void saveAsksForPathOnlyWhenNeeded();
+    void saveKeepsKnownRemoteAccess_data();
     void saveKeepsKnownRemoteAccess();
     void saveAsAsksBeforeReplacing();
     void saveNeverReplacesAnUnreadableDatabase_data();

@@ -145,22 +145,39 @@ void TestConfigurationDatabase::saveAsksForPathOnlyWhenNeeded()
         QCOMPARE(kind(m_dialogs->records()[0]), QString("save"));
 }
 
+// A record without its remote code or phone takes them from the file it replaces, but only from
+// a file of the same unit: another unit's code would lead a remote connect to that unit.
+void TestConfigurationDatabase::saveKeepsKnownRemoteAccess_data()
+{
+    QTest::addColumn<QString>("fileSerial");
+    QTest::addColumn<QString>("rk");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("the unit's own file") << "800"
+                                         << "RK800"
+                                         << "+420 999";
+    QTest::newRow("another unit's file, Save as") << "801"
+                                                  << ""
+                                                  << "+420 999";
+}
+
 void TestConfigurationDatabase::saveKeepsKnownRemoteAccess()
 {
+    QFETCH(QString, fileSerial);
     const QString path = file("remote.kqb");
-    QVERIFY(saveTo(path, device("800"), "{}"));
+    QVERIFY(saveTo(path, device(fileSerial), "{}"));
 
     DeviceInfo record = device("800");
     record.vorx.rk.clear();
     record.vorx.phone = "+420 999";
-    QVERIFY(Configuration::save(settings(), record, "{}", Installation(), false));
-    QCOMPARE(record.vorx.rk, QString("RK800"));
-    QCOMPARE(record.vorx.phone, QString("+420 999"));
-
+    if (fileSerial == QLatin1String("800"))
+        QVERIFY(Configuration::save(settings(), record, "{}", Installation(), false));
+    else
+        QVERIFY(saveTo(path, record, "{}"));
     DeviceInfo read;
     Configuration::readFile(settings(), path, false, true, &read);
-    QCOMPARE(read.vorx.rk, QString("RK800"));
-    QCOMPARE(read.vorx.phone, QString("+420 999"));
+    QCOMPARE(read.serialNumber, QString("800"));
+    QTEST(read.vorx.rk, "rk");
+    QTEST(read.vorx.phone, "phone");
 }
 
 // Another device's database is replaced only when the user agrees.
