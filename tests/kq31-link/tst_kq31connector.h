@@ -69,6 +69,8 @@ private slots:
     void loadFillsPages();
     void editSaveReachesUnit();
     void refusedFrameReportsFailure();
+    void saveConfirmsTheUnit_data();
+    void saveConfirmsTheUnit();
     // The memory a fault-free save of editForSave() leaves in a unit that held writeKnownConfig().
     static QByteArray memoryAfterCleanSave();
     void faultTable_data();

@@ -104,13 +104,57 @@ void TestKq31Connector::refusedFrameReportsFailure()
     QCOMPARE(saved.first().at(0).toBool(), false);
     QCOMPARE(unit->configFrames.size(), 1); // a frame not taken ends the write
 
-    // A lost port answers no further frame: the write stops at once.
+    // A lost port cannot tell the unit's serial number: nothing is written.
     unit->clearFaults();
     unit->configFrames.clear();
     bus->setStatusFails(*unit, true);
     link->save(root.get());
     QCOMPARE(saved.at(1).at(0).toBool(), false);
-    QCOMPARE(unit->configFrames.size(), 1);
+    QCOMPARE(unit->configFrames.size(), 0);
+}
+
+// A save writes nothing before the unit behind the converter confirmed the session's serial
+// number: another one is told apart from one that does not answer or tells no serial.
+void TestKq31Connector::saveConfirmsTheUnit_data()
+{
+    QTest::addColumn<QString>("serial"); // the unit's at the save; "-": silent to the question
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("otherUnit"); // otherUnitSignal()s
+    QTest::addColumn<int>("lost");      // communicationError()s
+    QTest::newRow("the session's unit") << QString() << true << 0 << 0;
+    QTest::newRow("another serial number") << QStringLiteral("KQ31SIM0000009") << false << 1 << 0;
+    QTest::newRow("no serial number told") << QStringLiteral("") << false << 0 << 0;
+    QTest::newRow("no answer") << QStringLiteral("-") << false << 0 << 1;
+}
+
+void TestKq31Connector::saveConfirmsTheUnit()
+{
+    QFETCH(QString, serial);
+    QFETCH(bool, taken);
+    QFETCH(int, otherUnit);
+    QFETCH(int, lost);
+    writeKnownConfig(*unit);
+    connectFirst();
+    loadTree();
+    const QByteArray memory = unit->configMemory();
+    find(root.get(), "settings/gbPasswords/lName/leName")->setCurrentValue(QStringLiteral("JINDE"));
+    if (serial == QLatin1String("-"))
+        unit->setFault(kq31sim::Command::SysInfo, Fault::Silence);
+    else if (!serial.isNull())
+        unit->setSerialNumber(serial);
+    unit->configFrames.clear();
+    QSignalSpy saved(link.get(), &Connector::savedSignal);
+    QSignalSpy other(link.get(), &LocalConnector::otherUnitSignal);
+    QSignalSpy error(link.get(), &Connector::communicationError);
+    link->save(root.get());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().at(0).toBool(), taken);
+    QCOMPARE(other.size(), otherUnit);
+    QCOMPARE(error.size(), lost);
+    QCOMPARE(unit->configFrames.size(), taken ? 5 : 0);
+    QCOMPARE(unit->configMemory().startsWith("JINDE"), taken);
+    if (!taken)
+        QCOMPARE(unit->configMemory(), memory);
 }
 
 // The memory a fault-free save of editForSave() leaves in a unit that held writeKnownConfig().

@@ -206,6 +206,47 @@ private slots:
         QCOMPARE(rel1->value().toString(), QString());
     }
 
+    // The host leaves as it does: the live view first, which asks the link for one more status,
+    // then the connection; the link answers that request once the session has ended, alone or while
+    // the next session connects. No value of the ended session shows, in the cells or the host's
+    // indicators.
+    void endedSessionShowsNoLiveValues_data()
+    {
+        QTest::addColumn<bool>("nextSession");
+        QTest::newRow("offline") << false;
+        QTest::newRow("while the next session connects") << true;
+    }
+
+    void endedSessionShowsNoLiveValues()
+    {
+        QFETCH(bool, nextSession);
+        Session s;
+        QVERIFY(s.start());
+        QVERIFY(s.load(QByteArray()));
+        QTRY_COMPARE(s.item(Values + "/operator")->value().toString(), QStringLiteral("SIM-NET"));
+        unit->input1 = true;
+        unit->relay1 = true;
+        QSignalSpy inputs(s.plugin.get(), SIGNAL(inputStatesSignal(QList<IoState>)));
+        QSignalSpy outputs(s.plugin.get(), SIGNAL(outputStatesSignal(QList<IoState>)));
+        s.plugin->showActual();
+        s.plugin->disconnectDevice();
+        if (nextSession)
+            QVERIFY(s.plugin->connectDevice(SourceLocal)); // its own status comes after it returns
+        else
+            QTest::qWait(300);
+        QCOMPARE(s.item(Values + "/operator")->value().toString(), QString());
+        QCOMPARE(s.item(Values + "/rssi")->value().toString(), QString());
+        QCOMPARE(find(s.root(), "inputs/states")->children().value(0)->value().toString(), QString());
+        QCOMPARE(find(s.root(), "outputs/states")->children().value(0)->value().toString(), QString());
+        QCOMPARE(inputs.size(), 0);
+        QCOMPARE(outputs.size(), 0);
+        if (nextSession) {
+            // The new session's own status shows.
+            QTRY_COMPARE(s.item(Values + "/operator")->value().toString(), QStringLiteral("SIM-NET"));
+            QTRY_VERIFY(states(inputs).value(0) == IoStateActive);
+        }
+    }
+
     void statusTexts_data()
     {
         QTest::addColumn<int>("temperature");

@@ -55,23 +55,31 @@ void tst_Kq31Plugin::offlineSession()
     QCOMPARE(s.plugin->configurationState(), ConfigurationState());
 }
 
-// What the unit holds shows; only a real difference from the stored configuration warns.
+// What the unit holds shows; only a real difference from the stored configuration warns. An edit
+// made offline and kept over the read ("Online") is no difference of the unit's, nor does it hide
+// one.
 void tst_Kq31Plugin::localLoad_data()
 {
     QTest::addColumn<QString>("stored"); // "", "same", "other" (the name), "power" (the power-restore choice)
+    QTest::addColumn<QString>("edit");   // the name edited offline before the read; none: no edit
     QTest::addColumn<QStringList>("expectedBoxes");
     QTest::addColumn<int>("state");
     const QStringList notice{"Varování|Nastavení zařízení se liší od posledního záznamu v Historii"};
-    QTest::newRow("nothing stored") << "" << QStringList() << int(NotStored);
-    QTest::newRow("stored as the unit holds it") << "same" << QStringList() << 0;
-    QTest::newRow("stored name differs") << "other" << notice << 0;
+    QTest::newRow("nothing stored") << "" << QString() << QStringList() << int(NotStored);
+    QTest::newRow("stored as the unit holds it") << "same" << QString() << QStringList() << 0;
+    QTest::newRow("stored name differs") << "other" << QString() << notice << 0;
     // A value on an item with children (a radio group's own).
-    QTest::newRow("stored power-restore choice differs") << "power" << notice << 0;
+    QTest::newRow("stored power-restore choice differs") << "power" << QString() << notice << 0;
+    QTest::newRow("stored as the unit holds it, the name edited")
+        << "same" << QStringLiteral("CHATA") << QStringList() << int(Changed);
+    QTest::newRow("stored name differs, edited to the stored one")
+        << "other" << QStringLiteral("Jinde") << notice << int(Changed);
 }
 
 void tst_Kq31Plugin::localLoad()
 {
     QFETCH(QString, stored);
+    QFETCH(QString, edit);
     QFETCH(QStringList, expectedBoxes);
     QFETCH(int, state);
     Session s;
@@ -87,6 +95,11 @@ void tst_Kq31Plugin::localLoad()
         json = withValue(json, powerPath.split(QLatin1Char('/')), 1 - unitPower);
     if (stored.isEmpty())
         json.clear();
+    if (!edit.isEmpty()) {
+        s.plugin->disconnectDevice();
+        s.item(NamePath)->setCurrentValue(edit);
+        QVERIFY(s.plugin->connectDevice(SourceLocal));
+    }
     // Live values move between the two reads.
     unit->signalPercent = 40;
     unit->pulses = 7777;
@@ -100,7 +113,9 @@ void tst_Kq31Plugin::localLoad()
     QTest::qWait(50);
     QCOMPARE(boxes(answerer), expectedBoxes);
     QCOMPARE(history.size(), expectedBoxes.size());
-    QCOMPARE(s.item(NamePath)->value().toString(), QStringLiteral("KQ31")); // the unit's, always
+    // The unit's, always, with the edit marked over it.
+    QCOMPARE(s.item(NamePath)->value().toString(), edit.isEmpty() ? QStringLiteral("KQ31") : edit);
+    QCOMPARE(s.item(NamePath)->storedValue().toString(), QStringLiteral("KQ31"));
     QCOMPARE(s.item(powerPath)->value().toInt(), unitPower);
     QCOMPARE(int(s.plugin->configurationState()), state);
 }

@@ -80,6 +80,18 @@ struct TwoUnits : Program
         return out;
     }
     // "Online" pressed; the boxes it showed, answered as given beforehand.
+    // The value of a row of the information page, by its label.
+    QString information(const QString& label)
+    {
+        for (auto* view : frame()->findChildren<QTableView*>(QStringLiteral("tableView"))) {
+            QAbstractItemModel* model = view->model();
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                if (model->index(row, 0).data().toString() == label)
+                    return model->index(row, 1).data().toString();
+            }
+        }
+        return QStringLiteral("(no row %1)").arg(label);
+    }
     QStringList pressOnline()
     {
         const int from = answerer.records().size();
@@ -221,19 +233,25 @@ private slots:
     }
 
     // A running unit of another serial number takes the session's place behind its converter (a
-    // cable moved): found at "Online" after an offline edit, or at "Načti" while online. Not the
-    // session's unit: one box, offline, nothing of it shown or stored, nothing written to it; the
-    // session's own unit, back, is read with the edit kept and takes it.
+    // cable moved): found at "Online" after an offline edit, at "Načti" while online, or at Save
+    // while online with an edit. Not the session's unit: one box, offline, nothing of it shown or
+    // stored, nothing written to it; the session's own unit, back, is read with the edit kept and
+    // takes it.
     void anotherRunningUnit_data()
     {
-        QTest::addColumn<bool>("atOnline");
-        QTest::newRow("found at Online, an edit made offline") << true;
-        QTest::newRow("found at a re-read while online") << false;
+        QTest::addColumn<QString>("foundAt"); // "online", "reread" or "save"
+        QTest::newRow("found at Online, an edit made offline") << "online";
+        QTest::newRow("found at a re-read while online") << "reread";
+        QTest::newRow("found at Save while online, an edit made online") << "save";
     }
 
     void anotherRunningUnit()
     {
-        QFETCH(bool, atOnline);
+        QFETCH(QString, foundAt);
+        const bool atOnline = foundAt == QLatin1String("online");
+        const bool atSave = foundAt == QLatin1String("save");
+        // The edit is there to be kept.
+        const bool edited = atOnline || atSave;
         Watchdog watchdog(120);
         kq31sim::SimBus& bus = *kq31TestBus();
         kq31sim::SimUnit* own = kq31TestUnit(0);
@@ -254,12 +272,14 @@ private slots:
             QVERIFY(p.toggleOnline());
             // The link has let go of the converters: what it still had queued has gone to its unit.
             QVERIFY(QTest::qWaitFor([&] { return bus.openHandleCount() == 0; }, 10000));
-            QVERIFY(p.setReport(QStringLiteral("ZMENA")));
         }
+        if (edited)
+            QVERIFY(p.setReport(QStringLiteral("ZMENA")));
         const QByteArray ownMemory = own->configMemory();
 
         auto made = std::make_unique<kq31sim::SimUnit>(own->usbSerial(), QStringLiteral("KQ31SIM0000009"));
         made->setConfigBytes(NameOffset, padded("CIZI"));
+        made->operatorName = "CIZI-NET";
         kq31sim::SimUnit* other = made.get();
         const QByteArray otherMemory = other->configMemory();
         std::unique_ptr<kq31sim::SimUnit> away = bus.replaceUnit(*own, std::move(made), false);
@@ -276,7 +296,10 @@ private slots:
             told = p.pressOnline();
         } else {
             const int from = p.answerer.records().size();
-            p.window().form().actionReloadConfiguration->trigger();
+            if (atSave)
+                p.controller->configurationSaveRequest(false);
+            else
+                p.window().form().actionReloadConfiguration->trigger();
             QVERIFY(p.waitForPages());
             QTest::qWait(200); // a second box of the same failure would come now
             told = boxes(p.answerer, from);
@@ -287,16 +310,19 @@ private slots:
         QVERIFY2(p.statusBar().contains(QStringLiteral("SN: ") + OwnShown), qPrintable(p.statusBar()));
         QVERIFY2(!p.statusBar().contains(OtherShown), qPrintable(p.statusBar()));
         QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
-        QCOMPARE(p.report(), atOnline ? QStringLiteral("ZMENA") : ownReport);
-        QCOMPARE(p.state().testFlag(Changed), atOnline);
+        QCOMPARE(p.report(), edited ? QStringLiteral("ZMENA") : ownReport);
+        QCOMPARE(p.state().testFlag(Changed), edited);
+        QCOMPARE(p.information(QStringLiteral("Operátor")), QString());
         QCOMPARE(p.stored(p.db), dbBefore);
         QCOMPARE(p.registered(), registeredBefore);
         QCOMPARE(other->configMemory(), otherMemory);
         QVERIFY(other->configFrames.isEmpty());
-        // "Online" asked it its serial number only: nothing else of it was read, or shown.
-        if (atOnline) {
+        // "Online" asked it its serial number only, a save its serial number after the polls'
+        // status: nothing else of it was read, or shown.
+        if (edited) {
             for (const QByteArray& command : other->receivedSoFar())
-                QVERIFY2(command.contains("RD_SYSINFO"), command.constData());
+                QVERIFY2(command.contains("RD_SYSINFO") || (atSave && command.contains("RD_STATUS")),
+                         command.constData());
         }
 
         // The session's unit back behind its converter.
@@ -305,7 +331,7 @@ private slots:
         QCOMPARE(p.pressOnline(), QStringList());
         QVERIFY(p.online()->isChecked());
         QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
-        if (atOnline) {
+        if (edited) {
             QCOMPARE(p.report(), QStringLiteral("ZMENA"));
             QVERIFY(p.state().testFlag(Changed));
             QVERIFY(p.save());

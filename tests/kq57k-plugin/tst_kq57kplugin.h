@@ -138,6 +138,8 @@ private slots:
     void historyView();
     void historyNoticeForEveryValue_data();
     void historyNoticeForEveryValue();
+    void historyNoticeLeavesEditsOut_data();
+    void historyNoticeLeavesEditsOut();
     void deviceClockCheck_data();
     void deviceClockCheck();
     void localSaveEndsAfterTheUnitIsReadAgain();

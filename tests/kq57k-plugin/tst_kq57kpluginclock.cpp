@@ -151,6 +151,58 @@ void TestKq57kPlugin::historyNoticeForEveryValue()
     QVERIFY(!p.configurationState().testFlag(Changed));
 }
 
+// The history view compares its record with what the unit holds, not with the user's pending
+// edits: a record equal to the unit tells nothing whatever is edited; the edit comes back in
+// "Aktuální", still marked.
+void TestKq57kPlugin::historyNoticeLeavesEditsOut_data()
+{
+    QTest::addColumn<QString>("path"); // the value edited before the history is shown
+    QTest::newRow("user 1's name") << FirstUserName;
+    QTest::newRow("user 1's report A on activation")
+        << QStringLiteral("users/inputsOnReportsA/inputsOnReportA");
+}
+
+void TestKq57kPlugin::historyNoticeLeavesEditsOut()
+{
+    QFETCH(QString, path);
+    PluginRig rig;
+    rig.addUnit();
+    QVERIFY(rig.connectFirst());
+    KQ_57K& p = *rig.plugin;
+    HostStandIn host(&p);
+    QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
+    QVERIFY(rig.load());
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the texts saved, the unit read with its record
+    Framework::Item* item = &p.configuration()->topItem;
+    for (const QString& name : path.split(QLatin1Char('/'))) {
+        Framework::Item* next = nullptr;
+        for (Framework::Item* child : item->children())
+            if (child->objectName() == name)
+                next = child;
+        QVERIFY2(next, qPrintable(path));
+        item = next;
+    }
+    const QVariant unitValue = item->value();
+    const QVariant edit = unitValue.userType() == QMetaType::Bool ? QVariant(!unitValue.toBool())
+                                                                  : QVariant(QStringLiteral("Jinde"));
+    item->setCurrentValue(edit);
+    QVERIFY(p.configurationState().testFlag(Changed));
+
+    QSignalSpy history(&p, &KQ_57K::enableHistorySignal);
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok); // a notice, should one come
+    p.showHistory();
+    QTest::qWait(100);
+    QCOMPARE(boxes(answerer), QStringList());
+    QCOMPARE(history.size(), 0);
+    QCOMPARE(item->value(), unitValue); // the record's
+    QVERIFY(!p.configurationState().testFlag(NotStored));
+    p.showActual();
+    QCOMPARE(item->value(), edit);
+    QVERIFY(item->isChangedItself());
+    QVERIFY(p.configurationState().testFlag(Changed));
+}
+
 void TestKq57kPlugin::deviceClockCheck_data()
 {
     // Offsets of the unit's clock from now, in seconds (its text has whole seconds); none: unreadable.

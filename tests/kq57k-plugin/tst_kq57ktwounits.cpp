@@ -2,13 +2,15 @@
 #include "firmwarefolder.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QtEndian>
 
 // Two units: the session's unit is gone, another waits in its bootloader on the port the session
-// used or on another one, with an image it can start or one to update. "Online", and every row
-// holds the same: the other unit is not the session's, so nothing of it reaches the pages, the
-// status bar or the database, and nothing of the session reaches it beyond the update the user
-// agreed to for the unit on the session's port; the edit stays marked for the session's own unit.
+// used or on another one, with an image it can start or one to update ("Online"), or runs on the
+// session's port (Save while online). Every row holds the same: the other unit is not the
+// session's, so nothing of it reaches the pages, the status bar or the database, and nothing of the
+// session reaches it beyond the update the user agreed to for the unit on the session's port; the
+// edit stays marked for the session's own unit.
 
 using namespace kq57kedits;
 
@@ -257,6 +259,115 @@ private slots:
             QCOMPARE(rig.seen, QStringList{DatabaseOnly});
         }
         QCOMPARE(rig.unit->storedConfiguration(), ownNow);
+    }
+
+    // A running unit of another serial number takes the session's place on its port while the
+    // session is online with an edit, and Save is pressed. The port the link holds went with the
+    // session's unit: nothing reaches the other one, which holds what it held; the save fails with
+    // its one box, offline, the edit kept for the session's own unit, which takes it once it is back.
+    void anotherRunningUnitAtSave()
+    {
+        QVERIFY(rig.firstSession());
+        rig.seen.clear();
+        // No status poll finds the port gone before Save does (the session would go offline, and
+        // the save to the database only).
+        const QVariantMap waits = rig.waits;
+        rig.waits.insert(QStringLiteral("pollIntervalMs"), 600000);
+        const auto restoreWaits = qScopeGuard([&] { rig.waits = waits; });
+        const QStringList registeredBefore = registered();
+        const QByteArray dbBefore = rig.stored();
+        const QString recordBefore = recordedUnit(rig.db());
+        const QMap<QString, QString> ownMemory = rig.unit->storedConfiguration();
+        QMap<QString, QString> otherMemory;
+
+        struct
+        {
+            QStringList boxes;
+            QString statusBar, first, second;
+            bool changed = false;
+            bool online = true;
+            QByteArray db;
+            QStringList registered;
+        } afterSave;
+        Script script;
+        script.steps = {
+            rig.startStep(),
+            rig.step(
+                QStringLiteral("read"),
+                [this] { return rig.online() && rig.settledOn(QStringLiteral("Novák")); },
+                [&] {
+                    QVERIFY(rig.setUserName(1, Edit));
+                    const QString path = rig.unit->linkPath();
+                    rig.unit->stop();
+                    other = std::make_unique<kq57ksim::SimulatedUnit>(path);
+                    other->setStatus(QStringLiteral("status.system.serial_number"), quoted(OtherSerial));
+                    other->setConfiguration(UserName.arg(1), quoted(QStringLiteral("Cizí")));
+                    otherMemory = other->storedConfiguration();
+                    QString error;
+                    QVERIFY2(other->start(&error), qPrintable(error));
+                    rig.action("actionSave")->trigger();
+                }),
+            rig.step(
+                QStringLiteral("save over"),
+                [&] { return !rig.online() && rig.idle() && !rig.seen.isEmpty(); },
+                [&] {
+                    QTest::qWait(300); // a second box of the same failure would come now
+                    afterSave = {rig.seen,
+                                 statusBar(),
+                                 rig.userName(0),
+                                 rig.userName(1),
+                                 rig.state().testFlag(Changed),
+                                 rig.online(),
+                                 rig.stored(),
+                                 registered()};
+                    rig.seen.clear();
+                    // The session's unit back on its port: the edit goes to it.
+                    other->stop();
+                    QString error;
+                    QVERIFY2(rig.unit->start(&error), qPrintable(error));
+                    rig.unit->clearLog();
+                    rig.action("actionLocally")->trigger();
+                }),
+            rig.step(
+                QStringLiteral("own unit read"),
+                [this] { return rig.online() && rig.settledOn(QStringLiteral("Novák")); },
+                [this] { rig.action("actionSave")->trigger(); }),
+            rig.step(
+                QStringLiteral("saved"), [this] { return rig.idle() && !rig.state().testFlag(Changed); },
+                [this] {
+                    QTest::qWait(300); // a box of the save would come now
+                    rig.hub->window().close();
+                }),
+        };
+        QCOMPARE(rig.run(script, 60000), 0);
+        QCOMPARE(script.pending(), QStringLiteral("none"));
+        QVERIFY2(rig.answerer.problems().isEmpty(), qPrintable(rig.answerer.problems().join('\n')));
+
+        QCOMPARE(afterSave.boxes, QStringList{WriteFailed});
+        QCOMPARE(afterSave.online, false);
+        QVERIFY2(afterSave.statusBar.contains(QStringLiteral("SN: ") + OwnShown),
+                 qPrintable(afterSave.statusBar));
+        QVERIFY2(!afterSave.statusBar.contains(OtherShown), qPrintable(afterSave.statusBar));
+        QCOMPARE(afterSave.first, QStringLiteral("Novák"));
+        QCOMPARE(afterSave.second, Edit);
+        QVERIFY(afterSave.changed);
+        QCOMPARE(afterSave.db, dbBefore);
+        QCOMPARE(afterSave.registered, registeredBefore);
+        // Nothing of the session reached the other unit, not even a question.
+        QCOMPARE(other->storedConfiguration(), otherMemory);
+        QCOMPARE(other->commits(), 0);
+        QCOMPARE(other->log(), QStringList());
+
+        // The save to the session's own unit, back: the edit alone.
+        QCOMPARE(rig.seen, QStringList());
+        QCOMPARE(rig.written(), QStringList{UserName.arg(2) + QStringLiteral(" = ") + Edit});
+        QMap<QString, QString> ownNow = ownMemory;
+        ownNow.insert(UserName.arg(2), quoted(Edit));
+        QCOMPARE(rig.unit->storedConfiguration(), ownNow);
+        const QByteArray after = rig.stored();
+        QCOMPARE(valueIn(after, QStringLiteral("users/names/name01")).toString(), Edit);
+        QCOMPARE(registered(), registeredBefore);
+        QCOMPARE(recordedUnit(rig.db()), recordBefore);
     }
 };
 

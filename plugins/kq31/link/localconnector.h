@@ -94,7 +94,8 @@ public:
     // False when a reply was missing; the records it could not replace stay as they were.
     bool reloadConstantData();
     bool sendPasswordRequest();
-    // False when any frame was not acknowledged.
+    // False when the unit did not confirm the session's serial number (another one sets
+    // otherUnitFound), nothing written then, or when any frame was not acknowledged.
     bool saveAll(KQ31_Config config);
 
     // Fill passes (GUI thread).
@@ -183,7 +184,8 @@ signals:
     void setThermometerState(bool on);
     void setThermostatState(bool on);
     void setCounterState(bool on);
-    // A read found another unit behind the session's converter; its loadedSignal(false) follows.
+    // A read or a save found another unit behind the session's converter; its loadedSignal(false)
+    // or savedSignal(false) follows.
     void otherUnitSignal();
 
 public slots:
@@ -246,7 +248,7 @@ protected:
     // A bootloader sequence failed and the unit did not answer afterwards: it may sit in its
     // bootloader, which the next connect asks before it takes the unit for running.
     bool mayBeInBootloader = false;
-    // The last connect or re-read found another unit behind the converter.
+    // The last connect, re-read or save found another unit behind the converter.
     bool otherUnitFound = false;
     Framework::GuiPass guiPass;
 };

@@ -310,7 +310,10 @@ void LocalConnector::save(Framework::Item* topItem)
         emit savedSignal(false);
         return;
     }
-    emit savedSignal(saveAll(config()));
+    const bool taken = saveAll(config());
+    if (otherUnitFound)
+        emit otherUnitSignal();
+    emit savedSignal(taken);
 }
 
 void LocalConnector::dataImported(moduleKQ_31::KQ31_Config cfgData, Framework::Item* topItem)
@@ -331,6 +334,21 @@ bool LocalConnector::saveAll(KQ31_Config config)
     {
         DataLocker lock(dataLock);
         lastImage = configImage;
+    }
+    // The image goes only to the unit that reports the session's serial number: the one behind the
+    // converter may have been swapped since the last read.
+    otherUnitFound = false;
+    const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
+    if (info.isEmpty() || !isSessionUnit(info)) {
+        qDebug() << "the unit's serial number not confirmed, nothing written";
+        // Another unit ends the session; the poll shows nothing more of it.
+        if (otherUnitFound)
+            return false;
+        if ((portLost || resyncNeeded) && !stopRequested())
+            emitCommunicationError(Q_FUNC_INFO);
+        else if (wasPolling)
+            startPoll();
+        return false;
     }
     const QByteArray image = buildConfigImage(config, lastImage);
     bool allAcknowledged = true;

@@ -161,12 +161,16 @@ signals:
 
 private slots:
     void historyAfterLoad(bool ok);
-    // The read under way found another unit behind the session's converter.
-    void readFoundOtherUnit() { otherUnitRead = true; }
+    // The read or save under way found another unit behind the session's converter.
+    void linkFoundOtherUnit() { otherUnitFound = true; }
+    // A status the link read: shown only while the session it was read for lasts.
+    void linkStatusChanged(const moduleKQ_31::KQ31Status& status);
 
 private:
     void wirePeriphery();
     void createLink();
+    // A new local session: the link's status answers count once the link has come to its requests.
+    void beginLinkSession();
     // The source of the session, passed on to the model and the pages that follow it.
     void setSource(ConfigurationSource newSource);
     void wireLinkToPages();
@@ -252,8 +256,13 @@ private:
     bool unitRead = false;
     // The session had a unit and has it no more: a save reaches the database only, and says so.
     bool unitLeft = false;
-    // Set by readFoundOtherUnit() for the read's answer that follows.
-    bool otherUnitRead = false;
+    // Set by linkFoundOtherUnit() for the read's or save's answer that follows.
+    bool otherUnitFound = false;
+    // The local session under way (0: none), and the one whose requests the link has come to. The
+    // link's status answers are taken only while the session they were read for lasts.
+    quint64 liveSession = 0;
+    quint64 linkSession = 0;
+    quint64 sessions = 0;
     // The unit failed the session (a read, the link, an upload, a connect): the pages stand for it
     // with what the database holds until a read succeeds. Not so when the user went offline.
     bool unitLost = false;

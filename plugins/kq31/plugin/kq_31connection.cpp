@@ -129,7 +129,9 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
     setSource(newSource);
     unitLeft = false;
     unitRead = false;
-    otherUnitRead = false;
+    otherUnitFound = false;
+    // A local session below starts its own; no other source has live values.
+    liveSession = 0;
     fillInformation();
     registerLinkMetaTypes();
     registerContractMetaTypes();
@@ -159,11 +161,9 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
             selection.quit();
         });
     connect(connector, &LocalConnector::showLoader, this, &KQ_31::showLoaderSignal, Qt::UniqueConnection);
-    connect(connector, &LocalConnector::deviceStatusChanged, this, &KQ_31::deviceStatusChanged,
+    beginLinkSession();
+    connect(connector, &LocalConnector::deviceStatusChanged, this, &KQ_31::linkStatusChanged,
             Qt::UniqueConnection);
-    if (outputsPage)
-        connect(connector, &LocalConnector::deviceStatusChanged, outputsPage, &Outputs::deviceStatusChanged,
-                Qt::UniqueConnection);
     qDebug() << "Signal deviceStatusChanged connected";
     connect(this, &KQ_31::changeLanguageSignal, this, &KQ_31::changeLanguage, Qt::UniqueConnection);
     if (informationsPage) {
@@ -192,8 +192,8 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
                 Qt::UniqueConnection);
         connect(configuration, &Configuration::saveSignal, connector, &LocalConnector::save,
                 Qt::UniqueConnection);
-        // Before the read's answer, in the same queue.
-        connect(connector, &LocalConnector::otherUnitSignal, this, &KQ_31::readFoundOtherUnit,
+        // Before the read's or save's answer, in the same queue.
+        connect(connector, &LocalConnector::otherUnitSignal, this, &KQ_31::linkFoundOtherUnit,
                 Qt::UniqueConnection);
         connect(connector, &LocalConnector::loadedSignal, configuration, &Configuration::loaded,
                 Qt::UniqueConnection);
@@ -323,8 +323,40 @@ void KQ_31::setSource(ConfigurationSource newSource)
         settingsPage->setConfigurationSource(source);
 }
 
+void KQ_31::beginLinkSession()
+{
+    // The link outlives its sessions and takes their requests in order: what it reads once it has
+    // come this far is this session's; before, the status an ended one asked for (its last poll).
+    const quint64 session = liveSession = ++sessions;
+    QPointer<KQ_31> self(this);
+    QMetaObject::invokeMethod(
+        connector,
+        [self, session] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, session] {
+                    if (self)
+                        self->linkSession = session;
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void KQ_31::linkStatusChanged(const moduleKQ_31::KQ31Status& status)
+{
+    if (!liveSession || linkSession != liveSession) {
+        qDebug() << "Status read for an ended session dropped";
+        return;
+    }
+    deviceStatusChanged(status);
+    if (outputsPage)
+        outputsPage->deviceStatusChanged(status);
+}
+
 void KQ_31::disconnectDevice()
 {
+    liveSession = 0;
     disconnectUpdates();
     emit disconnectDeviceSignal();
     online = false;

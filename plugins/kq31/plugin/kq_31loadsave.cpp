@@ -62,7 +62,7 @@ void KQ_31::loadConfiguration(const QByteArray& data, bool import, const QString
 
 void KQ_31::configurationLoaded(bool ok, bool differs)
 {
-    const bool otherUnit = std::exchange(otherUnitRead, false) && !ok;
+    const bool otherUnit = std::exchange(otherUnitFound, false) && !ok;
     setFrameEnabled(true);
     emit showLoaderSignal(false, QString());
     if (ok) {
@@ -298,6 +298,7 @@ void KQ_31::saveConfigurationToDevice()
 void KQ_31::configurationSaved()
 {
     const bool failed = configuration && configuration->lastSaveFailed();
+    const bool otherUnit = std::exchange(otherUnitFound, false) && failed;
     const bool lost = lostWhileSaving;
     const bool databaseOnly = databaseOnlySave;
     writingToUnit = false;
@@ -307,7 +308,7 @@ void KQ_31::configurationSaved()
     // happens (a read, a box).
     if (!failed && configuration)
         emit configurationTakenSignal();
-    emit enableReload(!lost);
+    emit enableReload(!lost && !otherUnit);
     if (pageFrame)
         pageFrame->setSaveEnabled(failed);
     emit enableHistorySignal(false);
@@ -326,6 +327,14 @@ void KQ_31::configurationSaved()
     }
     // The end of the save first: the host drops what it held for the unit at once.
     emit configurationSaveDoneSignal();
+    if (otherUnit) {
+        // Nothing was written to it: the session ends with its one box, and the edits stay marked
+        // for the session's own unit, which the next connect reads.
+        if (configuration)
+            configuration->forgetKeptEdits();
+        leaveOtherUnit();
+        return;
+    }
     if (!runBox(QMessageBox::Critical, tr("Chyba"), tr("Zápis konfigurace do zařízení selhal!")))
         return;
     // The edits stay in the tree, marked, for another try; the reload keeps them. A unit gone

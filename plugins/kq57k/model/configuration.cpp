@@ -43,6 +43,23 @@ void compareWithStored(Item* item)
     item->validate(false);
 }
 
+// Whether a record holds a value other than the one the tree stores (what the unit holds), beside
+// the user's pending edits: the values fromJson() would set as current ones, wherever they sit.
+bool recordDiffersFromStored(const QJsonObject& record, const Item* item)
+{
+    const QJsonValue json = record.value(QLatin1String("_value"));
+    if (!json.isUndefined() &&
+        record.value(QLatin1String("_role")).toString().toUpper() != QLatin1String("DYNAMICSTATE") &&
+        item->role() != Item::DYNAMICONLY && Item::variantFromJson(json) != item->storedValue())
+        return true;
+    for (const Item* child : item->children()) {
+        const auto member = record.constFind(child->objectName());
+        if (member != record.constEnd() && recordDiffersFromStored(member.value().toObject(), child))
+            return true;
+    }
+    return false;
+}
+
 Item* findItem(Item* root, const QString& name)
 {
     if (!root)
@@ -259,10 +276,11 @@ bool Configuration::applyDynamicConfiguration(bool* differs)
     }
 
     const bool offline = source == SourceOffline;
-    setUpdatesEnabled(false);
-    const int changed = topItem.fromJson(object, offline, false);
+    // Compared before the record goes over the tree, with what the unit holds.
     if (differs)
-        *differs = changed >= 1 && !offline;
+        *differs = !offline && recordDiffersFromStored(object, &topItem);
+    setUpdatesEnabled(false);
+    topItem.fromJson(object, offline, false);
     setUpdatesEnabled(true);
     return true;
 }

@@ -36,6 +36,8 @@ public:
     // A read asked of the link (load() with a unit, reloadFromDevice()) that loaded() has not
     // answered yet.
     bool readUnanswered() const { return readAsked; }
+    // Puts the stored configuration over the tree as current values. `differs`: whether it holds
+    // a value other than what the tree stores, the unit's values, whatever the user edited.
     bool applyDynamicConfiguration(bool* differs);
     bool importConfiguration();
     QStringList importFilters() const;
