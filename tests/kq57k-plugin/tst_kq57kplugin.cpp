@@ -87,6 +87,63 @@ void TestKq57kPlugin::stopSearchEndsTheWaitAtOnce()
     QVERIFY2(clock.elapsed() < 1400, "the wait ran on after stopSearch()");
 }
 
+void TestKq57kPlugin::searchAfterAProbeThatOutlastedItsWait_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("the late probe found nothing; the unit answers now") << QStringLiteral("nothing");
+    QTest::newRow("the late probe found a unit; another took its place") << QStringLiteral("replaced");
+    QTest::newRow("the next search starts while the late probe runs") << QStringLiteral("overlapping");
+    QTest::newRow("the link ended with a probe never run") << QStringLiteral("link ended");
+}
+
+// A probe that outlasts the search's wait ends after the search gave up: what it found, and that
+// it ended, belong to no search. The next search waits for its own probe and lists the units that
+// answer it, not the ones an earlier probe found.
+void TestKq57kPlugin::searchAfterAProbeThatOutlastedItsWait()
+{
+    QFETCH(QString, road);
+    PluginRig rig(300);
+    kq57ksim::SimulatedUnit& first = rig.addUnit(QStringLiteral("57K11111111111"));
+    kq57ksim::Faults slow;
+    if (road == QLatin1String("nothing"))
+        slow.silent = true;
+    else
+        slow.lateMs = 1000; // each answer within the piece wait, the probe beyond the search's wait
+    first.setFaults(slow);
+    moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
+    timing.pieceWaitMs = 2000;
+    moduleKQ_57K::LinkTiming::set(timing);
+
+    QVERIFY(rig.search().isEmpty());
+    if (road == QLatin1String("link ended")) {
+        // A second search gives up while its probe still waits behind the first; then the link
+        // ends, before that probe ever runs.
+        QVERIFY(rig.search().isEmpty());
+        rig.plugin->disconnectDevice();
+        QCoreApplication::processEvents();
+    }
+    // Set before the late probe ends: the next search may wait long enough for its own probe,
+    // however busy the machine.
+    QVERIFY(rig.plugin->setTimings({{QStringLiteral("searchWaitMs"), 20000}}));
+    if (road == QLatin1String("nothing") || road == QLatin1String("replaced")) {
+        QSignalSpy probeEnded(rig.plugin->connector(), SIGNAL(allDevicesFound()));
+        QVERIFY(probeEnded.wait(30000));
+    }
+
+    QString present = QStringLiteral("57K1-11-1111-1111");
+    if (road == QLatin1String("replaced")) {
+        first.stop();
+        rig.addUnit(QStringLiteral("57K22222222222"));
+        present = QStringLiteral("57K2-22-2222-2222");
+    } else if (road != QLatin1String("overlapping")) {
+        first.setFaults(kq57ksim::Faults());
+    }
+    QStringList listed;
+    for (const DeviceInfo& d : rig.search())
+        listed << d.serialNumber;
+    QCOMPARE(listed, QStringList{present});
+}
+
 // ---- connection ------------------------------------------------------------------------
 
 void TestKq57kPlugin::connectsToARunningUnit()

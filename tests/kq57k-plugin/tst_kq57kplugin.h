@@ -113,6 +113,8 @@ private slots:
     void searchWithoutUnitEndsAndStartsAnew();
     void searchHandsOutTwoUnitsThenNull();
     void stopSearchEndsTheWaitAtOnce();
+    void searchAfterAProbeThatOutlastedItsWait_data();
+    void searchAfterAProbeThatOutlastedItsWait();
     void connectsToARunningUnit();
     void declinedFirmwareOfferStartsNoSession_data();
     void declinedFirmwareOfferStartsNoSession();

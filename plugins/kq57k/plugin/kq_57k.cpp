@@ -152,6 +152,9 @@ void KQ_57K::createLocalConnector()
 {
     auto* local = new LocalConnector();
     _connector = local;
+    // Probes of an earlier link end with it.
+    _probeRunning = false;
+    _abandonedProbes = 0;
     if (!_thread)
         _thread = new QThread();
     local->moveToWorkerThread(_thread);
@@ -174,6 +177,7 @@ const DeviceInfo* KQ_57K::findConnected()
         _foundIndex = 0;
         connectSignature(_connector, "deviceFound(DeviceInfo)", this, "deviceFound(DeviceInfo)",
                          Qt::UniqueConnection);
+        _probeRunning = true;
         emit getDevicesSignal();
     }
 
@@ -183,7 +187,9 @@ const DeviceInfo* KQ_57K::findConnected()
         connect(&_searchTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
         connectSignature(_connector, "deviceFound(DeviceInfo)", &loop, "quit()");
         _searchTimer.start(_searchWait);
-        loop.exec();
+        // A unit of an abandoned probe ends the loop without being listed.
+        while (_foundIndex >= _foundDevices.size() && _searchTimer.isActive())
+            loop.exec();
         _searchTimer.stop();
     }
 
@@ -193,11 +199,18 @@ const DeviceInfo* KQ_57K::findConnected()
     _foundDevices.clear();
     _foundIndex = 0;
     _searchWait = PluginTiming::current().searchWaitMs;
+    if (_probeRunning) {
+        // What the probe still finds belongs to no search, nor does its end.
+        _probeRunning = false;
+        ++_abandonedProbes;
+    }
     return nullptr;
 }
 
 void KQ_57K::deviceFound(DeviceInfo di)
 {
+    if (_abandonedProbes > 0)
+        return;
     di.vorx.enc = info.vorx.enc;
     di.vorx.ms = info.vorx.ms;
     di.vorx.sessionHack = info.vorx.sessionHack;
@@ -206,6 +219,11 @@ void KQ_57K::deviceFound(DeviceInfo di)
 
 void KQ_57K::allDevicesFound()
 {
+    if (_abandonedProbes > 0) {
+        --_abandonedProbes;
+        return;
+    }
+    _probeRunning = false;
     if (_connector)
         disconnectSignature(_connector, "deviceFound(DeviceInfo)", this, "deviceFound(DeviceInfo)");
     _searchTimer.setInterval(0);

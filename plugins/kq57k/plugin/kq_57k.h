@@ -267,6 +267,8 @@ private:
     bool _searching = false;
     QTimer _searchTimer;
     int _searchWait;
+    bool _probeRunning = false; // the link's probe for the search under way has not ended yet
+    int _abandonedProbes = 0;   // probes of searches that gave up waiting; their answers come first
     bool _historyNoticeShown = false;
     bool _showingStored = false;
     QDateTime _storedDate;
