@@ -1,8 +1,11 @@
 #pragma once
 
+#include "configuration.h"
 #include "testenvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
@@ -10,6 +13,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 // The suites' side of morvane_program_child (programchild.cpp): starts it, reads its lines, stops it.
@@ -44,6 +48,21 @@ inline QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The configuration a database file holds, and its "info" into `record`.
+inline QByteArray readDatabase(const QString& path, DeviceInfo* record)
+{
+    auto settings = userSettings();
+    return core::Configuration::readFile(*settings, path, false, true, record);
+}
+
+// A program folder's languages: the Czech translation the child starts in.
+inline bool installLanguages(const QString& folder)
+{
+    return QDir().mkpath(folder + QStringLiteral("/languages")) &&
+           QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
+                       folder + QStringLiteral("/languages/cs.qm"));
 }
 
 struct Child
@@ -86,6 +105,17 @@ struct Child
                    ChildWaitMs) &&
                lines.contains(line);
     }
+    // Killed hard once it printed `line`; false when the line never came or the child did not end.
+    bool stopHard(const QString& line = QStringLiteral("stopped"))
+    {
+        return waitForLine(line) && kill(SIGKILL) && finish();
+    }
+    // Started and ended by itself, normally (a next start, which quits once loaded).
+    bool run(const QStringList& args, const QMap<QString, QString>& environment = {})
+    {
+        start(args, environment);
+        return finish() && process.exitStatus() == QProcess::NormalExit;
+    }
     // A line for the child's standard input ("done", "quit").
     void tell(const QByteArray& command) { process.write(command + '\n'); }
     bool kill(int signal) { return ::kill(pid_t(process.processId()), signal) == 0; }
@@ -102,6 +132,61 @@ struct Child
     // Every message box the child met.
     QStringList boxes() const { return lines.filter(QRegExp(QStringLiteral("^box:"))); }
     QString output() const { return lines.join(QLatin1Char('\n')); }
+};
+
+// A save stopped hard into the unit's database `db`, or (Save as) into a new file `fresh`. Before
+// the unit took the save, `db` holds its previous bytes, stays registered and no new file exists;
+// from then on the target holds the edit for the unit's serial number and is registered to it.
+struct StoppedSave
+{
+    QString db;
+    QString fresh;
+    bool newFile = false;
+    QByteArray before;
+    QString serial;
+
+    QString target() const { return newFile ? fresh : db; }
+
+    // Before the save: `db`'s bytes and serial number, registered to that unit; no `fresh` file.
+    void begin(const QString& database, const QString& newDatabase, bool intoNewFile)
+    {
+        db = database;
+        fresh = newDatabase;
+        newFile = intoNewFile;
+        before = fileBytes(db);
+        DeviceInfo record;
+        readDatabase(db, &record);
+        serial = record.serialNumber;
+        QVERIFY(!serial.isEmpty());
+        QCOMPARE(registered(serial), db);
+        QFile::remove(fresh);
+    }
+
+    // The child's arguments for the file: Save as into the target when the save asks for a file.
+    QStringList saveAsArgs(const QString& stop) const
+    {
+        if (!newFile && stop != QLatin1String("dialog"))
+            return {};
+        return {QStringLiteral("saveas"), QStringLiteral("file=") + target()};
+    }
+
+    // The files and registration after the stop; `holdsEdit` tells the edit in a stored configuration.
+    void checkFiles(bool previous, const std::function<bool(const QByteArray& json)>& holdsEdit) const
+    {
+        if (previous) {
+            QCOMPARE(fileBytes(db), before);
+            QVERIFY(!QFileInfo::exists(fresh));
+            QCOMPARE(registered(serial), db);
+            return;
+        }
+        DeviceInfo record;
+        const QByteArray json = readDatabase(target(), &record);
+        QCOMPARE(record.serialNumber, serial);
+        QVERIFY2(holdsEdit(json), json.constData());
+        QCOMPARE(registered(serial), target());
+        if (newFile)
+            QCOMPARE(fileBytes(db), before);
+    }
 };
 
 } // namespace programchild

@@ -20,6 +20,7 @@ namespace {
 
 using programchild::Child;
 using programchild::fileBytes;
+using programchild::readDatabase;
 using programchild::registered;
 using programchild::userSettings;
 using testsupport::TestDeviceBehaviour;
@@ -73,9 +74,8 @@ QByteArray storeDatabase(const QString& path, const QString& serial, const QStri
 // What the file holds: its configuration and the serial number in its "info".
 QString storedRecord(const QString& path)
 {
-    auto settings = userSettings();
     DeviceInfo stored;
-    const QByteArray json = core::Configuration::readFile(*settings, path, false, true, &stored);
+    const QByteArray json = readDatabase(path, &stored);
     return stored.serialNumber + QLatin1Char(' ') + QString::fromUtf8(json);
 }
 
@@ -96,9 +96,7 @@ class TestProgramStop : public QObject
                                                QStringLiteral("kqtest_1_0_0_000.so"),
                                                behaviour(unit).toJsonText())
                     .isEmpty() ||
-                !QDir().mkpath(folder + QStringLiteral("/languages")) ||
-                !QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                             folder + QStringLiteral("/languages/cs.qm")))
+                !programchild::installLanguages(folder))
                 return QString();
         }
         return folder;
@@ -108,8 +106,7 @@ class TestProgramStop : public QObject
     QString nextStart(Unit unit = Unit::Takes)
     {
         Child next;
-        next.start({program(unit), QStringLiteral("next")});
-        if (!next.finish() || next.process.exitStatus() != QProcess::NormalExit)
+        if (!next.run({program(unit), QStringLiteral("next")}))
             return QStringLiteral("(no next start) ") + next.output();
         return next.output();
     }
@@ -177,10 +174,8 @@ private slots:
         if (step != QLatin1String("saving"))
             args << QStringLiteral("stop=") + step;
         saving.start(args);
-        QVERIFY2(saving.waitForLine(step == QLatin1String("saving") ? step : QStringLiteral("stopped")),
+        QVERIFY2(saving.stopHard(step == QLatin1String("saving") ? step : QStringLiteral("stopped")),
                  qPrintable(saving.output()));
-        QVERIFY(saving.kill(SIGKILL));
-        QVERIFY(saving.finish());
         QCOMPARE(saving.process.exitStatus(), QProcess::CrashExit);
 
         if (taken) {

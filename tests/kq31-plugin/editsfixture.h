@@ -1,19 +1,17 @@
 #pragma once
 
 #include "device.h"
-#include "item.h"
+#include "jsonvalue.h"
 #include "keyboardmodifiers.h"
 #include "kq31testbus.h"
 #include "modalanswerer.h"
-#include "model.h"
 #include "programfixture.h"
+#include "treemarks.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -35,6 +33,8 @@
 // them; the database holds nothing the unit did not take; Save writes the unit's own configuration
 // with exactly those edits.
 namespace kq31edits {
+
+using testsupport::valueIn;
 
 const QString NamePath = QStringLiteral("settings/gbPasswords/lName/leName");
 const QString PasswordPath = QStringLiteral("settings/gbPasswords/lPassword/lePassword");
@@ -76,25 +76,6 @@ inline const QList<PageEdit>& everyKind()
         {QStringLiteral("settings/gbGSM/lLimitSMS/sbLimitSMS"), 0x176, QByteArray(1, char(30))},
     };
     return edits;
-}
-
-// Every item under `item` whose own value shows a mark (a silent item shows none), by names from
-// the root.
-inline void collectMarks(const Framework::Item* item, const QString& path, QStringList* marks)
-{
-    if (item->isChangedItself() && !item->flags().testFlag(Framework::Item::Silent))
-        *marks << path;
-    for (const Framework::Item* child : item->children())
-        collectMarks(child, (path.isEmpty() ? QString() : path + QLatin1Char('/')) + child->objectName(),
-                     marks);
-}
-
-inline QJsonValue valueIn(const QByteArray& json, const QString& path)
-{
-    QJsonObject object = QJsonDocument::fromJson(json).object();
-    for (const QString& name : path.split(QLatin1Char('/')))
-        object = object.value(name).toObject();
-    return object.value(QStringLiteral("_value"));
 }
 
 struct Program : ProgramBase
@@ -144,13 +125,9 @@ struct Program : ProgramBase
     // Every item whose own value shows a mark, by names from the root (reached through a page's model).
     QStringList marks() const
     {
-        QStringList found;
-        auto* view = hub->window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Inputs"));
-        if (!view || qstrcmp(view->model()->metaObject()->className(), "Framework::Model") != 0)
-            return {QStringLiteral("(no inputs page)")};
-        collectMarks(static_cast<Framework::Model*>(view->model())->root()->parentItem(), QString(), &found);
-        found.sort();
-        return found;
+        return testsupport::treeMarks(
+            hub->window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Inputs")),
+            QStringLiteral("(no inputs page)"));
     }
     QString field(const char* name) const
     {

@@ -3,6 +3,7 @@
 #include "device.h"
 #include "gui.h"
 #include "initialdialog.h"
+#include "jsonvalue.h"
 #include "keyboardmodifiers.h"
 #include "kq31testbus.h"
 #include "mainwindow.h"
@@ -57,13 +58,7 @@ const QByteArray NoFile = QByteArrayLiteral("(no file)");
 const QString Unreadable = QStringLiteral(
     "Varování|Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
 
-QJsonValue valueIn(const QByteArray& json, const QString& path)
-{
-    QJsonObject object = QJsonDocument::fromJson(json).object();
-    for (const QString& name : path.split(QLatin1Char('/')))
-        object = object.value(name).toObject();
-    return object.value(QStringLiteral("_value"));
-}
+using testsupport::valueIn;
 
 // The database's storing date as the pages give it.
 QString storedDateText(const QByteArray& json)

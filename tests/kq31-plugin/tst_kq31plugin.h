@@ -5,6 +5,7 @@
 #include "counter.h"
 #include "informations.h"
 #include "inputs.h"
+#include "jsonvalue.h"
 #include "modalanswerer.h"
 #include "model.h"
 #include "outputs.h"
@@ -87,14 +88,7 @@ inline QByteArray siteFile(const kq31sim::SimUnit& unit, const QByteArray& name,
     return kq3File(image);
 }
 
-// The value a configuration JSON holds at a path of object names.
-inline QJsonValue valueIn(const QByteArray& json, const QString& path)
-{
-    QJsonObject object = QJsonDocument::fromJson(json).object();
-    for (const QString& name : path.split(QLatin1Char('/')))
-        object = object.value(name).toObject();
-    return object.value(QStringLiteral("_value"));
-}
+using testsupport::valueIn;
 
 // The configuration sections of a tree's JSON: what a session shows of the unit's settings,
 // without the live and session values (the information rows, the clock, the counter's history).

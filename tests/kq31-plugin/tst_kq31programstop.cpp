@@ -1,4 +1,3 @@
-#include "configuration.h"
 #include "kq31testbus.h"
 #include "programchildclient.h"
 #include "testenvironment.h"
@@ -19,8 +18,8 @@ namespace {
 
 using programchild::Child;
 using programchild::fileBytes;
-using programchild::registered;
-using programchild::userSettings;
+using programchild::readDatabase;
+using programchild::StoppedSave;
 
 const QString Edit = QStringLiteral("ZMENA");
 const QString FirstEdit = QStringLiteral("PRVNI");
@@ -49,20 +48,6 @@ QString unitLine(const Child& child)
     return lines.isEmpty() ? QString() : lines.last().mid(5);
 }
 
-struct Stored
-{
-    QString serial;
-    QByteArray json;
-};
-
-Stored storedIn(const QString& path)
-{
-    auto settings = userSettings();
-    DeviceInfo record;
-    const QByteArray json = core::Configuration::readFile(*settings, path, false, true, &record);
-    return {record.serialNumber, json};
-}
-
 } // namespace
 
 class TestKq31ProgramStop : public QObject
@@ -81,9 +66,7 @@ private slots:
         kq31testbus::install(); // the children's driver
         app = tmp.filePath(QStringLiteral("app"));
         db = tmp.filePath(QStringLiteral("site.kqb"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
+        QVERIFY(programchild::installLanguages(app));
         QVERIFY(!testsupport::installKq31Plugin(app + QStringLiteral("/plugins")).isEmpty());
     }
 
@@ -96,12 +79,10 @@ private slots:
         Child first;
         first.start({app, QStringLiteral("save"), EditArgument + FirstEdit, QStringLiteral("file=") + db,
                      QStringLiteral("stop=ended")});
-        QVERIFY2(first.waitForLine(QStringLiteral("stopped")), qPrintable(first.output()));
-        QVERIFY(first.kill(SIGKILL));
-        QVERIFY(first.finish());
+        QVERIFY2(first.stopHard(), qPrintable(first.output()));
         unit = unitLine(first);
         QCOMPARE(unitsReport(unit), FirstEdit);
-        QVERIFY(storedIn(db).json.contains(FirstEdit.toUtf8()));
+        QVERIFY(readDatabase(db, nullptr).contains(FirstEdit.toUtf8()));
     }
 
     void hardStopAtEveryStep_data()
@@ -143,13 +124,10 @@ private slots:
         QFETCH(bool, newFile);
         QFETCH(QString, holds);
         QFETCH(QStringList, boxes);
-        const QByteArray before = fileBytes(db);
-        const QString serial = storedIn(db).serial;
-        QVERIFY(!serial.isEmpty());
-        QCOMPARE(registered(serial), db);
-        const QString fresh = tmp.filePath(QStringLiteral("new.kqb"));
-        QFile::remove(fresh);
-        const QString target = newFile ? fresh : db;
+        StoppedSave save;
+        save.begin(db, tmp.filePath(QStringLiteral("new.kqb")), newFile);
+        if (QTest::currentTestFailed())
+            return;
 
         Child saving;
         QStringList args{app, QStringLiteral("save"), EditArgument + Edit, QStringLiteral("unit=") + unit,
@@ -158,12 +136,9 @@ private slots:
             args << QStringLiteral("unitfault=WR_CONFIG:") + unitFault;
         if (offline)
             args << QStringLiteral("offline");
-        if (newFile || stop == QLatin1String("dialog"))
-            args << QStringLiteral("saveas") << QStringLiteral("file=") + target;
+        args << save.saveAsArgs(stop);
         saving.start(args);
-        QVERIFY2(saving.waitForLine(QStringLiteral("stopped")), qPrintable(saving.output()));
-        QVERIFY(saving.kill(SIGKILL));
-        QVERIFY(saving.finish());
+        QVERIFY2(saving.stopHard(), qPrintable(saving.output()));
         // The simulated bus runs on a virtual clock: an unanswered frame may already have timed out,
         // and its failure be on screen, when the program stops.
         if (stop == QLatin1String("written") && saving.boxes() == QStringList{WriteFailed})
@@ -171,26 +146,15 @@ private slots:
         QCOMPARE(saving.boxes(), boxes);
         const QString unitAtTheStop = unitLine(saving);
 
-        if (holds == QLatin1String("previous")) {
-            QCOMPARE(fileBytes(db), before);
-            QVERIFY(!QFileInfo::exists(fresh));
-            QCOMPARE(registered(serial), db);
-            QCOMPARE(unitsReport(unitAtTheStop), FirstEdit);
-        } else {
-            // The record the unit took, or, with no unit, the one the save to the database stored.
-            const Stored stored = storedIn(target);
-            QCOMPARE(stored.serial, serial);
-            QVERIFY(stored.json.contains(Edit.toUtf8()));
-            QCOMPARE(unitsReport(unitAtTheStop), holds == QLatin1String("taken") ? Edit : FirstEdit);
-            QCOMPARE(registered(serial), target);
-            if (newFile)
-                QCOMPARE(fileBytes(db), before);
-        }
+        // The record the unit took, or, with no unit, the one the save to the database stored.
+        save.checkFiles(holds == QLatin1String("previous"),
+                        [](const QByteArray& json) { return json.contains(Edit.toUtf8()); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(unitsReport(unitAtTheStop), holds == QLatin1String("taken") ? Edit : FirstEdit);
 
         Child next;
-        next.start({app, QStringLiteral("next"), QStringLiteral("unit=") + unitAtTheStop});
-        QVERIFY(next.finish());
-        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(next.run({app, QStringLiteral("next"), QStringLiteral("unit=") + unitAtTheStop}));
         // A database that holds what the unit holds is no news; one saved without the unit differs.
         QCOMPARE(next.boxes(), holds == QLatin1String("stored only") ? QStringList{Differs} : QStringList());
     }

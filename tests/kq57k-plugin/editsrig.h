@@ -4,20 +4,19 @@
 #include "core.h"
 #include "device.h"
 #include "gui.h"
-#include "item.h"
+#include "jsonvalue.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
-#include "model.h"
 #include "programscript.h"
 #include "simulatedunit.h"
 #include "testenvironment.h"
+#include "treemarks.h"
+#include "unitwrites.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -39,6 +38,7 @@
 namespace kq57kedits {
 
 using programscript::Script;
+using testsupport::valueIn;
 
 const QString PageFilter = QStringLiteral("Nastavení MyQUORVALEN (*.txt)");
 const QString ReadFailed = QStringLiteral("Chyba načítání konfigurace!");
@@ -51,14 +51,6 @@ const QString Differs = QStringLiteral("Nastavení zařízení se liší od posl
 // User 3's "Report aktivace" A, which editEveryKind() ticks.
 const QString TickKey = QStringLiteral("config.user[3].input_permissions[1].report_on");
 const QString ImportQuestion = QStringLiteral("Import nahradí současnou konfiguraci. Pokračovat?");
-
-inline QJsonValue valueIn(const QByteArray& json, const QString& path)
-{
-    QJsonObject object = QJsonDocument::fromJson(json).object();
-    for (const QString& name : path.split(QLatin1Char('/')))
-        object = object.value(name).toObject();
-    return object.value(QStringLiteral("_value"));
-}
 
 inline QString quoted(const QString& text)
 {
@@ -98,17 +90,6 @@ inline const QList<PageEdit>& everyKind()
          QStringLiteral("config.system.gprs.enable_logging"), QStringLiteral("true")},
     };
     return edits;
-}
-
-// Every item under `item` whose own value shows a mark (a silent item shows none), by names from
-// the root.
-inline void collectMarks(const Framework::Item* item, const QString& path, QStringList* marks)
-{
-    if (item->isChangedItself() && !item->flags().testFlag(Framework::Item::Silent))
-        *marks << path;
-    for (const Framework::Item* child : item->children())
-        collectMarks(child, (path.isEmpty() ? QString() : path + QLatin1Char('/')) + child->objectName(),
-                     marks);
 }
 
 class EditsRig;
@@ -173,13 +154,7 @@ public:
     // Every item whose own value shows a mark, by names from the root (reached through a page's model).
     QStringList marks() const
     {
-        QStringList found;
-        QTableView* view = pageView("moduleKQ_57K::Outputs");
-        if (!view || qstrcmp(view->model()->metaObject()->className(), "Framework::Model") != 0)
-            return {QStringLiteral("(no outputs page)")};
-        collectMarks(static_cast<Framework::Model*>(view->model())->root()->parentItem(), QString(), &found);
-        found.sort();
-        return found;
+        return testsupport::treeMarks(pageView("moduleKQ_57K::Outputs"), QStringLiteral("(no outputs page)"));
     }
     QAction* action(const char* name) const { return hub->window().findChild<QAction*>(QLatin1String(name)); }
     bool online() const { return action("actionLocally")->isChecked(); }
@@ -209,16 +184,7 @@ public:
         return core::Configuration::readFile(*user, db(), false, true, nullptr, nullptr);
     }
     // Configuration lines the unit was sent since its log was last cleared.
-    QStringList written() const
-    {
-        QStringList lines;
-        for (const QString& line : unit->log()) {
-            if (line.startsWith(QLatin1String("config.")) && line.contains(QLatin1Char('=')) &&
-                !line.startsWith(QLatin1String("config.commit")))
-                lines << line;
-        }
-        return lines;
-    }
+    QStringList written() const { return kq57ktest::configWrites(*unit); }
 
     // Every dialog for as long as the test runs: a message box accepted (a question with Yes), its
     // text kept; the unsaved-work question left with "Ignorovat"; a file dialog given `file`; an

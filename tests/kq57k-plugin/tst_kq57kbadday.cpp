@@ -3,6 +3,7 @@
 #include "device.h"
 #include "gui.h"
 #include "initialdialog.h"
+#include "jsonvalue.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "programscript.h"
@@ -63,13 +64,7 @@ public:
     }
 };
 
-QJsonValue valueIn(const QByteArray& json, const QString& path)
-{
-    QJsonObject object = QJsonDocument::fromJson(json).object();
-    for (const QString& name : path.split(QLatin1Char('/')))
-        object = object.value(name).toObject();
-    return object.value(QStringLiteral("_value"));
-}
+using testsupport::valueIn;
 
 // Every further dialog: a message box accepted (a question with Yes) and its text kept; the
 // unsaved-work question is recorded as a text of its own and left without saving; an imported

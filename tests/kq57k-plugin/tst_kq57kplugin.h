@@ -3,6 +3,7 @@
 // The KQ-57K plug-in suite: one test class over several files, each of one area.
 
 #include "clockcheck.h"
+#include "jsonvalue.h"
 #include "modalanswerer.h"
 #include "pluginrig.h"
 #include "testenvironment.h"
@@ -57,6 +58,16 @@ inline QString problems(const ModalAnswerer& answerer)
     return texts.join(QLatin1Char('\n'));
 }
 
+// The first load: the unit read, its factory texts put into the program's language and saved
+// (`done` counts the plug-in's ends of a save), no box shown.
+inline void loadQuietly(PluginRig& rig, const QSignalSpy& done)
+{
+    ModalAnswerer quiet;
+    QVERIFY(rig.load());
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+    QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
+}
+
 inline const QString Unreadable =
     QStringLiteral("Konfiguraci se nepodařilo načíst ze zařízení, proto ji nelze uložit. Načtěte ji znovu.");
 
@@ -83,13 +94,7 @@ inline QByteArray withValue(const QByteArray& json, const QString& path, const Q
     return QJsonDocument(set(QJsonDocument::fromJson(json).object(), 0)).toJson(QJsonDocument::Compact);
 }
 
-inline QJsonValue valueIn(const QString& json, const QString& path)
-{
-    QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
-    for (const QString& name : path.split(QLatin1Char('/')))
-        object = object.value(name).toObject();
-    return object.value(QStringLiteral("_value"));
-}
+using testsupport::valueIn;
 
 inline const QString FirstUserName = QStringLiteral("users/names/name");
 inline const QString ProgrammingCode =

@@ -292,12 +292,9 @@ void TestKq57kPlugin::saveTheUnitDidNotTakeFails()
     KQ_57K& p = *rig.plugin;
     HostStandIn host(&p);
     QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
-    {
-        ModalAnswerer quiet;
-        QVERIFY(rig.load());
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the localised texts, saved
-        QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
-    }
+    loadQuietly(rig, done);
+    if (QTest::currentTestFailed())
+        return;
     const QMap<QString, QString> before = unit.storedConfiguration();
     const int reloads = host.reloads;
     unit.setFaults(unitFaults);

@@ -136,12 +136,9 @@ void TestKq57kPlugin::pollFailureDuringARead()
     KQ_57K& p = *rig.plugin;
     HostStandIn host(&p);
     QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
-    {
-        ModalAnswerer quiet;
-        QVERIFY(rig.load());
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the localised texts, saved
-        QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
-    }
+    loadQuietly(rig, done);
+    if (QTest::currentTestFailed())
+        return;
     bool overlay = false;
     connect(&p, &KQ_57K::showLoaderSignal, this, [&](bool show, const QString&) { overlay = show; });
 
@@ -187,12 +184,9 @@ void TestKq57kPlugin::readOfAnEndedSession()
     KQ_57K& p = *rig.plugin;
     HostStandIn host(&p);
     QSignalSpy done(&p, &KQ_57K::configurationSaveDoneSignal);
-    {
-        ModalAnswerer quiet;
-        QVERIFY(rig.load());
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000); // the localised texts, saved
-        QVERIFY2(quiet.records().isEmpty(), qPrintable(problems(quiet)));
-    }
+    loadQuietly(rig, done);
+    if (QTest::currentTestFailed())
+        return;
     unit.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Bob\""));
     bool overlay = false;
     connect(&p, &KQ_57K::showLoaderSignal, this, [&](bool show, const QString&) { overlay = show; });

@@ -1,14 +1,13 @@
 #include "configuration.h"
+#include "jsonvalue.h"
 #include "modalanswerer.h"
-#include "paramserver.h"
 #include "programchildclient.h"
 #include "registrationcodes.h"
-#include "relaykeys.h"
-#include "relayserver.h"
-#include "remoteunit.h"
+#include "remoteservers.h"
 #include "simulatedunit.h"
 #include "testenvironment.h"
 #include "testplugins.h"
+#include "unitwrites.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -26,6 +25,8 @@ namespace {
 
 using programchild::Child;
 using programchild::fileBytes;
+using programchild::readDatabase;
+using programchild::StoppedSave;
 using programchild::userSettings;
 
 const QString UserName = QStringLiteral("config.user[%1].name");
@@ -39,11 +40,9 @@ const QString DatabaseOnly =
     QStringLiteral("box:Informace|Zařízení není připojeno: nastavení bylo uloženo jen do "
                    "databáze, do zařízení zapsáno nebylo.");
 
-const QByteArray KeyText = "Kq7Tx2mB";
-const QByteArray KeyText8082 = "Zr4Wn8Lp3Q";
-const QString Phone = QStringLiteral("+420777123456");
-constexpr quint32 DeviceNumber = 0x0012ABCD;
-const QString RemoteSerial = QStringLiteral("57K0-A1-B2C3-D4E5");
+using kq57kremote::DeviceNumber;
+using kq57kremote::Phone;
+using kq57kremote::UnitSerial;
 
 // User 2's name as the remote unit's image holds it.
 QString remoteSecondUser(const QByteArray& image)
@@ -56,26 +55,11 @@ bool isConfigWrite(const QByteArray& packet)
     return packet.size() > 2 && packet.at(2) == 1;
 }
 
-// A remote unit behind its relay, found through the parameter server, all in this process.
-struct RemoteServers
+// A remote unit behind its relay, found through the parameter server, all in this process; the
+// child is sent to that parameter server.
+struct RemoteServers : kq57kremote::RemoteServers
 {
-    sim::RelayServer relay;
-    kq57ksim::RemoteUnit unit;
-    sim::ParamServer params;
-    RemoteServers(const sim::RelayKeyPair& keys, const QString& registration)
-        : relay({keys.privatePem, KeyText, KeyText8082})
-    {
-        relay.setDevice(&unit);
-        relay.expectRegistration(registration.toLatin1());
-        relay.expectPhone(Phone.toUtf8());
-        relay.expectMs(true);
-        QObject::connect(&relay, &sim::RelayServer::sessionOpened, &unit,
-                         &kq57ksim::RemoteUnit::sessionOpened);
-        if (!relay.listen() || !params.listen())
-            qFatal("simulators do not listen");
-        params.setAnswer(DeviceNumber, QStringLiteral("127.0.0.1:%1").arg(relay.port()));
-    }
-    ~RemoteServers() { relay.setDevice(nullptr); }
+    using kq57kremote::RemoteServers::RemoteServers;
     QString paramPort() const { return QStringLiteral("paramport=%1").arg(params.port()); }
 };
 
@@ -84,13 +68,7 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QJsonValue valueIn(const QByteArray& json, const QString& path)
-{
-    QJsonObject object = QJsonDocument::fromJson(json).object();
-    for (const QString& name : path.split(QLatin1Char('/')))
-        object = object.value(name).toObject();
-    return object.value(QStringLiteral("_value"));
-}
+using testsupport::valueIn;
 
 // What the file holds as user 2's name, and the serial number in its "info".
 struct Stored
@@ -101,9 +79,8 @@ struct Stored
 
 Stored storedIn(const QString& path)
 {
-    auto settings = userSettings();
     DeviceInfo record;
-    const QByteArray json = core::Configuration::readFile(*settings, path, false, true, &record);
+    const QByteArray json = readDatabase(path, &record);
     return {record.serialNumber, valueIn(json, SecondUser).toString()};
 }
 
@@ -121,16 +98,8 @@ class TestKq57kProgramStop : public QObject
 
     QString unitsSecondUser() const { return unit->storedConfiguration().value(UserName.arg(2)); }
 
-    // Configuration lines the unit was sent, commit excluded.
-    bool writeArrived() const
-    {
-        for (const QString& line : unit->log()) {
-            if (line.startsWith(QLatin1String("config.")) && line.contains(QLatin1Char('=')) &&
-                !line.startsWith(QLatin1String("config.commit")))
-                return true;
-        }
-        return false;
-    }
+    // A configuration line the unit was sent, commit excluded.
+    bool writeArrived() const { return !kq57ktest::configWrites(*unit).isEmpty(); }
 
     // A local row starts from a unit whose first user is "Novák" and a database that a first
     // session stored from it (its texts saved in the program's language).
@@ -147,9 +116,7 @@ class TestKq57kProgramStop : public QObject
         Child first;
         first.start({app, QStringLiteral("save"), QStringLiteral("edit=moduleKQ_57K::Users,1,1,Malý"),
                      QStringLiteral("file=") + db, QStringLiteral("stop=ended")});
-        QVERIFY2(first.waitForLine(QStringLiteral("stopped")), qPrintable(first.output()));
-        QVERIFY(first.kill(SIGKILL));
-        QVERIFY(first.finish());
+        QVERIFY2(first.stopHard(), qPrintable(first.output()));
         QCOMPARE(storedIn(db).secondUser, QStringLiteral("Malý"));
         QCOMPARE(unitsSecondUser(), quoted(QStringLiteral("Malý")));
     }
@@ -160,9 +127,7 @@ private slots:
         QVERIFY(tmp.isValid());
         app = tmp.filePath(QStringLiteral("app"));
         db = tmp.filePath(QStringLiteral("site.kqb"));
-        QVERIFY(QDir().mkpath(app + QStringLiteral("/languages")));
-        QVERIFY(QFile::copy(testsupport::buildPath(QStringLiteral("bin/languages/cs.qm")),
-                            app + QStringLiteral("/languages/cs.qm")));
+        QVERIFY(programchild::installLanguages(app));
         QVERIFY(!testsupport::installBuiltPlugin(app + QStringLiteral("/plugins"),
                                                  QStringLiteral("kq57k_0_0_0_035.so"))
                      .isEmpty());
@@ -221,13 +186,10 @@ private slots:
         startLocalUnit();
         if (QTest::currentTestFailed())
             return;
-        const QByteArray before = fileBytes(db);
-        const QString serial = storedIn(db).serial;
-        QVERIFY(!serial.isEmpty());
-        QCOMPARE(programchild::registered(serial), db);
-        const QString fresh = tmp.filePath(QStringLiteral("new.kqb"));
-        QFile::remove(fresh);
-        const QString target = newFile ? fresh : db;
+        StoppedSave save;
+        save.begin(db, tmp.filePath(QStringLiteral("new.kqb")), newFile);
+        if (QTest::currentTestFailed())
+            return;
 
         kq57ksim::Faults faults;
         faults.refuseWrites = unitFault == QLatin1String("refuse");
@@ -240,8 +202,7 @@ private slots:
         QStringList args{app, QStringLiteral("save"), EditArgument};
         if (offline)
             args << QStringLiteral("offline");
-        if (newFile || stop == QLatin1String("dialog"))
-            args << QStringLiteral("saveas") << QStringLiteral("file=") + target;
+        args << save.saveAsArgs(stop);
         if (stop != QLatin1String("write"))
             args << QStringLiteral("stop=") + stop;
         saving.start(args);
@@ -255,28 +216,16 @@ private slots:
         QVERIFY(saving.finish());
         QCOMPARE(saving.boxes(), boxes);
 
-        if (holds == QLatin1String("previous")) {
-            QCOMPARE(fileBytes(db), before);
-            QVERIFY(!QFileInfo::exists(fresh));
-            QCOMPARE(programchild::registered(serial), db);
-            QCOMPARE(unitsSecondUser(), quoted(QStringLiteral("Malý")));
-        } else {
-            // The record the unit took, or, with no unit, the one the save to the database stored.
-            const Stored stored = storedIn(target);
-            QCOMPARE(stored.serial, serial);
-            QCOMPARE(stored.secondUser, Edit);
-            QCOMPARE(unitsSecondUser(),
-                     quoted(holds == QLatin1String("taken") ? Edit : QStringLiteral("Malý")));
-            QCOMPARE(programchild::registered(serial), target);
-            if (newFile)
-                QCOMPARE(fileBytes(db), before);
-        }
+        // The record the unit took, or, with no unit, the one the save to the database stored.
+        save.checkFiles(holds == QLatin1String("previous"),
+                        [](const QByteArray& json) { return valueIn(json, SecondUser).toString() == Edit; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(unitsSecondUser(), quoted(holds == QLatin1String("taken") ? Edit : QStringLiteral("Malý")));
 
         unit->setFaults(kq57ksim::Faults());
         Child next;
-        next.start({app, QStringLiteral("next")});
-        QVERIFY(next.finish());
-        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(next.run({app, QStringLiteral("next")}));
         // A database that holds what the unit holds is no news; one saved without the unit differs.
         QCOMPARE(next.boxes(), holds == QLatin1String("stored only") ? QStringList{Differs} : QStringList());
     }
@@ -354,9 +303,7 @@ private slots:
                  qPrintable(a.output()));
 
         Child next;
-        next.start({app, QStringLiteral("next")}, toOther);
-        QVERIFY(next.finish());
-        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(next.run({app, QStringLiteral("next")}, toOther));
         QCOMPARE(next.boxes(), QStringList());
         other.stop();
     }
@@ -393,19 +340,14 @@ private slots:
         {
             auto user = userSettings();
             user->setValue(QStringLiteral("autoconnect"), false);
-            user->beginGroup(QStringLiteral("Remote"));
-            user->setValue(QStringLiteral("keyText"), QString::fromLatin1(KeyText));
-            user->setValue(QStringLiteral("keyText8082"), QString::fromLatin1(KeyText8082));
-            user->setValue(QStringLiteral("relayPublicKey"), QString::fromLatin1(keys.publicPem));
-            user->setValue(QStringLiteral("parameterServer"), QStringLiteral("localhost"));
-            user->endGroup();
+            kq57kremote::storeRemoteSettings(*user, keys.publicPem);
         }
         const QString remoteDb = tmp.filePath(QStringLiteral("remote.kqb"));
         QFile::remove(remoteDb);
         {
             DeviceInfo record;
             record.type = QStringLiteral("KQ-57K");
-            record.serialNumber = RemoteSerial;
+            record.serialNumber = UnitSerial;
             record.vorx.rk = registration;
             record.vorx.phone = Phone;
             auto user = userSettings();
@@ -422,9 +364,7 @@ private slots:
                                 QStringLiteral("edit=moduleKQ_57K::Users,1,1,Malý"),
                                 QStringLiteral("stop=ended")} +
                     remote);
-        QVERIFY2(first.waitForLine(QStringLiteral("stopped")), qPrintable(first.output()));
-        QVERIFY(first.kill(SIGKILL));
-        QVERIFY(first.finish());
+        QVERIFY2(first.stopHard(), qPrintable(first.output()));
         QCOMPARE(storedIn(remoteDb).secondUser, QStringLiteral("Malý"));
         QCOMPARE(remoteSecondUser(servers.unit.image), QStringLiteral("Malý"));
         const QByteArray before = fileBytes(remoteDb);
@@ -465,14 +405,12 @@ private slots:
             QCOMPARE(fileBytes(remoteDb), before);
             QCOMPARE(remoteSecondUser(servers.unit.image), QStringLiteral("Malý"));
         }
-        QCOMPARE(programchild::registered(RemoteSerial), remoteDb);
+        QCOMPARE(programchild::registered(UnitSerial), remoteDb);
 
         servers.unit.uploadFaults() = sim::ScriptedDevice::UploadFaults();
         servers.unit.knobs.commandErrors.clear();
         Child next;
-        next.start(QStringList{app, QStringLiteral("next")} + remote);
-        QVERIFY(next.finish());
-        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(next.run(QStringList{app, QStringLiteral("next")} + remote));
         QCOMPARE(next.boxes(), QStringList());
     }
 };

@@ -7,13 +7,10 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "paramclient.h"
-#include "paramserver.h"
 #include "programscript.h"
 #include "registrationcodes.h"
-#include "relaykeys.h"
-#include "relayserver.h"
+#include "remoteservers.h"
 #include "remotetiming.h"
-#include "remoteunit.h"
 #include "startup.h"
 #include "testenvironment.h"
 #include "testplugins.h"
@@ -40,12 +37,9 @@
 
 namespace {
 
-const QByteArray KeyText = "Kq7Tx2mB";
-const QByteArray KeyText8082 = "Zr4Wn8Lp3Q";
-const QString Phone = QStringLiteral("+420777123456");
-constexpr quint32 DeviceNumber = 0x0012ABCD;
-const QString UnitSerial = QStringLiteral("57K0-A1-B2C3-D4E5");
-
+using kq57kremote::DeviceNumber;
+using kq57kremote::Phone;
+using kq57kremote::UnitSerial;
 using programscript::Script;
 using programscript::userSettings;
 
@@ -190,26 +184,14 @@ class TestKq57kRemoteProgram : public QObject, public programscript::Program
         remoteMenu->actions().at(0)->trigger();
     }
 
-    struct Servers
+    // The servers, the program's parameter client sent to this one.
+    struct Servers : kq57kremote::RemoteServers
     {
-        sim::RelayServer relay;
-        kq57ksim::RemoteUnit unit;
-        sim::ParamServer params;
         explicit Servers(const sim::RelayKeyPair& keys, const QString& registration)
-            : relay({keys.privatePem, KeyText, KeyText8082})
+            : RemoteServers(keys, registration)
         {
-            relay.setDevice(&unit);
-            relay.expectRegistration(registration.toLatin1());
-            relay.expectPhone(Phone.toUtf8());
-            relay.expectMs(true);
-            QObject::connect(&relay, &sim::RelayServer::sessionOpened, &unit,
-                             &kq57ksim::RemoteUnit::sessionOpened);
-            if (!relay.listen() || !params.listen())
-                qFatal("simulators do not listen");
-            params.setAnswer(DeviceNumber, QStringLiteral("127.0.0.1:%1").arg(relay.port()));
             core::ParamClient::setServerPortForTests(params.port());
         }
-        ~Servers() { relay.setDevice(nullptr); }
     };
 
     // The program idle with the unit's configuration image asked for and read.
@@ -256,12 +238,7 @@ private slots:
         core::RemoteTiming::set(timing);
 
         auto user = programscript::resetUserSettings();
-        user->beginGroup(QStringLiteral("Remote"));
-        user->setValue(QStringLiteral("keyText"), QString::fromLatin1(KeyText));
-        user->setValue(QStringLiteral("keyText8082"), QString::fromLatin1(KeyText8082));
-        user->setValue(QStringLiteral("relayPublicKey"), QString::fromLatin1(keys.publicPem));
-        user->setValue(QStringLiteral("parameterServer"), QStringLiteral("localhost"));
-        user->endGroup();
+        kq57kremote::storeRemoteSettings(*user, keys.publicPem);
         // The unit's database with its phone number, no registration code and no access code.
         DeviceInfo record;
         record.type = QStringLiteral("KQ-57K");
