@@ -5,13 +5,13 @@
 #include "device.h"
 #include "gui.h"
 #include "jsonvalue.h"
+#include "localunit.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "programscript.h"
 #include "simulatedunit.h"
 #include "testenvironment.h"
 #include "treemarks.h"
-#include "unitwrites.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -276,12 +276,14 @@ public:
         QFile::remove(db());
         seen.clear();
         edited = false;
-        unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit")));
-        unit->setRestartMs(200);
-        unit->setConfiguration(UserName.arg(1), quoted(QStringLiteral("Novák")));
         QString error;
-        QVERIFY2(unit->start(&error), qPrintable(error));
-        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+        unit = kq57ktest::startLocalUnit(
+            tmp.filePath(QStringLiteral("unit")),
+            [](kq57ksim::SimulatedUnit& u) {
+                u.setConfiguration(UserName.arg(1), quoted(QStringLiteral("Novák")));
+            },
+            &error);
+        QVERIFY2(unit, qPrintable(error));
     }
 
     void stopUnit()

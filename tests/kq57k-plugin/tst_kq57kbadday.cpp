@@ -4,6 +4,7 @@
 #include "gui.h"
 #include "initialdialog.h"
 #include "jsonvalue.h"
+#include "localunit.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "programscript.h"
@@ -209,13 +210,15 @@ class TestKq57kBadDay : public QObject, public programscript::Program
 
     void startUnit()
     {
-        unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit")));
-        unit->setRestartMs(200);
-        unit->setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Novák\""));
         QString error;
-        if (!unit->start(&error))
+        unit = kq57ktest::startLocalUnit(
+            tmp.filePath(QStringLiteral("unit")),
+            [](kq57ksim::SimulatedUnit& u) {
+                u.setConfiguration(QStringLiteral("config.user[1].name"), QStringLiteral("\"Novák\""));
+            },
+            &error);
+        if (!unit)
             qFatal("%s", qPrintable(error));
-        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
     }
 
     // The first step of a run: the start dialog, driven by `drive`.

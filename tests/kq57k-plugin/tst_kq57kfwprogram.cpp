@@ -2,6 +2,7 @@
 #include "core.h"
 #include "firmwarefolder.h"
 #include "gui.h"
+#include "localunit.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "programscript.h"
@@ -160,16 +161,18 @@ class TestKq57kFirmwareProgram : public QObject, public programscript::Program
     // With ownSerial, a serial of its own: no database of an earlier test is found for it.
     std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name, bool ownSerial = false)
     {
-        auto unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(name));
-        unit->setRestartMs(200);
-        unit->setStatus(QStringLiteral("status.system.fw_version"), QStringLiteral("\"TV70215\""));
-        if (ownSerial)
-            unit->setStatus(QStringLiteral("status.system.serial_number"),
-                            QStringLiteral("\"57K1-23-4567-%1\"").arg(++units, 4, 10, QLatin1Char('0')));
         QString error;
-        if (!unit->start(&error))
+        auto unit = kq57ktest::startLocalUnit(
+            tmp.filePath(name),
+            [&](kq57ksim::SimulatedUnit& u) {
+                u.setStatus(QStringLiteral("status.system.fw_version"), QStringLiteral("\"TV70215\""));
+                if (ownSerial)
+                    u.setStatus(QStringLiteral("status.system.serial_number"),
+                                QStringLiteral("\"57K1-23-4567-%1\"").arg(++units, 4, 10, QLatin1Char('0')));
+            },
+            &error);
+        if (!unit)
             qFatal("%s", qPrintable(error));
-        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
         return unit;
     }
 

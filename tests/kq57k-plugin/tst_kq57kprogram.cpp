@@ -4,6 +4,7 @@
 #include "device.h"
 #include "gui.h"
 #include "initialdialog.h"
+#include "localunit.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "programscript.h"
@@ -81,14 +82,16 @@ class TestKq57kProgram : public QObject, public programscript::Program
 
     std::unique_ptr<kq57ksim::SimulatedUnit> startUnit(const QString& name)
     {
-        auto unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(name));
-        unit->setRestartMs(200);
-        unit->setConfiguration(QStringLiteral("config.system.sim_pin"),
-                               QLatin1Char('"') + Pin + QLatin1Char('"'));
         QString error;
-        if (!unit->start(&error))
+        auto unit = kq57ktest::startLocalUnit(
+            tmp.filePath(name),
+            [](kq57ksim::SimulatedUnit& u) {
+                u.setConfiguration(QStringLiteral("config.system.sim_pin"),
+                                   QLatin1Char('"') + Pin + QLatin1Char('"'));
+            },
+            &error);
+        if (!unit)
             qFatal("%s", qPrintable(error));
-        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
         return unit;
     }
 

@@ -1,5 +1,6 @@
 #include "configuration.h"
 #include "jsonvalue.h"
+#include "localunit.h"
 #include "modalanswerer.h"
 #include "programchildclient.h"
 #include "registrationcodes.h"
@@ -7,7 +8,6 @@
 #include "simulatedunit.h"
 #include "testenvironment.h"
 #include "testplugins.h"
-#include "unitwrites.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -106,12 +106,14 @@ class TestKq57kProgramStop : public QObject
     void startLocalUnit()
     {
         QFile::remove(db);
-        unit = std::make_unique<kq57ksim::SimulatedUnit>(tmp.filePath(QStringLiteral("unit")));
-        unit->setRestartMs(200);
-        unit->setConfiguration(UserName.arg(1), quoted(QStringLiteral("Novák")));
         QString error;
-        QVERIFY2(unit->start(&error), qPrintable(error));
-        qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
+        unit = kq57ktest::startLocalUnit(
+            tmp.filePath(QStringLiteral("unit")),
+            [](kq57ksim::SimulatedUnit& u) {
+                u.setConfiguration(UserName.arg(1), quoted(QStringLiteral("Novák")));
+            },
+            &error);
+        QVERIFY2(unit, qPrintable(error));
 
         Child first;
         first.start({app, QStringLiteral("save"), QStringLiteral("edit=moduleKQ_57K::Users,1,1,Malý"),
