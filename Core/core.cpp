@@ -243,7 +243,9 @@ void Core::onSaveDone()
     writePending = false;
     writeRefused = true;
     if (held) {
-        qDebug() << "The unit did not take the configuration; the database keeps its record";
+        // The plug-in's box tells which: the end of a save does not.
+        qDebug() << "The unit was not seen taking the configuration (refused, or the outcome is "
+                    "unknown); the database is not changed";
         held.reset();
     }
 }

@@ -71,7 +71,7 @@
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+183"/>
-        <location line="+171"/>
+        <location line="+172"/>
         <source>Databáze Morvane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -182,7 +182,7 @@ Uložte konfiguraci do jiného souboru.</source>
     <name>core::Core</name>
     <message>
         <location filename="../../Core/core.cpp" line="+87"/>
-        <location line="+174"/>
+        <location line="+176"/>
         <location line="+71"/>
         <location line="+23"/>
         <location filename="../../Core/coredevicework.cpp" line="+43"/>
@@ -209,12 +209,12 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-267"/>
+        <location filename="../../Core/core.cpp" line="-269"/>
         <source>Databázi nelze otevřít</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+174"/>
+        <location line="+176"/>
         <source>Zařízení konfiguraci přijalo, ale do databáze %1 ji nebylo možné uložit. Databáze obsahuje předchozí záznam.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -252,13 +252,13 @@ Uložte konfiguraci do jiného souboru.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-156"/>
+        <location filename="../../Core/core.cpp" line="-158"/>
         <location line="+8"/>
         <source>Ukládání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+66"/>
         <source>Konfiguraci se nepodařilo uložit do databáze</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1781,7 +1781,7 @@ po výpadku napájení.</source>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+437"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+435"/>
         <source>Soubor KQ-31 Config</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1833,15 +1833,15 @@ po výpadku napájení.</source>
     <name>moduleKQ_31::KQ_31</name>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+236"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+182"/>
-        <location line="+84"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+183"/>
+        <location line="+87"/>
         <location line="+12"/>
-        <location line="+91"/>
+        <location line="+123"/>
         <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+127"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
-        <location line="+226"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+103"/>
+        <location line="+235"/>
         <location line="+124"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
@@ -1853,8 +1853,8 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-187"/>
-        <location line="+84"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-222"/>
+        <location line="+87"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1869,17 +1869,17 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+122"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-405"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-419"/>
         <source>Načítání konfigurace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+60"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1910,16 +1910,16 @@ po výpadku napájení.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+51"/>
         <source>Zápis konfigurace do zařízení selhal!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-136"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-64"/>
-        <location line="+178"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-168"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-73"/>
+        <location line="+187"/>
         <source>Varování</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1975,7 +1975,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-120"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-128"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+14"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>
@@ -2340,7 +2340,7 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+336"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+357"/>
         <source>Nastavení </source>
         <translation type="unfinished"></translation>
     </message>
@@ -2838,25 +2838,25 @@ Synchronizovat čas podle PC?</source>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+295"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+251"/>
+        <location line="+304"/>
         <location line="+16"/>
         <location line="+5"/>
-        <location line="+62"/>
+        <location line="+68"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+54"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
-        <location line="+314"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+155"/>
+        <location line="+313"/>
         <source>Chyba</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-378"/>
+        <location line="-393"/>
         <source>Chyba konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+311"/>
+        <location line="+320"/>
         <source>Zařízení neodpovídá!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2884,7 +2884,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+67"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2895,7 +2895,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-440"/>
+        <location line="-439"/>
         <source>Chyba načítání konfigurace!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2915,7 +2915,7 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+100"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation type="unfinished"></translation>
@@ -2937,7 +2937,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+52"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+47"/>
+        <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo. Databáze nebyla změněna. Po novém připojení zkontrolujte nastavení zařízení.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené jako změny k uložení.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2947,17 +2952,12 @@ Synchronizovat čas podle PC?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-7"/>
-        <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-200"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+261"/>
+        <location line="+260"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation type="unfinished"></translation>

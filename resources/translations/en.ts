@@ -71,7 +71,7 @@
     <name>core::Configuration</name>
     <message>
         <location filename="../../Core/configuration.cpp" line="+183"/>
-        <location line="+171"/>
+        <location line="+172"/>
         <source>Databáze Morvane</source>
         <translation>Morvane database</translation>
     </message>
@@ -184,7 +184,7 @@ Save the configuration to another file.</translation>
     <name>core::Core</name>
     <message>
         <location filename="../../Core/core.cpp" line="+87"/>
-        <location line="+174"/>
+        <location line="+176"/>
         <location line="+71"/>
         <location line="+23"/>
         <location filename="../../Core/coredevicework.cpp" line="+43"/>
@@ -211,12 +211,12 @@ Save the configuration to another file.</translation>
         <translation>The program for this device cannot be loaded</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-267"/>
+        <location filename="../../Core/core.cpp" line="-269"/>
         <source>Databázi nelze otevřít</source>
         <translation>Cannot open the database</translation>
     </message>
     <message>
-        <location line="+174"/>
+        <location line="+176"/>
         <source>Zařízení konfiguraci přijalo, ale do databáze %1 ji nebylo možné uložit. Databáze obsahuje předchozí záznam.</source>
         <translation>The device took the configuration, but it could not be saved to the database %1. The database holds its previous record.</translation>
     </message>
@@ -253,13 +253,13 @@ Save the configuration to another file.</translation>
         <translation type="vanished">Remote connection is not available in this version of the program.</translation>
     </message>
     <message>
-        <location filename="../../Core/core.cpp" line="-156"/>
+        <location filename="../../Core/core.cpp" line="-158"/>
         <location line="+8"/>
         <source>Ukládání konfigurace</source>
         <translation>Saving the configuration</translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+66"/>
         <source>Konfiguraci se nepodařilo uložit do databáze</source>
         <translation>Could not save the configuration to the database</translation>
     </message>
@@ -1874,7 +1874,7 @@ after a power failure.</translation>
 <context>
     <name>moduleKQ_31::Configuration</name>
     <message>
-        <location filename="../../plugins/kq31/model/configuration.cpp" line="+437"/>
+        <location filename="../../plugins/kq31/model/configuration.cpp" line="+435"/>
         <source>Soubor KQ-31 Config</source>
         <translation>KQ-31 Config file</translation>
     </message>
@@ -1926,15 +1926,15 @@ after a power failure.</translation>
     <name>moduleKQ_31::KQ_31</name>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31.cpp" line="+236"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+182"/>
-        <location line="+84"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="+183"/>
+        <location line="+87"/>
         <location line="+12"/>
-        <location line="+91"/>
+        <location line="+123"/>
         <location filename="../../plugins/kq31/plugin/kq_31firmware.cpp" line="+127"/>
         <location filename="../../plugins/kq31/plugin/kq_31history.cpp" line="+99"/>
         <location filename="../../plugins/kq31/plugin/kq_31language.cpp" line="+60"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+96"/>
-        <location line="+226"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="+103"/>
+        <location line="+235"/>
         <location line="+124"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+92"/>
         <source>Chyba</source>
@@ -1946,8 +1946,8 @@ after a power failure.</translation>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-187"/>
-        <location line="+84"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-222"/>
+        <location line="+87"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
@@ -1962,17 +1962,17 @@ after a power failure.</translation>
         <translation>Another unit was found, not %1. No connection was made with it: you stay offline, and the edits are kept for unit %1.</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+122"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-405"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-419"/>
         <source>Načítání konfigurace</source>
         <translation>Loading configuration</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+60"/>
         <source>Čtení konfigurace ze zařízení selhalo!</source>
         <translation>Reading the configuration from the device failed!</translation>
     </message>
@@ -2003,16 +2003,16 @@ after a power failure.</translation>
         <translation>Saving configuration</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+51"/>
         <source>Zápis konfigurace do zařízení selhal!</source>
         <translation>Writing the configuration to the device failed!</translation>
     </message>
     <message>
         <location filename="../../plugins/kq31/plugin/kq_31actions.cpp" line="+34"/>
         <location line="+16"/>
-        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-136"/>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-64"/>
-        <location line="+178"/>
+        <location filename="../../plugins/kq31/plugin/kq_31connection.cpp" line="-168"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-73"/>
+        <location line="+187"/>
         <source>Varování</source>
         <translation>Warning</translation>
     </message>
@@ -2071,7 +2071,7 @@ Synchronizovat čas podle PC?</source>
 Set it from the computer?</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-120"/>
+        <location filename="../../plugins/kq31/plugin/kq_31loadsave.cpp" line="-128"/>
         <location filename="../../plugins/kq31/plugin/kq_31startchecks.cpp" line="+14"/>
         <source>Informace</source>
         <translation>Information</translation>
@@ -2436,7 +2436,7 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::Configuration</name>
     <message>
-        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+336"/>
+        <location filename="../../plugins/kq57k/model/configuration.cpp" line="+357"/>
         <source>Nastavení </source>
         <translation>Settings </translation>
     </message>
@@ -2934,25 +2934,25 @@ Set it from the computer?</translation>
 <context>
     <name>moduleKQ_57K::KQ_57K</name>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+233"/>
-        <location line="+295"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57k.cpp" line="+251"/>
+        <location line="+304"/>
         <location line="+16"/>
         <location line="+5"/>
-        <location line="+62"/>
+        <location line="+68"/>
         <location filename="../../plugins/kq57k/plugin/kq_57kfirmware.cpp" line="+103"/>
         <location line="+54"/>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+152"/>
-        <location line="+314"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="+155"/>
+        <location line="+313"/>
         <source>Chyba</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-378"/>
+        <location line="-393"/>
         <source>Chyba konfigurace!</source>
         <translation>Configuration error!</translation>
     </message>
     <message>
-        <location line="+311"/>
+        <location line="+320"/>
         <source>Zařízení neodpovídá!</source>
         <translation>The device does not respond!</translation>
     </message>
@@ -2980,7 +2980,7 @@ Set it from the computer?</translation>
         <translation>Another unit was found, not %1. No connection was made with it: you stay offline, and the edits are kept for unit %1.</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+67"/>
         <source>Chyba komunikace se zařízením!</source>
         <translation>Communication error with the device!</translation>
     </message>
@@ -2991,7 +2991,7 @@ Set it from the computer?</translation>
         <translation>Loading settings</translation>
     </message>
     <message>
-        <location line="-440"/>
+        <location line="-439"/>
         <source>Chyba načítání konfigurace!</source>
         <translation>Error loading the configuration!</translation>
     </message>
@@ -3011,7 +3011,7 @@ Set it from the computer?</translation>
         <translation>The configuration could not be read from the device. The pages show the configuration stored in the database.</translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+100"/>
         <location filename="../../plugins/kq57k/plugin/kq_57klanguage.cpp" line="+20"/>
         <source>Otázka</source>
         <translation>Question</translation>
@@ -3034,7 +3034,12 @@ Set it from the computer?</translation>
         <translation>Saving configuration</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+52"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kremote.cpp" line="+47"/>
+        <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo. Databáze nebyla změněna. Po novém připojení zkontrolujte nastavení zařízení.</source>
+        <translation>Could not find out whether the device took the configuration. The database was not changed. Check the device&apos;s settings after connecting again.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené jako změny k uložení.</source>
         <translation>The SMS texts in the program&apos;s language could not be written into the unit. They stay marked as changes to be saved.</translation>
     </message>
@@ -3044,17 +3049,16 @@ Set it from the computer?</translation>
         <translation>Error saving the configuration!</translation>
     </message>
     <message>
-        <location line="-7"/>
         <source>Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.</source>
-        <translation>Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
+        <translation type="vanished">Could not find out whether the device took the configuration: the connection broke off during the save. The database keeps its previous record. Check the device&apos;s settings after connecting again.</translation>
     </message>
     <message>
-        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-201"/>
+        <location filename="../../plugins/kq57k/plugin/kq_57kflow.cpp" line="-200"/>
         <source>Zařízení není připojeno: nastavení bylo uloženo jen do databáze, do zařízení zapsáno nebylo.</source>
         <translation>The device is not connected: the settings were saved to the database only, not written to the device.</translation>
     </message>
     <message>
-        <location line="+261"/>
+        <location line="+260"/>
         <location line="+47"/>
         <source>Informace</source>
         <translation>Information</translation>

@@ -369,6 +369,11 @@ void TestKq57kConnect::unitsThatAnswerTheirOwnWay_data()
     Faults ownLine;
     ownLine.ownLineBeforeRead = true;
     QTest::newRow("a line of its own before every answer") << ownLine;
+    // Part of a line is on the line most of the time: it is never quiet.
+    Faults talking;
+    talking.talkEveryMs = 40;
+    talking.talkInPieces = true;
+    QTest::newRow("keeps talking in pieces") << talking;
 }
 
 // Found by the search, and connected without waiting out a wait for a piece that is not coming.
@@ -379,6 +384,7 @@ void TestKq57kConnect::unitsThatAnswerTheirOwnWay()
     moduleKQ_57K::LinkTiming timing = moduleKQ_57K::LinkTiming::current();
     timing.pieceWaitMs = 20000;
     timing.resyncMaxMs = 20000;
+    timing.settleMs = 200; // longer than a talking unit's pieces are apart
     moduleKQ_57K::LinkTiming::set(timing);
     SimulatedUnit& unit = fixture.addUnit();
     unit.setFaults(unitFaults);

@@ -47,9 +47,8 @@ const int PollWatchMs = 2000;
 
 const QString UpdateOffer = QStringLiteral("Nalezen nepodporovaný firmware, aktualizovat?");
 const QString UnknownOutcome =
-    QStringLiteral("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
-                   "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
-                   "nastavení zařízení.");
+    QStringLiteral("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo. Databáze nebyla změněna. "
+                   "Po novém připojení zkontrolujte nastavení zařízení.");
 const QString HistoryNotice = QStringLiteral("Nastavení zařízení se liší od posledního záznamu v Historii");
 
 // The box of each operation that failed.

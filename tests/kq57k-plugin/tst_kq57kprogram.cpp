@@ -187,9 +187,8 @@ private slots:
                      lostSaveBox.contains(QStringLiteral("Chyba načítání konfigurace!")) ||
                      lostSaveBox.contains(QStringLiteral("Chyba ukládání konfigurace!")) ||
                      lostSaveBox.contains(QStringLiteral(
-                         "Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
-                         "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
-                         "nastavení zařízení.")),
+                         "Nepodařilo se zjistit, zda zařízení konfiguraci přijalo. Databáze nebyla změněna. "
+                         "Po novém připojení zkontrolujte nastavení zařízení.")),
                  qPrintable(lostSaveBox.join('\n')));
         auto user = userSettings();
         const QByteArray stored = core::Configuration::readFile(*user, db, false, true, nullptr, nullptr);

@@ -21,9 +21,9 @@ using remotesession::Session;
 
 namespace {
 
-const QString unknownOutcome = QStringLiteral(
-    "Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání přerušilo. "
-    "V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte nastavení zařízení.");
+const QString unknownOutcome =
+    QStringLiteral("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo. Databáze nebyla změněna. "
+                   "Po novém připojení zkontrolujte nastavení zařízení.");
 
 enum Operation
 {

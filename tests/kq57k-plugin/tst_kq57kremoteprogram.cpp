@@ -526,9 +526,8 @@ private slots:
         QTest::newRow("lost every time, unit unreadable")
             << -1 << true << QStringLiteral("Mapa3")
             << QStringList{QStringLiteral(
-                   "Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
-                   "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
-                   "nastavení zařízení.")};
+                   "Nepodařilo se zjistit, zda zařízení konfiguraci přijalo. Databáze nebyla změněna. "
+                   "Po novém připojení zkontrolujte nastavení zařízení.")};
     }
 
     void saveWithItsLastMapLost()

@@ -91,6 +91,19 @@ LineKind kindOf(const QString& text)
     return LineKind::Own;
 }
 
+// Whether the start of a line, not yet whole, can still become an answer (an "OK", a refusal,
+// a read's value or an event record); else it is the start of a line of the unit's own.
+bool mayBecomeAnswer(const QByteArray& start)
+{
+    static const QRegularExpression valueStart(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_.\\[\\]]*( (=( .*)?)?)?$"));
+    const QString text = lineText(start);
+    if (text.isEmpty() || QStringLiteral("OK").startsWith(text) || QStringLiteral("ERROR").startsWith(text) ||
+        text.startsWith(QLatin1String("ERROR")))
+        return true;
+    return valueStart.match(text).hasMatch() || serialline::isRecordLine(text.toLatin1());
+}
+
 bool stopAsked()
 {
     return QThread::currentThread()->isInterruptionRequested();
@@ -415,8 +428,10 @@ bool LocalConnector::dropUntilQuiet(const QDeadlineTimer& deadline, qint64* drop
                 return false;
             continue;
         }
-        if (!port.canReadLine())
-            quiet.restart(); // part of a line: something is still coming
+        // Part of a line that may be an answer's: something is still coming. The start of a line
+        // of the unit's own is not, or a unit that talks in pieces would never be quiet.
+        if (!port.canReadLine() && mayBecomeAnswer(port.peek(port.bytesAvailable())))
+            quiet.restart();
     }
 }
 

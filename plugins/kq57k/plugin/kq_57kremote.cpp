@@ -44,9 +44,8 @@ QString KQ_57K::saveFailedText(bool textsSave)
 {
     // Told once: a later failure without a word from the link is a plain one.
     if (std::exchange(_saveOutcomeUnknown, false))
-        return tr("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo: spojení se během ukládání "
-                  "přerušilo. V databázi zůstal předchozí záznam. Po novém připojení zkontrolujte "
-                  "nastavení zařízení.");
+        return tr("Nepodařilo se zjistit, zda zařízení konfiguraci přijalo. Databáze nebyla změněna. "
+                  "Po novém připojení zkontrolujte nastavení zařízení.");
     // The user pressed no Save: the box says what the program was saving.
     if (textsSave)
         return tr("Texty SMS v jazyce programu se nepodařilo zapsat do zařízení. Zůstávají označené "
