@@ -225,6 +225,32 @@ bool LocalConnector::isSessionUnit(const QByteArray& sysInfoReply)
     return false;
 }
 
+bool LocalConnector::confirmSessionUnit(bool wasPolling)
+{
+    otherUnitFound = false;
+    const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
+    if (!info.isEmpty() && isSessionUnit(info))
+        return true;
+    qDebug() << "the unit's serial number not confirmed, nothing sent";
+    // Another unit ends the session; the poll shows nothing more of it.
+    if (otherUnitFound)
+        return false;
+    if ((portLost || resyncNeeded) && !stopRequested())
+        emitCommunicationError(Q_FUNC_INFO);
+    else if (wasPolling)
+        startPoll();
+    return false;
+}
+
+bool LocalConnector::commandReachesSessionUnit(bool wasPolling)
+{
+    if (confirmSessionUnit(wasPolling))
+        return true;
+    if (otherUnitFound)
+        emit otherUnitCommandSignal();
+    return false;
+}
+
 bool LocalConnector::reloadConstantData()
 {
     qDebug() << "reloadConstantData";
@@ -337,19 +363,8 @@ bool LocalConnector::saveAll(KQ31_Config config)
     }
     // The image goes only to the unit that reports the session's serial number: the one behind the
     // converter may have been swapped since the last read.
-    otherUnitFound = false;
-    const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
-    if (info.isEmpty() || !isSessionUnit(info)) {
-        qDebug() << "the unit's serial number not confirmed, nothing written";
-        // Another unit ends the session; the poll shows nothing more of it.
-        if (otherUnitFound)
-            return false;
-        if ((portLost || resyncNeeded) && !stopRequested())
-            emitCommunicationError(Q_FUNC_INFO);
-        else if (wasPolling)
-            startPoll();
+    if (!confirmSessionUnit(wasPolling))
         return false;
-    }
     const QByteArray image = buildConfigImage(config, lastImage);
     bool allAcknowledged = true;
     bool unitGone = false;
@@ -425,8 +440,10 @@ void LocalConnector::clearEvents(Framework::Item* eventsItem)
 void LocalConnector::setSystemTime()
 {
     const LinkTiming& timing = LinkTiming::current();
-    stopPoll();
+    const bool wasPolling = stopPoll();
     port.sleepMs(timing.setTimeBeforeMs);
+    if (!commandReachesSessionUnit(wasPolling))
+        return;
     const QString command =
         QStringLiteral("$SET_TIME:") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm"));
     qDebug().noquote() << "Set Time Command : " << command;
@@ -438,11 +455,13 @@ void LocalConnector::setSystemTime()
 
 void LocalConnector::setDeviceTime(QDateTime time)
 {
-    stopPoll();
+    const bool wasPolling = stopPoll();
     qDebug() << "setDeviceTime";
     if (!time.isValid()) {
         qDebug() << "invalid time, not sent";
     } else {
+        if (!commandReachesSessionUnit(wasPolling))
+            return;
         const QString command = QStringLiteral("$SET_TIME:") + time.toString(QStringLiteral("yyMMddHHmm"));
         qDebug().noquote() << "Set Time Command : " << command;
         const QByteArray reply = getAnswer(command);
@@ -458,7 +477,8 @@ void LocalConnector::setRelayOutput()
 
 void LocalConnector::setRelayOutput(int relay)
 {
-    stopPoll();
+    if (!commandReachesSessionUnit(stopPoll()))
+        return;
     bool on = false;
     {
         DataLocker lock(dataLock);
@@ -480,8 +500,13 @@ void LocalConnector::setLang()
 void LocalConnector::setLang(int lang)
 {
     emit showLoaderSignal(true, QString());
-    stopPoll();
+    const bool wasPolling = stopPoll();
     port.sleepMs(LinkTiming::current().languagePauseMs);
+    // The language change resets the unit's configuration: never that of another unit.
+    if (!commandReachesSessionUnit(wasPolling)) {
+        emit showLoaderSignal(false, QString());
+        return;
+    }
     const QString command = QStringLiteral("$LANG_DEF|") + (lang == 1 ? "CZ" : "EN") + QStringLiteral("|$");
     qDebug().noquote() << "Set Language Command : " << command;
     const QByteArray reply = getAnswer(command);
@@ -502,7 +527,8 @@ void LocalConnector::setLang(int lang)
 
 bool LocalConnector::sendPasswordRequest()
 {
-    stopPoll();
+    if (!commandReachesSessionUnit(stopPoll()))
+        return false;
     const QByteArray reply = getAnswer(QStringLiteral("$SEND_PASSWORD$"));
     qDebug().noquote() << "Send Password result : " << QString::fromLocal8Bit(reply);
     startPoll();
@@ -515,6 +541,9 @@ void LocalConnector::sendPassword()
 {
     qDebug() << "Poslani hesla";
     const bool ok = sendPasswordRequest();
+    // Another unit has its own box; the request was not sent to it.
+    if (!ok && otherUnitFound)
+        return;
     emit sendPasswordDone(ok);
     qDebug() << "Poslani hesla" << ok;
 }

@@ -163,6 +163,8 @@ private slots:
     void historyAfterLoad(bool ok);
     // The read or save under way found another unit behind the session's converter.
     void linkFoundOtherUnit() { otherUnitFound = true; }
+    // A command was not sent: another unit stands behind the session's converter.
+    void linkCommandFoundOtherUnit();
     // A status the link read: shown only while the session it was read for lasts.
     void linkStatusChanged(const moduleKQ_31::KQ31Status& status);
 

@@ -195,6 +195,8 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         // Before the read's or save's answer, in the same queue.
         connect(connector, &LocalConnector::otherUnitSignal, this, &KQ_31::linkFoundOtherUnit,
                 Qt::UniqueConnection);
+        connect(connector, &LocalConnector::otherUnitCommandSignal, this, &KQ_31::linkCommandFoundOtherUnit,
+                Qt::UniqueConnection);
         connect(connector, &LocalConnector::loadedSignal, configuration, &Configuration::loaded,
                 Qt::UniqueConnection);
         connect(connector, &LocalConnector::savedSignal, configuration, &Configuration::saved,
@@ -283,6 +285,13 @@ bool KQ_31::leaveOtherUnit()
                   tr("Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo navázáno: zůstáváte "
                      "offline a úpravy zůstávají zachovány pro zařízení %1.")
                       .arg(deviceRecord.serialNumber));
+}
+
+void KQ_31::linkCommandFoundOtherUnit()
+{
+    // Once per session; a save under way finds the other unit itself and tells it in its own box.
+    if (online && !writingToUnit)
+        leaveOtherUnit();
 }
 
 void KQ_31::connectUpdates()
