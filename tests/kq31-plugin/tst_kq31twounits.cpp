@@ -93,6 +93,17 @@ struct TwoUnits : Program
         }
         return QStringLiteral("(no row %1)").arg(label);
     }
+    // The live texts of the thermometer, thermostat and counter pages, joined.
+    QString liveTexts()
+    {
+        QStringList out;
+        for (const char* name :
+             {"lCurrTemp", "lActTeplota", "lStavTermostatu", "lNominalniTeplota", "lCounterActValue"}) {
+            auto* label = frame()->findChild<QLabel*>(QLatin1String(name));
+            out << (label ? label->text() : QStringLiteral("(no %1)").arg(QLatin1String(name)));
+        }
+        return out.join(QLatin1Char('|'));
+    }
     QStringList pressOnline()
     {
         const int from = answerer.records().size();
@@ -345,6 +356,7 @@ private slots:
         QCOMPARE(p.report(), edited ? QStringLiteral("ZMENA") : ownReport);
         QCOMPARE(p.state().testFlag(Changed), edited);
         QCOMPARE(p.information(QStringLiteral("Operátor")), QString());
+        QCOMPARE(p.liveTexts(), QStringLiteral("||||"));
         QCOMPARE(p.stored(p.db), dbBefore);
         QCOMPARE(p.registered(), registeredBefore);
         QCOMPARE(other->configMemory(), otherMemory);

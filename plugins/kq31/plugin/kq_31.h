@@ -182,6 +182,8 @@ private:
     // keepEdit: a cell the user marked keeps the edit.
     void setInformationValue(const QString& row, const QVariant& value, bool keepEdit = false);
     void setStateCells(Framework::Item* top, const QList<IoState>& states);
+    // The thermometer's, thermostat's and counter's live texts, of a unit no longer connected.
+    void clearLiveTexts();
     // Runs a message box without a parent (the host may release the frame while it is up); false
     // when this object was destroyed meanwhile: the caller then touches nothing of it.
     bool runBox(QMessageBox::Icon icon, const QString& title, const QString& text);

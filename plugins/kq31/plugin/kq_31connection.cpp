@@ -317,6 +317,7 @@ void KQ_31::disconnectUpdates()
     for (const char* row : {"voltage", "rssi", "operator", "lastCredit", "smsSent", "cpuTemp", "systemTime",
                             "tempStatus", "impulsCounter"})
         setInformationValue(QLatin1String(row), QString());
+    clearLiveTexts();
 }
 
 void KQ_31::setSource(ConfigurationSource newSource)
