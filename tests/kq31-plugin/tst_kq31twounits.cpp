@@ -258,6 +258,7 @@ private slots:
         QTest::newRow("found at the language change while online, an edit made online") << "language";
         QTest::newRow("found at a relay test while online, an edit made online") << "relay";
         QTest::newRow("found at setting the clock while online, an edit made online") << "clock";
+        QTest::newRow("found at a firmware update while online, an edit made online") << "update";
     }
 
     void anotherRunningUnit()
@@ -266,7 +267,7 @@ private slots:
         const bool atOnline = foundAt == QLatin1String("online");
         const bool atSave = foundAt == QLatin1String("save");
         const bool atCommand = foundAt == QLatin1String("language") || foundAt == QLatin1String("relay") ||
-                               foundAt == QLatin1String("clock");
+                               foundAt == QLatin1String("clock") || foundAt == QLatin1String("update");
         // The edit is there to be kept.
         const bool edited = atOnline || atSave || atCommand;
         Watchdog watchdog(120);
@@ -310,6 +311,11 @@ private slots:
         // The language change asks first whether to change it.
         if (foundAt == QLatin1String("language"))
             p.answerer.press(QMessageBox::Yes);
+        // The update from the menu asks for its file first.
+        if (foundAt == QLatin1String("update")) {
+            QVERIFY(writeFirmwareFile());
+            p.answerer.chooseFile(firmwarePath());
+        }
         p.answerer.press(QMessageBox::Ok);
         QStringList told;
         if (atOnline) {
@@ -329,6 +335,8 @@ private slots:
                 auto* outputs = p.window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Outputs"));
                 QVERIFY(outputs);
                 QVERIFY(QMetaObject::invokeMethod(outputs, "testButtonPressed", Q_ARG(int, 0)));
+            } else if (foundAt == QLatin1String("update")) {
+                p.window().form().actionCheckFirmwareUpdate->trigger();
             } else if (foundAt == QLatin1String("clock")) {
                 auto* setTime = p.frame()->findChild<QPushButton*>(QStringLiteral("pbSetTime"));
                 QVERIFY(setTime);
@@ -361,6 +369,7 @@ private slots:
         QCOMPARE(p.registered(), registeredBefore);
         QCOMPARE(other->configMemory(), otherMemory);
         QVERIFY(other->configFrames.isEmpty());
+        QCOMPARE(bus.bootloader(*other).entries, 0);
         // "Online" asked it its serial number only, a save or a command its serial number after
         // the polls' status: nothing else of it was read, or shown.
         if (edited) {

@@ -166,6 +166,9 @@ public:
     // one the unit was opened by. Another one sets otherUnitFound; a reply without one is not
     // taken.
     bool isSessionUnit(const QByteArray& sysInfoReply);
+    // Asks the unit behind the converter its serial number: true when it is the session's. Another
+    // one sets otherUnitFound; silence or a reply without one leaves it clear.
+    bool askSessionUnit();
     // Asks the unit behind the converter its serial number before anything that changes it: true
     // when it is the session's. Otherwise nothing may be sent: another unit sets otherUnitFound; a
     // silent one on a lost line ends the connection, else the poll goes on when it ran.

@@ -130,14 +130,7 @@ void LocalConnector::connectDevice()
     }
     // Whatever stands behind the converter now is the session's unit only if its serial number
     // says so. Without an answer that tells, the read that follows asks again.
-    otherUnitFound = false;
-    try {
-        const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
-        if (!info.isEmpty())
-            isSessionUnit(info);
-    } catch (...) {
-        qDebug() << "*** ERROR v parsovani odpovedi.";
-    }
+    askSessionUnit();
     if (otherUnitFound) {
         emit connectionResult(ConnectionOtherUnit);
         return;
@@ -225,11 +218,21 @@ bool LocalConnector::isSessionUnit(const QByteArray& sysInfoReply)
     return false;
 }
 
-bool LocalConnector::confirmSessionUnit(bool wasPolling)
+bool LocalConnector::askSessionUnit()
 {
     otherUnitFound = false;
-    const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
-    if (!info.isEmpty() && isSessionUnit(info))
+    try {
+        const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
+        return !info.isEmpty() && isSessionUnit(info);
+    } catch (...) {
+        qDebug() << "*** ERROR v parsovani odpovedi.";
+        return false;
+    }
+}
+
+bool LocalConnector::confirmSessionUnit(bool wasPolling)
+{
+    if (askSessionUnit())
         return true;
     qDebug() << "the unit's serial number not confirmed, nothing sent";
     // Another unit ends the session; the poll shows nothing more of it.
