@@ -263,35 +263,55 @@ void TestKq31Connector::events()
     QCOMPARE(loader.first().at(0).toBool(), false);
 }
 
+// A command that changes the unit goes only to the one that confirms the session's serial number;
+// to another one nothing but the question is sent, and the link says so once.
 void TestKq31Connector::commands_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("otherUnit");
     QTest::addColumn<QList<QByteArray>>("sent");
-    QTest::newRow("relay 2 on goes off") << QString("relay2") << QList<QByteArray>{"$REL2_OFF$"};
-    QTest::newRow("relay without argument") << QString("relay") << QList<QByteArray>{"$REL1_ON$"};
-    QTest::newRow("language CZ") << QString("lang1")
-                                 << QList<QByteArray>{"$LANG_DEF|CZ|$", "$LOAD_DEFAULT_VALUES$"};
-    QTest::newRow("language default EN")
-        << QString("lang") << QList<QByteArray>{"$LANG_DEF|EN|$", "$LOAD_DEFAULT_VALUES$"};
-    QTest::newRow("combined language reply")
-        << QString("langCombined") << QList<QByteArray>{"$LANG_DEF|EN|$"};
-    QTest::newRow("device time") << QString("time") << QList<QByteArray>{"$SET_TIME:2612241830"};
-    QTest::newRow("invalid time not sent") << QString("invalidTime") << QList<QByteArray>{};
-    QTest::newRow("password") << QString("password") << QList<QByteArray>{"$SEND_PASSWORD$"};
+    const QByteArray ask("$RD_SYSINFO$");
+    const struct
+    {
+        const char* name;
+        const char* action;
+        QList<QByteArray> sent;
+    } rows[] = {
+        {"relay 2 on goes off", "relay2", {"$REL2_OFF$"}},
+        {"relay without argument", "relay", {"$REL1_ON$"}},
+        {"language CZ", "lang1", {"$LANG_DEF|CZ|$", "$LOAD_DEFAULT_VALUES$"}},
+        {"language default EN", "lang", {"$LANG_DEF|EN|$", "$LOAD_DEFAULT_VALUES$"}},
+        {"combined language reply", "langCombined", {"$LANG_DEF|EN|$"}},
+        {"device time", "time", {"$SET_TIME:2612241830"}},
+        {"system time", "systemTime", {"$SET_TIME:"}},
+        {"password", "password", {"$SEND_PASSWORD$"}},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.name) << QString(row.action) << false << (QList<QByteArray>{ask} + row.sent);
+        QTest::newRow(qPrintable(QStringLiteral("%1, another unit").arg(row.name)))
+            << QString(row.action) << true << QList<QByteArray>{ask};
+    }
+    QTest::newRow("invalid time not sent") << QString("invalidTime") << false << QList<QByteArray>{};
 }
 
 void TestKq31Connector::commands()
 {
     QFETCH(QString, action);
+    QFETCH(bool, otherUnit);
     QFETCH(QList<QByteArray>, sent);
     unit->relay2 = true;
     unit->languageReply = action == QLatin1String("langCombined") ? SimUnit::LanguageReply::Combined
                                                                   : SimUnit::LanguageReply::Separate;
     connectFirst();
     link->startPingTimer(true);
+    if (otherUnit)
+        unit->setSerialNumber(QStringLiteral("KQ31SIM0000009"));
+    const QByteArray memory = unit->configMemory();
     unit->received.clear();
     QSignalSpy loader(link.get(), &LocalConnector::showLoaderSignal);
     QSignalSpy password(link.get(), &LocalConnector::sendPasswordDone);
+    QSignalSpy other(link.get(), &LocalConnector::otherUnitCommandSignal);
+    QSignalSpy lost(link.get(), &Connector::communicationError);
     if (action == QLatin1String("relay2"))
         link->setRelayOutput(2);
     else if (action == QLatin1String("relay"))
@@ -302,15 +322,30 @@ void TestKq31Connector::commands()
         link->setLang();
     else if (action == QLatin1String("time"))
         link->setDeviceTime(QDateTime(QDate(2026, 12, 24), QTime(18, 30)));
+    else if (action == QLatin1String("systemTime"))
+        link->setSystemTime();
     else if (action == QLatin1String("invalidTime"))
         link->setDeviceTime(QDateTime());
     else if (action == QLatin1String("password"))
         link->sendPassword();
-    QCOMPARE(unit->received, sent);
-    if (action.startsWith(QLatin1String("lang")))
+    QCOMPARE(unit->received.size(), sent.size());
+    for (int i = 0; i < sent.size(); ++i)
+        QVERIFY2(unit->received.at(i).startsWith(sent.at(i)), unit->received.at(i).constData());
+    QCOMPARE(other.size(), otherUnit ? 1 : 0);
+    QCOMPARE(lost.size(), 0);
+    if (otherUnit)
+        QCOMPARE(unit->configMemory(), memory);
+    // The loader shown for a language change is taken down whatever its end.
+    if (action.startsWith(QLatin1String("lang"))) {
         QCOMPARE(loader.size(), 2);
-    if (action == QLatin1String("password"))
-        QCOMPARE(password.first().at(0).toBool(), true);
+        QCOMPARE(loader.last().at(0).toBool(), false);
+    }
+    // Another unit has its own box: no password answer follows.
+    if (action == QLatin1String("password")) {
+        QCOMPARE(password.size(), otherUnit ? 0 : 1);
+        if (!otherUnit)
+            QCOMPARE(password.first().at(0).toBool(), true);
+    }
 }
 
 void TestKq31Connector::textFunctions()

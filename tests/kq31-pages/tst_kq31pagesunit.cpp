@@ -190,7 +190,7 @@ private slots:
              {qMakePair(0, QByteArray("$REL1_ON$")), qMakePair(1, QByteArray("$REL2_OFF$"))}) {
             const int row = step.first;
             outputs.testButtonPressed(row);
-            QCOMPARE(unit->received.value(0), step.second);
+            QCOMPARE(unit->received, (QList<QByteArray>{"$RD_SYSINFO$", step.second}));
             QVERIFY(!model->data(9, row, Model::EnabledRole).toBool());
             link->ping();
             QVERIFY(model->data(9, row, Model::EnabledRole).toBool());

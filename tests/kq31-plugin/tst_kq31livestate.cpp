@@ -236,6 +236,12 @@ private slots:
             QTest::qWait(300);
         QCOMPARE(s.item(Values + "/operator")->value().toString(), QString());
         QCOMPARE(s.item(Values + "/rssi")->value().toString(), QString());
+        for (const QString& live : {CurrTemp, QStringLiteral("thermostat/gbActHodnoty/lActTeplota"),
+                                    QStringLiteral("thermostat/gbActHodnoty/lStavTermostatu"),
+                                    QStringLiteral("thermostat/gbActHodnoty/lNominalniTeplota"),
+                                    QStringLiteral("counter/gbActValue/lCounterActValue")})
+            QVERIFY2(s.item(live)->value().toString().isEmpty(), qPrintable(live));
+        QCOMPARE(s.item(CurrTemp)->backgroundColor(), QColor());
         QCOMPARE(find(s.root(), "inputs/states")->children().value(0)->value().toString(), QString());
         QCOMPARE(find(s.root(), "outputs/states")->children().value(0)->value().toString(), QString());
         QCOMPARE(inputs.size(), 0);

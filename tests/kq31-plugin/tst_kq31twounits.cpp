@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 
 // Two units: another unit takes the session's place, in its bootloader after an update from the
@@ -91,6 +92,17 @@ struct TwoUnits : Program
             }
         }
         return QStringLiteral("(no row %1)").arg(label);
+    }
+    // The live texts of the thermometer, thermostat and counter pages, joined.
+    QString liveTexts()
+    {
+        QStringList out;
+        for (const char* name :
+             {"lCurrTemp", "lActTeplota", "lStavTermostatu", "lNominalniTeplota", "lCounterActValue"}) {
+            auto* label = frame()->findChild<QLabel*>(QLatin1String(name));
+            out << (label ? label->text() : QStringLiteral("(no %1)").arg(QLatin1String(name)));
+        }
+        return out.join(QLatin1Char('|'));
     }
     QStringList pressOnline()
     {
@@ -233,16 +245,20 @@ private slots:
     }
 
     // A running unit of another serial number takes the session's place behind its converter (a
-    // cable moved): found at "Online" after an offline edit, at "Načti" while online, or at Save
-    // while online with an edit. Not the session's unit: one box, offline, nothing of it shown or
-    // stored, nothing written to it; the session's own unit, back, is read with the edit kept and
-    // takes it.
+    // cable moved): found at "Online" after an offline edit, at "Načti" while online, at Save or at
+    // a command that changes the unit (the language change, a relay test, setting the clock) while
+    // online with an edit. Not the session's unit: one box, offline, nothing of it shown or stored,
+    // nothing written to it; the session's own unit, back, is read with the edit kept and takes it.
     void anotherRunningUnit_data()
     {
-        QTest::addColumn<QString>("foundAt"); // "online", "reread" or "save"
+        QTest::addColumn<QString>("foundAt"); // "online", "reread", "save", "language", "relay", "clock"
         QTest::newRow("found at Online, an edit made offline") << "online";
         QTest::newRow("found at a re-read while online") << "reread";
         QTest::newRow("found at Save while online, an edit made online") << "save";
+        QTest::newRow("found at the language change while online, an edit made online") << "language";
+        QTest::newRow("found at a relay test while online, an edit made online") << "relay";
+        QTest::newRow("found at setting the clock while online, an edit made online") << "clock";
+        QTest::newRow("found at a firmware update while online, an edit made online") << "update";
     }
 
     void anotherRunningUnit()
@@ -250,8 +266,10 @@ private slots:
         QFETCH(QString, foundAt);
         const bool atOnline = foundAt == QLatin1String("online");
         const bool atSave = foundAt == QLatin1String("save");
+        const bool atCommand = foundAt == QLatin1String("language") || foundAt == QLatin1String("relay") ||
+                               foundAt == QLatin1String("clock") || foundAt == QLatin1String("update");
         // The edit is there to be kept.
-        const bool edited = atOnline || atSave;
+        const bool edited = atOnline || atSave || atCommand;
         Watchdog watchdog(120);
         kq31sim::SimBus& bus = *kq31TestBus();
         kq31sim::SimUnit* own = kq31TestUnit(0);
@@ -290,19 +308,52 @@ private slots:
             bus.restoreUnit(*spare);
         });
 
+        // The language change asks first whether to change it.
+        if (foundAt == QLatin1String("language"))
+            p.answerer.press(QMessageBox::Yes);
+        // The update from the menu asks for its file first.
+        if (foundAt == QLatin1String("update")) {
+            QVERIFY(writeFirmwareFile());
+            p.answerer.chooseFile(firmwarePath());
+        }
         p.answerer.press(QMessageBox::Ok);
         QStringList told;
         if (atOnline) {
             told = p.pressOnline();
         } else {
             const int from = p.answerer.records().size();
-            if (atSave)
+            if (atSave) {
                 p.controller->configurationSaveRequest(false);
-            else
+            } else if (foundAt == QLatin1String("language")) {
+                // The English language needs no firmware: the unit is asked to switch and to
+                // load its defaults.
+                Module::Device* device = p.controller->currentDevice();
+                QVERIFY(device);
+                device->language = QStringLiteral("en");
+                device->languageChanged();
+            } else if (foundAt == QLatin1String("relay")) {
+                auto* outputs = p.window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Outputs"));
+                QVERIFY(outputs);
+                QVERIFY(QMetaObject::invokeMethod(outputs, "testButtonPressed", Q_ARG(int, 0)));
+            } else if (foundAt == QLatin1String("update")) {
+                p.window().form().actionCheckFirmwareUpdate->trigger();
+            } else if (foundAt == QLatin1String("clock")) {
+                auto* setTime = p.frame()->findChild<QPushButton*>(QStringLiteral("pbSetTime"));
+                QVERIFY(setTime);
+                setTime->click();
+            } else {
                 p.window().form().actionReloadConfiguration->trigger();
+            }
+            // A command has no answer of its own: the box it leads to is awaited.
+            if (atCommand)
+                QVERIFY(QTest::qWaitFor(
+                    [&] { return boxes(p.answerer, from).size() >= (foundAt == "language" ? 2 : 1); },
+                    10000));
             QVERIFY(p.waitForPages());
             QTest::qWait(200); // a second box of the same failure would come now
             told = boxes(p.answerer, from);
+            if (foundAt == QLatin1String("language"))
+                told.removeFirst();
         }
         QCOMPARE(told, QStringList{OtherUnit});
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
@@ -313,15 +364,17 @@ private slots:
         QCOMPARE(p.report(), edited ? QStringLiteral("ZMENA") : ownReport);
         QCOMPARE(p.state().testFlag(Changed), edited);
         QCOMPARE(p.information(QStringLiteral("Operátor")), QString());
+        QCOMPARE(p.liveTexts(), QStringLiteral("||||"));
         QCOMPARE(p.stored(p.db), dbBefore);
         QCOMPARE(p.registered(), registeredBefore);
         QCOMPARE(other->configMemory(), otherMemory);
         QVERIFY(other->configFrames.isEmpty());
-        // "Online" asked it its serial number only, a save its serial number after the polls'
-        // status: nothing else of it was read, or shown.
+        QCOMPARE(bus.bootloader(*other).entries, 0);
+        // "Online" asked it its serial number only, a save or a command its serial number after
+        // the polls' status: nothing else of it was read, or shown.
         if (edited) {
             for (const QByteArray& command : other->receivedSoFar())
-                QVERIFY2(command.contains("RD_SYSINFO") || (atSave && command.contains("RD_STATUS")),
+                QVERIFY2(command.contains("RD_SYSINFO") || (!atOnline && command.contains("RD_STATUS")),
                          command.constData());
         }
 

@@ -166,6 +166,15 @@ public:
     // one the unit was opened by. Another one sets otherUnitFound; a reply without one is not
     // taken.
     bool isSessionUnit(const QByteArray& sysInfoReply);
+    // Asks the unit behind the converter its serial number: true when it is the session's. Another
+    // one sets otherUnitFound; silence or a reply without one leaves it clear.
+    bool askSessionUnit();
+    // Asks the unit behind the converter its serial number before anything that changes it: true
+    // when it is the session's. Otherwise nothing may be sent: another unit sets otherUnitFound; a
+    // silent one on a lost line ends the connection, else the poll goes on when it ran.
+    bool confirmSessionUnit(bool wasPolling);
+    // The same before a command; another unit is told by otherUnitCommandSignal().
+    bool commandReachesSessionUnit(bool wasPolling);
     // The firmware files' descrambling offset, setting KQ-31/firmwareOffset.
     static quint8 firmwareOffset();
 
@@ -187,6 +196,9 @@ signals:
     // A read or a save found another unit behind the session's converter; its loadedSignal(false)
     // or savedSignal(false) follows.
     void otherUnitSignal();
+    // A command that changes the unit (the language, a relay, the clock, the password request)
+    // found another unit behind the session's converter and was not sent; no answer follows.
+    void otherUnitCommandSignal();
 
 public slots:
     void testOutput(int index, bool set) override;

@@ -140,6 +140,12 @@ void LocalConnector::uploadFirmware(QString path)
     if (!loadFirmwareFile(path))
         return;
     startPingTimer(false);
+    // A running unit is flashed only when it is the session's; one that does not tell may wait in
+    // its bootloader, which cannot tell.
+    if (!mayBeInBootloader && !askSessionUnit() && otherUnitFound) {
+        emit firmwareWasUploaded(FirmwareOtherUnit);
+        return;
+    }
     port.sleepMs(LinkTiming::current().firmwareBeforeMs);
     const int value = uploadFirmwareSteps();
     port.sleepMs(LinkTiming::current().firmwareAfterMs);

@@ -130,14 +130,7 @@ void LocalConnector::connectDevice()
     }
     // Whatever stands behind the converter now is the session's unit only if its serial number
     // says so. Without an answer that tells, the read that follows asks again.
-    otherUnitFound = false;
-    try {
-        const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
-        if (!info.isEmpty())
-            isSessionUnit(info);
-    } catch (...) {
-        qDebug() << "*** ERROR v parsovani odpovedi.";
-    }
+    askSessionUnit();
     if (otherUnitFound) {
         emit connectionResult(ConnectionOtherUnit);
         return;
@@ -222,6 +215,42 @@ bool LocalConnector::isSessionUnit(const QByteArray& sysInfoReply)
         qDebug().noquote() << "Another unit behind the converter:" << serial << "is not" << expected;
         otherUnitFound = true;
     }
+    return false;
+}
+
+bool LocalConnector::askSessionUnit()
+{
+    otherUnitFound = false;
+    try {
+        const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
+        return !info.isEmpty() && isSessionUnit(info);
+    } catch (...) {
+        qDebug() << "*** ERROR v parsovani odpovedi.";
+        return false;
+    }
+}
+
+bool LocalConnector::confirmSessionUnit(bool wasPolling)
+{
+    if (askSessionUnit())
+        return true;
+    qDebug() << "the unit's serial number not confirmed, nothing sent";
+    // Another unit ends the session; the poll shows nothing more of it.
+    if (otherUnitFound)
+        return false;
+    if ((portLost || resyncNeeded) && !stopRequested())
+        emitCommunicationError(Q_FUNC_INFO);
+    else if (wasPolling)
+        startPoll();
+    return false;
+}
+
+bool LocalConnector::commandReachesSessionUnit(bool wasPolling)
+{
+    if (confirmSessionUnit(wasPolling))
+        return true;
+    if (otherUnitFound)
+        emit otherUnitCommandSignal();
     return false;
 }
 
@@ -337,19 +366,8 @@ bool LocalConnector::saveAll(KQ31_Config config)
     }
     // The image goes only to the unit that reports the session's serial number: the one behind the
     // converter may have been swapped since the last read.
-    otherUnitFound = false;
-    const QByteArray info = getAnswer(QStringLiteral("$RD_SYSINFO$"));
-    if (info.isEmpty() || !isSessionUnit(info)) {
-        qDebug() << "the unit's serial number not confirmed, nothing written";
-        // Another unit ends the session; the poll shows nothing more of it.
-        if (otherUnitFound)
-            return false;
-        if ((portLost || resyncNeeded) && !stopRequested())
-            emitCommunicationError(Q_FUNC_INFO);
-        else if (wasPolling)
-            startPoll();
+    if (!confirmSessionUnit(wasPolling))
         return false;
-    }
     const QByteArray image = buildConfigImage(config, lastImage);
     bool allAcknowledged = true;
     bool unitGone = false;
@@ -425,8 +443,10 @@ void LocalConnector::clearEvents(Framework::Item* eventsItem)
 void LocalConnector::setSystemTime()
 {
     const LinkTiming& timing = LinkTiming::current();
-    stopPoll();
+    const bool wasPolling = stopPoll();
     port.sleepMs(timing.setTimeBeforeMs);
+    if (!commandReachesSessionUnit(wasPolling))
+        return;
     const QString command =
         QStringLiteral("$SET_TIME:") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm"));
     qDebug().noquote() << "Set Time Command : " << command;
@@ -438,11 +458,13 @@ void LocalConnector::setSystemTime()
 
 void LocalConnector::setDeviceTime(QDateTime time)
 {
-    stopPoll();
+    const bool wasPolling = stopPoll();
     qDebug() << "setDeviceTime";
     if (!time.isValid()) {
         qDebug() << "invalid time, not sent";
     } else {
+        if (!commandReachesSessionUnit(wasPolling))
+            return;
         const QString command = QStringLiteral("$SET_TIME:") + time.toString(QStringLiteral("yyMMddHHmm"));
         qDebug().noquote() << "Set Time Command : " << command;
         const QByteArray reply = getAnswer(command);
@@ -458,7 +480,8 @@ void LocalConnector::setRelayOutput()
 
 void LocalConnector::setRelayOutput(int relay)
 {
-    stopPoll();
+    if (!commandReachesSessionUnit(stopPoll()))
+        return;
     bool on = false;
     {
         DataLocker lock(dataLock);
@@ -480,8 +503,13 @@ void LocalConnector::setLang()
 void LocalConnector::setLang(int lang)
 {
     emit showLoaderSignal(true, QString());
-    stopPoll();
+    const bool wasPolling = stopPoll();
     port.sleepMs(LinkTiming::current().languagePauseMs);
+    // The language change resets the unit's configuration: never that of another unit.
+    if (!commandReachesSessionUnit(wasPolling)) {
+        emit showLoaderSignal(false, QString());
+        return;
+    }
     const QString command = QStringLiteral("$LANG_DEF|") + (lang == 1 ? "CZ" : "EN") + QStringLiteral("|$");
     qDebug().noquote() << "Set Language Command : " << command;
     const QByteArray reply = getAnswer(command);
@@ -502,7 +530,8 @@ void LocalConnector::setLang(int lang)
 
 bool LocalConnector::sendPasswordRequest()
 {
-    stopPoll();
+    if (!commandReachesSessionUnit(stopPoll()))
+        return false;
     const QByteArray reply = getAnswer(QStringLiteral("$SEND_PASSWORD$"));
     qDebug().noquote() << "Send Password result : " << QString::fromLocal8Bit(reply);
     startPoll();
@@ -515,6 +544,9 @@ void LocalConnector::sendPassword()
 {
     qDebug() << "Poslani hesla";
     const bool ok = sendPasswordRequest();
+    // Another unit has its own box; the request was not sent to it.
+    if (!ok && otherUnitFound)
+        return;
     emit sendPasswordDone(ok);
     qDebug() << "Poslani hesla" << ok;
 }

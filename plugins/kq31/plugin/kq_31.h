@@ -163,6 +163,8 @@ private slots:
     void historyAfterLoad(bool ok);
     // The read or save under way found another unit behind the session's converter.
     void linkFoundOtherUnit() { otherUnitFound = true; }
+    // A command was not sent: another unit stands behind the session's converter.
+    void linkCommandFoundOtherUnit();
     // A status the link read: shown only while the session it was read for lasts.
     void linkStatusChanged(const moduleKQ_31::KQ31Status& status);
 
@@ -180,6 +182,8 @@ private:
     // keepEdit: a cell the user marked keeps the edit.
     void setInformationValue(const QString& row, const QVariant& value, bool keepEdit = false);
     void setStateCells(Framework::Item* top, const QList<IoState>& states);
+    // The thermometer's, thermostat's and counter's live texts, of a unit no longer connected.
+    void clearLiveTexts();
     // Runs a message box without a parent (the host may release the frame while it is up); false
     // when this object was destroyed meanwhile: the caller then touches nothing of it.
     bool runBox(QMessageBox::Icon icon, const QString& title, const QString& text);

@@ -195,6 +195,8 @@ bool KQ_31::connectDevice(ConfigurationSource newSource)
         // Before the read's or save's answer, in the same queue.
         connect(connector, &LocalConnector::otherUnitSignal, this, &KQ_31::linkFoundOtherUnit,
                 Qt::UniqueConnection);
+        connect(connector, &LocalConnector::otherUnitCommandSignal, this, &KQ_31::linkCommandFoundOtherUnit,
+                Qt::UniqueConnection);
         connect(connector, &LocalConnector::loadedSignal, configuration, &Configuration::loaded,
                 Qt::UniqueConnection);
         connect(connector, &LocalConnector::savedSignal, configuration, &Configuration::saved,
@@ -285,6 +287,13 @@ bool KQ_31::leaveOtherUnit()
                       .arg(deviceRecord.serialNumber));
 }
 
+void KQ_31::linkCommandFoundOtherUnit()
+{
+    // Once per session; a save under way finds the other unit itself and tells it in its own box.
+    if (online && !writingToUnit)
+        leaveOtherUnit();
+}
+
 void KQ_31::connectUpdates()
 {
     qDebug() << Q_FUNC_INFO;
@@ -308,6 +317,7 @@ void KQ_31::disconnectUpdates()
     for (const char* row : {"voltage", "rssi", "operator", "lastCredit", "smsSent", "cpuTemp", "systemTime",
                             "tempStatus", "impulsCounter"})
         setInformationValue(QLatin1String(row), QString());
+    clearLiveTexts();
 }
 
 void KQ_31::setSource(ConfigurationSource newSource)

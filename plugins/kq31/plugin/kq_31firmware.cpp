@@ -115,7 +115,8 @@ bool KQ_31::uploadFirmware(QString path)
         return true;
     }
     if (answered && result == FirmwareOtherUnit) {
-        // Flashed as agreed for the unit behind the session's converter, but it is another unit.
+        // Another unit behind the session's converter: a running one was not flashed; one in its
+        // bootloader took the update agreed to, and told its serial number after it.
         leaveOtherUnit();
         return false;
     }

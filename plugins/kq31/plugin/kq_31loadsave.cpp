@@ -40,7 +40,14 @@ using pluginitems::findItem;
 void KQ_31::loadConfiguration(const QByteArray& data, bool import, const QString& path)
 {
     qDebug() << Q_FUNC_INFO;
+    const bool readsUnit = !import && data.isEmpty() && source == SourceLocal;
     emit showLoaderSignal(true, tr("Načítání konfigurace"));
+    // The overlay lets queued answers in: a session that ended meanwhile (another unit behind the
+    // converter) has nothing to read, and its edits are not replaced by an empty configuration.
+    if (readsUnit && source != SourceLocal) {
+        emit showLoaderSignal(false, QString());
+        return;
+    }
     unsaved = data.isEmpty();
     if (source == SourceOffline && data.isEmpty()) {
         qDebug() << "Source is offline and configuration is empty!";

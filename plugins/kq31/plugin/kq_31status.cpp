@@ -126,6 +126,20 @@ void KQ_31::deviceStatusChanged(moduleKQ_31::KQ31Status status)
                              status.relay2On ? IoStateActive : IoStateInactive});
 }
 
+void KQ_31::clearLiveTexts()
+{
+    if (!configuration)
+        return;
+    if (Item* current = childAt(childAt(configuration->thermometerItem(), 2), 0)) {
+        current->setValue(QString());
+        current->setBackgroundColor(QColor());
+    }
+    Item* thermostatValues = childAt(configuration->thermostatItem(), 1);
+    for (int row = 0; row < 3; ++row)
+        setIfPresent(childAt(thermostatValues, row), QString());
+    setIfPresent(childAt(childAt(configuration->counterItem(), 1), 0), QString());
+}
+
 void KQ_31::firmwareChanged(QString firmware)
 {
     Item* values = configuration ? childAt(configuration->informationsItem(), 1) : nullptr;
