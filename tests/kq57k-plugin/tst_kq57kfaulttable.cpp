@@ -4,6 +4,7 @@
 #include "model.h"
 #include "pluginrig.h"
 #include "testenvironment.h"
+#include "testfirmware.h"
 #include "watchdog.h"
 
 #include <QAbstractButton>
@@ -74,10 +75,7 @@ const QString NewVersion = QStringLiteral("TV70216");
 
 QByteArray firmwareBody()
 {
-    QByteArray body;
-    for (int i = 0; i < 300; ++i)
-        body += char((i * 37 + 11) & 0xff);
-    return body;
+    return kq57ktest::firmwareBody(300, 11);
 }
 
 QByteArray firmwareFile(const QByteArray& body)

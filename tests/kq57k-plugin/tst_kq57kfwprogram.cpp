@@ -9,6 +9,7 @@
 #include "simulatedunit.h"
 #include "startup.h"
 #include "testenvironment.h"
+#include "testfirmware.h"
 #include "testplugins.h"
 
 #include <QAction>
@@ -35,34 +36,12 @@ namespace {
 using programscript::Script;
 using programscript::userSettings;
 
-// The zlib CRC-32, computed here so that the files are made independently of the link.
-quint32 crc32(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
+using kq57ktest::firmwareBody;
 
-QByteArray bodyOf(int size, int seed)
-{
-    QByteArray body;
-    for (int i = 0; i < size; ++i)
-        body += char((i * 37 + seed) & 0xff);
-    return body;
-}
-
-// A firmware file: version head, 8 unused bytes, the CRC-32 (little-endian), then the body.
+// Writes a firmware file or ends the run: a test without its file proves nothing.
 void writeFirmware(const QString& path, const QByteArray& head, const QByteArray& body)
 {
-    QByteArray data = head.leftJustified(8, '\0', true) + QByteArray(8, '\0') + QByteArray(4, '\0') + body;
-    qToLittleEndian(crc32(data), data.data() + 16);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+    if (!kq57ktest::writeFirmware(path, head, body))
         qFatal("Cannot write %s", qPrintable(path));
 }
 
@@ -229,8 +208,8 @@ private slots:
         setAutoUpdate(true);
         auto unit = startUnit(QStringLiteral("unit-auto"));
         const QString defaultFile = platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp");
-        const QByteArray first = bodyOf(300, 11);
-        const QByteArray second = bodyOf(200, 5);
+        const QByteArray first = firmwareBody(300, 11);
+        const QByteArray second = firmwareBody(200, 5);
         writeFirmware(defaultFile, "TV70216", first);
         unit->expectImage(first, QStringLiteral("TV70216"));
         testsupport::ModalAnswerer answerer;
@@ -276,7 +255,7 @@ private slots:
         setAutoUpdate(false);
         auto unit = startUnit(QStringLiteral("unit-menu"));
         const QString chosen = platform::firmwareFolder() + QStringLiteral("other.gwp");
-        const QByteArray body = bodyOf(260, 3);
+        const QByteArray body = firmwareBody(260, 3);
         writeFirmware(chosen, "TV702161", body);
         unit->expectImage(body, QStringLiteral("TV70216b1"));
         testsupport::ModalAnswerer answerer;
@@ -316,7 +295,7 @@ private slots:
         setAutoUpdate(false);
         auto unit = startUnit(QStringLiteral("unit-gone"), true);
         const QString chosen = platform::firmwareFolder() + QStringLiteral("gone.gwp");
-        writeFirmware(chosen, "TV70216", bodyOf(128 * 12, 7));
+        writeFirmware(chosen, "TV70216", firmwareBody(128 * 12, 7));
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
@@ -375,7 +354,7 @@ private slots:
         setAutoUpdate(false);
         auto unit = startUnit(QStringLiteral("unit-damaged"), true);
         const QString chosen = platform::firmwareFolder() + QStringLiteral("damaged.gwp");
-        writeDamagedFirmware(chosen, "TV70216", bodyOf(300, 2));
+        writeDamagedFirmware(chosen, "TV70216", firmwareBody(300, 2));
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
@@ -417,7 +396,7 @@ private slots:
         QVERIFY2(unit->start(&error), qPrintable(error));
         qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
         writeDamagedFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216",
-                             bodyOf(200, 4));
+                             firmwareBody(200, 4));
         testsupport::ModalAnswerer answerer;
         answerer.ignore(QStringLiteral("core::InitialDialog"));
         answerer.ignore(QStringLiteral("core::Loader"));
@@ -459,7 +438,8 @@ private slots:
         QString error;
         QVERIFY2(unit->start(&error), qPrintable(error));
         qputenv("MORVANE_KQ57K_PORTS", unit->linkPath().toLocal8Bit());
-        writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216", bodyOf(200, 4));
+        writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"), "TV70216",
+                      firmwareBody(200, 4));
         const QString db = tmp.filePath(QStringLiteral("declined.kqb"));
         QFile::remove(db);
         testsupport::ModalAnswerer answerer;
@@ -527,9 +507,9 @@ private slots:
         unit->setFaults(faults);
         const QString file = platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp");
         if (fault == QLatin1String("damaged"))
-            writeDamagedFirmware(file, "TV70216", bodyOf(300, 9));
+            writeDamagedFirmware(file, "TV70216", firmwareBody(300, 9));
         else
-            writeFirmware(file, "TV70216", bodyOf(300, 9));
+            writeFirmware(file, "TV70216", firmwareBody(300, 9));
         const QString db = tmp.filePath(QStringLiteral("first.kqb"));
         QFile::remove(db);
         const QStringList registered = [] {
@@ -591,7 +571,7 @@ private slots:
         setAutoUpdate(false);
         auto unit = startUnit(QStringLiteral("unit-offline-") + road, true);
         const QString chosen = platform::firmwareFolder() + QStringLiteral("damaged.gwp");
-        writeDamagedFirmware(chosen, "TV70216", bodyOf(300, 2));
+        writeDamagedFirmware(chosen, "TV70216", firmwareBody(300, 2));
         const QString db = tmp.filePath(QStringLiteral("offline-%1.kqb").arg(road));
         QFile::remove(db);
         testsupport::ModalAnswerer answerer;

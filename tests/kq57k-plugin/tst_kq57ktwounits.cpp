@@ -1,5 +1,6 @@
 #include "editsrig.h"
 #include "firmwarefolder.h"
+#include "testfirmware.h"
 
 #include <QLabel>
 #include <QScopeGuard>
@@ -29,32 +30,13 @@ const QString NewVersion = QStringLiteral("TV70216");
 
 QByteArray firmwareBody()
 {
-    QByteArray body;
-    for (int i = 0; i < 300; ++i)
-        body += char((i * 37 + 11) & 0xff);
-    return body;
-}
-
-// The zlib CRC-32, computed here so that the file is made independently of the link.
-quint32 crc32(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
+    return kq57ktest::firmwareBody(300, 11);
 }
 
 void writeDefaultFirmware()
 {
-    QByteArray data = NewVersion.toLatin1().leftJustified(8, '\0') + QByteArray(12, '\0') + firmwareBody();
-    qToLittleEndian(crc32(data), data.data() + 16);
-    const QString path = platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+    QVERIFY(kq57ktest::writeFirmware(platform::firmwareFolder() + QStringLiteral("KQ-57K.gwp"),
+                                     NewVersion.toLatin1(), firmwareBody()));
 }
 
 // The unit's identity as the database records it.
