@@ -10,8 +10,7 @@
 namespace Framework {
 
 ComboBoxDelegate::ComboBoxDelegate(const QStringList& choices, QObject* parent)
-    : StyledItemDelegate(parent)
-    , choices(choices)
+    : StyledItemDelegate(parent), choices(choices)
 {
 }
 
@@ -28,7 +27,8 @@ QString ComboBoxDelegate::choiceText(const QVariant& value) const
     return choices.at(position);
 }
 
-void ComboBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void ComboBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     if (!paintBackground(painter, option, index))
         return;
@@ -43,8 +43,8 @@ void ComboBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setPen(paletteOf(option, index).color(QPalette::Text));
     painter->setFont(fontOf(index));
-    styleOf(option)->drawItemText(painter, option.rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter, option.palette, true,
-                                  choiceText(value), QPalette::NoRole);
+    styleOf(option)->drawItemText(painter, option.rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter,
+                                  option.palette, true, choiceText(value), QPalette::NoRole);
     painter->restore();
 }
 
@@ -63,7 +63,8 @@ QSize ComboBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return size.expandedTo(QApplication::globalStrut());
 }
 
-QWidget* ComboBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* ComboBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
 {
     auto* editor = new ComboBoxConnectable(parent);
     editor->clear();
@@ -84,7 +85,8 @@ void ComboBoxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     comboBox->setCurrentIndex(value >= 0 && value < comboBox->count() ? value : 0);
 }
 
-void ComboBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void ComboBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const
 {
     if (auto* comboBox = qobject_cast<QComboBox*>(editor))
         model->setData(index, comboBox->currentIndex(), Qt::EditRole);
