@@ -24,6 +24,7 @@ const QString Offer = QStringLiteral("Varování|Nalezen nepodporovaný firmware
 const QString UploadFailed = QStringLiteral("Chyba|Nahrávání firmware selhalo!\nSpojení se zařízením bylo "
                                             "ukončeno. Znovu se připojíte volbou Online.");
 const QString NoAnswer = QStringLiteral("Chyba|Zařízení neodpovídá!");
+constexpr int TestColumn = 9; // the outputs page's test buttons
 const QString OwnShown = QStringLiteral("KQ31-SI-M000-0001");
 const QString OtherShown = QStringLiteral("KQ31-SI-M000-0009");
 const QString OtherUnit = QStringLiteral("Chyba|Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo "
@@ -384,6 +385,12 @@ private slots:
         QCOMPARE(p.pressOnline(), QStringList());
         QVERIFY(p.online()->isChecked());
         QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        if (foundAt == QLatin1String("relay")) {
+            // The press that reached no relay waits for none: its button works again.
+            auto* outputs = p.window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Outputs"));
+            QVERIFY(outputs);
+            QVERIFY(outputs->model()->index(0, TestColumn).flags().testFlag(Qt::ItemIsEnabled));
+        }
         if (edited) {
             QCOMPARE(p.report(), QStringLiteral("ZMENA"));
             QVERIFY(p.state().testFlag(Changed));
