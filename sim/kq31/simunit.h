@@ -103,6 +103,7 @@ public:
 
     void setCounterHistory(int index, quint32 count, quint16 divisor, int day, int month, int yearSince2000);
     void setSerialNumber(const QString& serial) { serialNumber = serial; }
+    QString serial() const { return serialNumber; }
 
     void setFault(const QString& command, const FaultSpec& spec);
     void setFault(const QString& command, Fault fault) { setFault(command, FaultSpec{fault, {}}); }

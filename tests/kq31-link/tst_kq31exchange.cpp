@@ -165,17 +165,25 @@ private slots:
         else if (unitSetting == "unplugged")
             bus->unplug(*unit);
 
-        if (expected == "<status>")
-            expected = unit->statusImage();
-        else if (expected == "<status-half>")
-            expected = unit->statusImage().left(34);
-        else if (expected == "<sysinfo>")
-            expected = unit->sysInfoImage();
-        else if (expected == "<config>")
-            expected = unit->configMemory();
+        // The status image holds the unit's clock, which may pass a second during the exchange.
+        const QByteArray marker = expected;
+        const auto image = [&] {
+            if (marker == "<status>")
+                return unit->statusImage();
+            if (marker == "<status-half>")
+                return unit->statusImage().left(34);
+            if (marker == "<sysinfo>")
+                return unit->sysInfoImage();
+            if (marker == "<config>")
+                return unit->configMemory();
+            return marker;
+        };
+        expected = image();
 
         const double start = bus->nowMs();
         const QByteArray result = link->getAnswer(command);
+        if (result != expected && marker.startsWith("<status"))
+            expected = image();
         QCOMPARE(result.toHex(), expected.toHex());
         QCOMPARE(bus->nowMs() - start, elapsedMs);
         if (unitSetting != "unplugged")

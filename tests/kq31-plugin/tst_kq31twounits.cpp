@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -24,6 +25,7 @@ const QString Offer = QStringLiteral("Varování|Nalezen nepodporovaný firmware
 const QString UploadFailed = QStringLiteral("Chyba|Nahrávání firmware selhalo!\nSpojení se zařízením bylo "
                                             "ukončeno. Znovu se připojíte volbou Online.");
 const QString NoAnswer = QStringLiteral("Chyba|Zařízení neodpovídá!");
+constexpr int TestColumn = 9; // the outputs page's test buttons
 const QString OwnShown = QStringLiteral("KQ31-SI-M000-0001");
 const QString OtherShown = QStringLiteral("KQ31-SI-M000-0009");
 const QString OtherUnit = QStringLiteral("Chyba|Bylo nalezeno jiné zařízení, ne %1. Spojení s ním nebylo "
@@ -384,6 +386,12 @@ private slots:
         QCOMPARE(p.pressOnline(), QStringList());
         QVERIFY(p.online()->isChecked());
         QCOMPARE(p.field("leName"), QStringLiteral("KQ31"));
+        if (foundAt == QLatin1String("relay")) {
+            // The press that reached no relay waits for none: its button works again.
+            auto* outputs = p.window().findChild<QTableView*>(QStringLiteral("moduleKQ_31::Outputs"));
+            QVERIFY(outputs);
+            QVERIFY(outputs->model()->index(0, TestColumn).flags().testFlag(Qt::ItemIsEnabled));
+        }
         if (edited) {
             QCOMPARE(p.report(), QStringLiteral("ZMENA"));
             QVERIFY(p.state().testFlag(Changed));
@@ -401,6 +409,61 @@ private slots:
         QCOMPARE(other->configMemory(), otherMemory);
         QVERIFY(other->configFrames.isEmpty());
         QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        p.leave();
+    }
+
+    // The unit stops answering while the question whether to change its language is up: the
+    // session ends with its box, and the Yes that follows has no unit to change; the edit stays
+    // marked rather than the pages being replaced by the database's record.
+    void unitGoneWhileLanguageQuestionOpen()
+    {
+        Watchdog watchdog(60);
+        kq31sim::SimBus& bus = *kq31TestBus();
+        kq31sim::SimUnit* own = kq31TestUnit(0);
+        bus.restoreUnit(*own);
+        own->resetToDefaults();
+        own->clearFaults();
+        const auto restore = qScopeGuard([&] {
+            own->clearFaults();
+            bus.restoreUnit(*own);
+        });
+        TwoUnits p;
+        QVERIFY(p.installed);
+        QVERIFY(p.firstSession());
+        const QByteArray dbBefore = p.stored(p.db);
+        QVERIFY(p.connectLocally());
+        QVERIFY(p.setReport(QStringLiteral("ZMENA")));
+        const QByteArray ownMemory = own->configMemory();
+        own->forgetReceived();
+
+        const int from = p.answerer.records().size();
+        bool online = true;
+        p.answerer.run([&](QWidget* dialog) {
+            own->setFault(QLatin1String(kq31sim::Command::Any), kq31sim::Fault::Silence);
+            online = !QTest::qWaitFor([&] { return !p.online()->isChecked(); }, 20000);
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (box && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
+        });
+        p.answerer.press(QMessageBox::Ok);
+        Module::Device* device = p.controller->currentDevice();
+        QVERIFY(device);
+        device->language = QStringLiteral("en");
+        device->languageChanged();
+        QVERIFY(!online);
+        QVERIFY(p.waitForPages());
+        QTest::qWait(200); // a box of the ended session would come now
+        QStringList told = boxes(p.answerer, from);
+        QVERIFY(!told.isEmpty());
+        told.removeFirst(); // the question
+        QCOMPARE(told, QStringList{QStringLiteral("Chyba|Chyba komunikace se zařízením!")});
+        QVERIFY2(p.answerer.allAnswered(), qPrintable(p.answerer.problems().join('\n')));
+        QCOMPARE(p.report(), QStringLiteral("ZMENA"));
+        QVERIFY(p.state().testFlag(Changed));
+        QCOMPARE(own->configMemory(), ownMemory);
+        for (const QByteArray& command : own->receivedSoFar())
+            QVERIFY2(!command.contains("LANG") && !command.contains("DEFAULT"), command.constData());
+        QCOMPARE(p.stored(p.db), dbBefore);
         p.leave();
     }
 };

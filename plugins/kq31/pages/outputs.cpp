@@ -133,6 +133,18 @@ void Outputs::setConfigurationSource(int source)
         items->setData(Test, row, live, Framework::Model::EnabledRole);
 }
 
+void Outputs::forgetPendingTests()
+{
+    QMutexLocker lock(&mutex);
+    for (int row = Rel1; row < RelayCount; ++row) {
+        if (!pendingTest[row].active)
+            continue;
+        pendingTest[row].active = false;
+        if (items && !rowLocked(row))
+            items->setData(Test, row, configurationSource() != SourceOffline, Framework::Model::EnabledRole);
+    }
+}
+
 QString Outputs::defaultCommandText(int row, int column)
 {
     if (column == OnCommand)

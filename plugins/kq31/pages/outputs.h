@@ -28,6 +28,8 @@ public:
     void resizeColumns() override;
     // Hides the view's own: the test buttons also follow the source.
     void setConfigurationSource(int source);
+    // A session ended: a press still waiting for its relay waits no more, its button works again.
+    void forgetPendingTests();
     static QString defaultCommandText(int row, int column);
     // The switching modes in the order of their stored index.
     static QStringList modeTexts();

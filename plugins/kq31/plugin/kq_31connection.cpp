@@ -318,6 +318,8 @@ void KQ_31::disconnectUpdates()
                             "tempStatus", "impulsCounter"})
         setInformationValue(QLatin1String(row), QString());
     clearLiveTexts();
+    if (outputsPage)
+        outputsPage->forgetPendingTests();
 }
 
 void KQ_31::setSource(ConfigurationSource newSource)

@@ -34,6 +34,9 @@ void KQ_31::languageChanged()
 
 void KQ_31::changeLanguage()
 {
+    // Only a unit in the session can be switched; without it the pages keep what they show.
+    if (!online)
+        return;
     QPointer<KQ_31> self(this);
     QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::Question, tr("Otázka"),
@@ -46,7 +49,8 @@ void KQ_31::changeLanguage()
     if (!self)
         return;
     openBoxes.removeAll(nullptr);
-    if (answer != QMessageBox::Yes)
+    // The session may have ended while the question was up: its unit is not there to switch.
+    if (answer != QMessageBox::Yes || !online)
         return;
 
     qDebug() << "Changelanguage";
