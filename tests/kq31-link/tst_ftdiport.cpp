@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <thread>
+
 using kq31sim::SimBus;
 using kq31sim::SimUnit;
 using QTFTDI::FTDIEnc;
@@ -19,6 +21,18 @@ QString logPath()
 {
     return testsupport::sandboxPath() + QStringLiteral("/port.log");
 }
+
+// Counts the queued calls delivered in the thread that installed it.
+struct QueuedCalls : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return QObject::eventFilter(receiver, event);
+    }
+};
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -357,6 +371,35 @@ private slots:
         QVERIFY(text.contains("BytesOnPort() RxBytes 0\n"));
         QCOMPARE(text.count("Zapis"), 1);
         QVERIFY(!text.contains("0fcd"));
+    }
+
+    // The link makes its port in the GUI thread and logs in its own: the stretches, their closes
+    // and the cut-back of a long log leave nothing for the GUI thread to run on the log while the
+    // link's thread writes on.
+    void logWrittenInAnotherThreadStaysThere()
+    {
+        openOne();
+        QueuedCalls calls;
+        QCoreApplication::instance()->installEventFilter(&calls);
+        const QByteArray big(600 * 1024, char(0xA5)); // the third stretch cuts the log back
+        std::thread link([&] {
+            for (int i = 0; i < 3; ++i) {
+                const FTDIEnc::LogStretch logged(*port);
+                port->write("\x0F\xAB", 2);
+                port->write(big.constData(), big.size());
+                port->bytesOnPort();
+            }
+        });
+        link.join();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::instance()->removeEventFilter(&calls);
+        QCOMPARE(calls.count, 0);
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("Start zapisu.\n\n\nZapis : \nDelka dat : 2\n0fab\n"));
+        QVERIFY(
+            text.endsWith("BytesWritten : " + QByteArray::number(big.size()) + "BytesOnPort() RxBytes 0\n"));
     }
 
     // The path is read from the program's own settings file, written here by hand, group [KQ-31];

@@ -51,7 +51,6 @@ FTDIEnc::FTDIEnc(const QString& logPath, std::shared_ptr<Backend> backend)
 
 FTDIEnc::~FTDIEnc()
 {
-    log.flush();
     logFile.close();
 }
 
@@ -64,9 +63,7 @@ bool FTDIEnc::openLog(QIODevice::OpenMode mode, const char* firstLine)
         qDebug() << "Log soubor se nepodarilo otevrit!!!";
         return false;
     }
-    log.setDevice(&logFile);
-    log << firstLine << '\n';
-    log.flush();
+    writeLog(QString::fromLatin1(firstLine) + QLatin1Char('\n'));
     qDebug() << "Log soubor otevren";
     return true;
 }
@@ -75,8 +72,7 @@ void FTDIEnc::logLine(const QString& text)
 {
     if (!logFile.isOpen())
         return;
-    log << text;
-    log.flush();
+    writeLog(text);
     if (logFile.size() > 2 * LogKeptBytes)
         boundLog();
 }
@@ -99,7 +95,12 @@ void FTDIEnc::boundLog()
     }
     logFile.write(tail);
     logFile.flush();
-    log.setDevice(&logFile);
+}
+
+void FTDIEnc::writeLog(const QString& text)
+{
+    logFile.write(text.toLocal8Bit());
+    logFile.flush();
 }
 
 void FTDIEnc::sleepMs(int ms)
@@ -438,7 +439,6 @@ void FTDIEnc::setLogging(bool on)
         openLog(QIODevice::WriteOnly | QIODevice::Append, "Start zapisu.");
         logging = true;
     } else {
-        log.flush();
         logFile.close();
         logging = false;
     }

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QList>
 #include <QStringList>
-#include <QTextStream>
 
 #include <memory>
 
@@ -115,6 +114,9 @@ private:
     static bool place(const char* bytes, int count, char* buffer, int capacity, Placement& state);
     bool openLog(QIODevice::OpenMode mode, const char* firstLine);
     void logLine(const QString& text);
+    // Straight to the file: a text stream would flush itself in the thread that made the port
+    // whenever the file closes, while the link's thread goes on writing.
+    void writeLog(const QString& text);
     // Past twice the kept size the log is cut back to its newest kept bytes, from a line start.
     void boundLog();
 
@@ -127,7 +129,6 @@ private:
     QByteArray receiveBuffer;
     QString logPath;
     QFile logFile;
-    QTextStream log;
     bool logging = false;
     int unlogged = 0;
     QElapsedTimer clock;
