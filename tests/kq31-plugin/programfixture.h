@@ -78,6 +78,17 @@ struct ProgramBase
     }
 
     QByteArray stored(const QString& db) { return core::Configuration::readFile(settings, db, false, true); }
+    // The serial numbers and the database files the settings register.
+    QStringList registered()
+    {
+        settings.sync();
+        settings.beginGroup(QStringLiteral("Configurations"));
+        QStringList out;
+        for (const QString& key : settings.allKeys())
+            out << key + QLatin1Char('=') + settings.value(key).toString();
+        settings.endGroup();
+        return out;
+    }
 
     QTemporaryDir tmp;
     QSettings settings;

@@ -129,17 +129,6 @@ struct Program : ProgramBase
                               "uloženou v databázi %1.")
             .arg(date.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm")));
     }
-    // The serial numbers and the database files the settings register.
-    QStringList registered()
-    {
-        settings.sync();
-        settings.beginGroup(QStringLiteral("Configurations"));
-        QStringList out;
-        for (const QString& key : settings.allKeys())
-            out << key + QLatin1Char('=') + settings.value(key).toString();
-        settings.endGroup();
-        return out;
-    }
 
     // "Spojit se lokálně", then the unit of that serial number.
     bool choose(const QString& serial)

@@ -72,17 +72,6 @@ struct TwoUnits : Program
         auto* label = window().findChild<QLabel*>(QStringLiteral("infoLabel"));
         return label ? label->text() : QStringLiteral("(no label)");
     }
-    QStringList registered()
-    {
-        settings.sync();
-        settings.beginGroup(QStringLiteral("Configurations"));
-        QStringList out;
-        for (const QString& key : settings.allKeys())
-            out << key + QLatin1Char('=') + settings.value(key).toString();
-        settings.endGroup();
-        return out;
-    }
-    // "Online" pressed; the boxes it showed, answered as given beforehand.
     // The value of a row of the information page, by its label.
     QString information(const QString& label)
     {
